@@ -1,0 +1,46 @@
+#include "platform/ErrorReport.h"
+
+#include "platform/Error.h"
+
+#include <QtDebug>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+ErrorReporter &reporter()
+{
+    static ErrorReporter current;
+    return current;
+}
+
+} // namespace
+
+ErrorReporter SetErrorReporter(ErrorReporter newReporter)
+{
+    return std::exchange(reporter(), std::move(newReporter));
+}
+
+void ReportError(const QString &message)
+{
+    if (reporter())
+        reporter()(message);
+    else
+        qWarning().noquote() << message;
+}
+
+void ReportCurrentException()
+{
+    try {
+        throw;
+    } catch (const Error &e) {
+        ReportError(e.message());
+    } catch (const std::bad_alloc &) {
+        ReportError(QStringLiteral("Out of memory."));
+    } catch (const std::exception &e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError(QStringLiteral("Unknown error."));
+    }
+}
