@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+// The right-hand machine panel of the main window: the machine choice, the follow-up list of
+// a transfer's operations, the transfer commands and the counter of transmitted characters.
+// It owns the controls and their commands; the main window and the transfer commands drive them.
+class TMachinePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMachinePanel(QWidget *parent = nullptr);
+
+    QLabel *PnlMachineTitle;
+    QLabel *LblMachine;
+    QComboBox *CbxMachine;
+    QToolButton *SbnConfig;
+    QLabel *LblFollowup;
+    QPlainTextEdit *MemFollowup;
+    QPushButton *BbnReceive;
+    QPushButton *BbnSend;
+    QPushButton *BbnCancel;
+    QPushButton *BbnDisconnect;
+    QLabel *LblTransmittedCharTitle;
+    QLabel *LblTransmittedChar;
+    QTimer *TmrTransmittedChar;
+
+    QAction *ActChangeMachine;
+    QAction *ActEditMachine;
+    QAction *ActReceive;
+    QAction *ActSend;
+    QAction *ActCancel;
+    QAction *ActDisconnect;
+
+    // Adds one line at the end of the follow-up list.
+    void AddFollowup(const QString &line);
+};
+
+// Makes a push button stand for an action, as a control linked to a command does: it shows the
+// action's caption (unless glyphOnly), hint, enabled state and visibility, and a click runs it.
+void BindButtonToAction(QAbstractButton *button, QAction *action, bool glyphOnly = false);
