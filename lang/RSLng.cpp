@@ -1,8 +1,15 @@
 #include "lang/RSLng.h"
 
+#include "app/RSCommon.h"
+#include "platform/Error.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+
 #include <array>
 
-namespace {
+namespace
+{
 
 std::array<QString, 301> &LngTexts()
 {
@@ -10,7 +17,33 @@ std::array<QString, 301> &LngTexts()
     return texts;
 }
 
+// Every entry of the program folder that is a file, hidden and system ones included.
+QStringList ProgramFolderFiles()
+{
+    const QDir folder(ProgramFolder());
+    return folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A whole decimal number: an optional sign and at least one digit, nothing else.
+bool ToWholeNumber(const QString &Digits, int &Number)
+{
+    qsizetype i = 0;
+    if (!Digits.isEmpty() && (Digits[0] == u'+' || Digits[0] == u'-'))
+        i = 1;
+    if (i == Digits.size())
+        return false;
+    for (qsizetype k = i; k < Digits.size(); ++k) {
+        if (Digits[k] < u'0' || Digits[k] > u'9')
+            return false;
+    }
+    bool ok = false;
+    Number = Digits.toInt(&ok, 10);
+    return ok;
+}
+
 } // namespace
+
+TLngTarget::~TLngTarget() = default;
 
 QString GetLngText(int Number)
 {
@@ -23,4 +56,97 @@ void SetLngText(int Number, const QString &Text)
     const int slot = Number % 1000;
     if (Number > 0 && slot <= 300)
         LngTexts()[slot] = Text;
+}
+
+QString TrimLngLine(const QString &Line)
+{
+    qsizetype first = 0;
+    qsizetype last = Line.size();
+    while (first < last && Line[first].unicode() <= 32)
+        ++first;
+    while (last > first && Line[last - 1].unicode() <= 32)
+        --last;
+    return Line.mid(first, last - first);
+}
+
+QString FindProgramFile(const QString &Name, const QString &Extension)
+{
+    const QString wanted = Name + Extension;
+    QString found;
+    for (const QString &file : ProgramFolderFiles()) {
+        if (file == wanted)
+            return ProgramFolder() + file;
+        // On a case-sensitive file system two spellings may stand side by side: the first
+        // in name order serves, so the choice does not hang on the listing order.
+        if (found.isEmpty() && file.compare(wanted, Qt::CaseInsensitive) == 0)
+            found = file;
+    }
+    return found.isEmpty() ? QString() : ProgramFolder() + found;
+}
+
+bool LanguageFileExists(const QString &Name)
+{
+    return !FindProgramFile(Name, QStringLiteral(".lng")).isEmpty();
+}
+
+QStringList LanguageFileNames()
+{
+    QStringList names;
+    for (const QString &file : ProgramFolderFiles()) {
+        if (file.size() > 4 && file.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
+            names.append(file);
+    }
+    return names;
+}
+
+TLngLine SplitLngLine(const QString &Line)
+{
+    TLngLine entry;
+    const qsizetype hash = Line.indexOf(u'#');
+    if (hash < 0)
+        return entry;
+    const QString digits = Line.left(hash);
+    if (!ToWholeNumber(digits, entry.Number))
+        throw Error(QStringLiteral("\"") + digits + QStringLiteral("\" is not a whole number."));
+    entry.Text = Line.mid(hash + 1);
+    return entry;
+}
+
+void ApplyLngLine(const QString &Line, TLngTarget *Target)
+{
+    const TLngLine entry = SplitLngLine(Line);
+    if (entry.Number >= 1 && entry.Number <= 999) {
+        if (Target)
+            Target->SetElementText(entry.Number, entry.Text);
+    } else if (entry.Number > 1000) {
+        SetLngText(entry.Number, entry.Text);
+    }
+}
+
+void LoadLanguage(const QString &Name, TLngTarget *Target)
+{
+    QString name = Name.toLower();
+    if (!LanguageFileExists(name))
+        name = QStringLiteral("Italiano");
+
+    QString path = FindProgramFile(name, QStringLiteral(".lng"));
+    if (path.isEmpty())
+        path = ProgramFolder() + name + QStringLiteral(".lng"); // the read names it in its error
+    const QStringList lines = TextFile::readLines(path);
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = TrimLngLine(lines[i]);
+        if (line.isEmpty() || line.startsWith(u'{'))
+            continue;
+        try {
+            ApplyLngLine(line, Target);
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Language file %1, line %2: \"%3\": %4")
+                            .arg(QDir::toNativeSeparators(path), QString::number(i + 1), line,
+                                 e.message()));
+        }
+    }
+
+    if (Target)
+        Target->SetHelpFile(FindProgramFile(name, QStringLiteral(".hlp")));
 }
