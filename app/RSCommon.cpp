@@ -1,10 +1,14 @@
 #include "app/RSCommon.h"
 
+#include "platform/IniFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimeZone>
 
-namespace {
+namespace
+{
 
 struct Folders {
     QString program;
@@ -20,9 +24,18 @@ Folders &folders()
 
 } // namespace
 
-QString ProgramFolder() { return folders().program; }
-QString DataFolder() { return folders().data; }
-QString BaseName() { return folders().baseName; }
+QString ProgramFolder()
+{
+    return folders().program;
+}
+QString DataFolder()
+{
+    return folders().data;
+}
+QString BaseName()
+{
+    return folders().baseName;
+}
 
 void SetFolders(const QString &programFolder, const QString &baseName, const QString &dataFolder)
 {
@@ -38,8 +51,8 @@ QString AppDataFolder()
 bool HasLocalSwitch(const QStringList &arguments)
 {
     for (const QString &arg : arguments) {
-        if (arg.size() == 2 && (arg[0] == QLatin1Char('-') || arg[0] == QLatin1Char('/'))
-            && arg[1].toUpper() == QLatin1Char('L'))
+        if (arg.size() == 2 && (arg[0] == QLatin1Char('-') || arg[0] == QLatin1Char('/')) &&
+            arg[1].toUpper() == QLatin1Char('L'))
             return true;
     }
     return false;
@@ -63,4 +76,150 @@ void SettleFolders(const QString &executablePath, const QStringList &arguments)
 QString WithBackslash(const QString &path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString ParentFolder(const QString &path)
+{
+    QString parent = path;
+    if (parent.endsWith(QLatin1Char('/')))
+        parent.chop(1);
+    while (!parent.isEmpty() && !parent.endsWith(QLatin1Char('/')))
+        parent.chop(1);
+    // Above the root there is nothing: the root stays.
+    if (parent.isEmpty() && path.startsWith(QLatin1Char('/')))
+        return QStringLiteral("/");
+    return parent;
+}
+
+QString SizeText(qint64 size)
+{
+    return QString::number(size) + QLatin1Char(' ');
+}
+
+namespace
+{
+constexpr double kFileTimeUnitsPerDay = 864000000000.0;
+// Days from 1 January 1601 to 30 December 1899.
+constexpr double kDaysTo1899 = 109205.0;
+// 100-nanosecond units from 1 January 1601 to 1 January 1970.
+constexpr qint64 kFileTimeAtUnixEpoch = 116444736000000000LL;
+} // namespace
+
+double FileTimeToDate(qint64 fileTime)
+{
+    return double(fileTime) / kFileTimeUnitsPerDay - kDaysTo1899;
+}
+
+qint64 FileTimeOf(const QDateTime &moment)
+{
+    return moment.toMSecsSinceEpoch() * 10000 + kFileTimeAtUnixEpoch;
+}
+
+QDateTime DateToDateTime(double date)
+{
+    // 25569 days from 30 December 1899 to 1 January 1970.
+    const double msecs = (date - 25569.0) * 86400000.0;
+    return QDateTime::fromMSecsSinceEpoch(qRound64(msecs), QTimeZone::utc());
+}
+
+QString Capitalize(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+QString MenuCaptionToName(const QString &caption)
+{
+    QString name = caption;
+    const qsizetype amp = name.indexOf(QLatin1Char('&'));
+    if (amp >= 0)
+        name.remove(amp, 1);
+    return name.toLower();
+}
+
+namespace
+{
+const QString kPreference = QStringLiteral("Preference");
+const QString kValues = QStringLiteral("Values");
+const QString kLanguage = QStringLiteral("Language");
+const QString kMachine = QStringLiteral("Machine");
+const QString kWindow = QStringLiteral("Window");
+const QString kFileListDisplay = QStringLiteral("FileListDisplay");
+} // namespace
+
+void TAppliCfg::WriteDefaultFile(const QString &FileName)
+{
+    *this = TAppliCfg();
+    WriteToFile(FileName);
+}
+
+void TAppliCfg::ReadFromFile(const QString &FileName)
+{
+    if (!QFileInfo::exists(FileName)) {
+        WriteDefaultFile(FileName);
+        return;
+    }
+    const IniFile ini(FileName);
+    SaveLanguage = ini.readBool(kPreference, kLanguage, true);
+    SaveMachine = ini.readBool(kPreference, kMachine, true);
+    SaveWindow = ini.readBool(kPreference, kWindow, false);
+    SaveFileListDisplay = ini.readBool(kPreference, kFileListDisplay, true);
+
+    const QString italian = QStringLiteral("Italiano");
+    Language = SaveLanguage ? ini.readString(kValues, kLanguage, italian) : italian;
+    const QString defaultMachine = QStringLiteral("Default");
+    Machine = SaveMachine ? ini.readString(kValues, kMachine, defaultMachine) : defaultMachine;
+    if (SaveWindow) {
+        WindowRect.Left = ini.readInteger(kValues, QStringLiteral("WindowLeft"), 0);
+        WindowRect.Top = ini.readInteger(kValues, QStringLiteral("WindowTop"), 0);
+        WindowRect.Right = ini.readInteger(kValues, QStringLiteral("WindowRight"), 640);
+        WindowRect.Bottom = ini.readInteger(kValues, QStringLiteral("WindowBottom"), 480);
+    } else {
+        WindowRect = TRect{};
+    }
+    FileListDisplay = SaveFileListDisplay ? ini.readInteger(kValues, kFileListDisplay, 0) : 0;
+
+    LogFile = ini.readBool(kPreference, QStringLiteral("LogFile"), false);
+    LogStatus = ini.readBool(kPreference, QStringLiteral("LogStatus"), false);
+    LogTiming = ini.readBool(kPreference, QStringLiteral("LogTiming"), false);
+    LogCode = ini.readBool(kPreference, QStringLiteral("LogCode"), false);
+    LogData = ini.readBool(kPreference, QStringLiteral("LogData"), false);
+    InfoSignals = ini.readBool(kPreference, QStringLiteral("InfoSignals"), false);
+    Thumbnails = ini.readBool(kPreference, QStringLiteral("Thumbnails"), false);
+    ThumbWidth = ini.readInteger(kPreference, QStringLiteral("ThumbWidth"), 300);
+    ThumbHeight = ini.readInteger(kPreference, QStringLiteral("ThumbHeight"), 200);
+}
+
+void TAppliCfg::WriteToFile(const QString &FileName) const
+{
+    IniFile ini(FileName);
+    ini.writeBool(kPreference, kLanguage, SaveLanguage);
+    ini.writeBool(kPreference, kMachine, SaveMachine);
+    ini.writeBool(kPreference, kWindow, SaveWindow);
+    ini.writeBool(kPreference, kFileListDisplay, SaveFileListDisplay);
+
+    if (SaveLanguage)
+        ini.writeString(kValues, kLanguage, Language);
+    if (SaveMachine)
+        ini.writeString(kValues, kMachine, Machine);
+    if (SaveWindow) {
+        ini.writeInteger(kValues, QStringLiteral("WindowLeft"), WindowRect.Left);
+        ini.writeInteger(kValues, QStringLiteral("WindowTop"), WindowRect.Top);
+        ini.writeInteger(kValues, QStringLiteral("WindowRight"), WindowRect.Right);
+        ini.writeInteger(kValues, QStringLiteral("WindowBottom"), WindowRect.Bottom);
+    }
+    if (SaveFileListDisplay)
+        ini.writeInteger(kValues, kFileListDisplay, FileListDisplay);
+
+    ini.writeBool(kPreference, QStringLiteral("LogFile"), LogFile);
+    ini.writeBool(kPreference, QStringLiteral("LogStatus"), LogStatus);
+    ini.writeBool(kPreference, QStringLiteral("LogTiming"), LogTiming);
+    ini.writeBool(kPreference, QStringLiteral("LogCode"), LogCode);
+    ini.writeBool(kPreference, QStringLiteral("LogData"), LogData);
+    ini.writeBool(kPreference, QStringLiteral("InfoSignals"), InfoSignals);
+    ini.writeBool(kPreference, QStringLiteral("Thumbnails"), Thumbnails);
+    ini.writeInteger(kPreference, QStringLiteral("ThumbWidth"), ThumbWidth);
+    ini.writeInteger(kPreference, QStringLiteral("ThumbHeight"), ThumbHeight);
+    ini.updateFile();
 }

@@ -7,6 +7,13 @@
 
 // One machine's configuration: its serial settings and the rules of a transfer. Codes and
 // counts stay decimal text exactly as typed or read; their users convert them when they use them.
+//
+// The store file (".crs") holds one block per machine. Nothing of it is kept in memory: every
+// operation reads the file from the start. Before the store is rewritten its previous content
+// is copied to old.crs in the program folder, and the new content replaces the store only once
+// it is complete. Every operation does nothing when FileName is empty, and raises Error naming
+// the file and the reason when the file cannot be read or written, or naming the file, the
+// line and the text when a line key or a coding is no integer.
 class TCfgSerial
 {
 public:
@@ -32,4 +39,27 @@ public:
     QString ReceiveRemoveLines;
     bool ReceiveFindStartEnd = false;
     bool ReceiveWaitSignal = false;
+
+    // Every field to its default: machine "Default" in the program folder, COM1 at 9600 8N1.
+    void SetDefaults();
+    // Fills the record from the block named Name (exact comparison, letter case included).
+    // When no block has that name the record is left untouched.
+    void LoadConfig(const QString &FileName, const QString &Name);
+    // Writes the record as the block named Name, in place of the first block of that name or
+    // at the end of the store.
+    void SaveConfig(const QString &FileName, const QString &Name) const;
+    // Removes the first block named Name, with the lines that follow it up to the next block.
+    void DeleteConfig(const QString &FileName, const QString &Name) const;
+    // Copies every field into Dest.
+    void AssignTo(TCfgSerial &Dest) const;
 };
+
+// Writes the default store (one machine "Default"), replacing any file of that name.
+void CreateDefaultConfigFile(const QString &FileName);
+
+// Clears Names and adds the name of every block of the store, in file order, duplicates
+// included.
+void ReadConfigNames(const QString &FileName, QStringList &Names);
+
+// The file to which the store is copied before each rewrite: old.crs in the program folder.
+QString ConfigBackupFile();
