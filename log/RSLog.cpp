@@ -1,0 +1,164 @@
+#include "log/RSLog.h"
+
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+namespace
+{
+
+constexpr std::array<const char *, 32> kControlNames = {
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS ", "TAB", "LF ",
+    "VT ", "FF ", "CR ", "SO ", "SI ", "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+    "SYN", "ETB", "CAN", "EM ", "SUB", "ESC", "FS ", "GS ", "RS ", "US "};
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+void appendDigits(QByteArray &out, quint32 value, int minDigits)
+{
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = n; i < minDigits; ++i)
+        out.append('0');
+    while (n > 0)
+        out.append(digits[--n]);
+}
+
+// A text that Windows-1252 cannot hold keeps its place with "?" for each such character, and
+// a line break inside it becomes a blank: the log never fails on a text, and every Write stays
+// one line of the file.
+QByteArray logBytes(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            clean.append(u' ');
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            clean.append(u'?');
+            ++i;
+        } else if (!TextFile::isCp1252(QString(c))) {
+            clean.append(u'?');
+        } else {
+            clean.append(c);
+        }
+    }
+    return TextFile::toCp1252(clean);
+}
+
+constexpr char kHeader[] = "Vespira 1.0 log file\r\n";
+constexpr qint64 kHeaderSize = sizeof(kHeader) - 1;
+
+// Writes the header (when asked) and the lines, then closes the file; false when any step
+// failed. The file is closed on every path.
+bool writeAndClose(QFile &file, bool withHeader, const QByteArray &lines)
+{
+    bool ok = !withHeader || file.write(kHeader, kHeaderSize) == kHeaderSize;
+    ok = ok && file.write(lines) == lines.size();
+    ok = file.flush() && ok;
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+TRSLog::TRSLog(QObject *Owner) : QObject(Owner) {}
+
+bool TRSLog::Reset()
+{
+    if (!Enabled || Filename.isEmpty())
+        return false;
+    PendingLines.clear();
+    QFile file(Filename);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return writeAndClose(file, true, QByteArray());
+}
+
+bool TRSLog::Save()
+{
+    if (!Enabled || Filename.isEmpty() || PendingLines.isEmpty())
+        return true;
+    QFile file(Filename);
+    const bool existed = QFileInfo::exists(Filename);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (ok)
+        ok = writeAndClose(file, !existed, PendingLines);
+    PendingLines.clear();
+    if (!ok)
+        emit Beep();
+    return ok;
+}
+
+void TRSLog::Write(quint32 Time, quint8 Value, const QString &Text, quint8 Kind)
+{
+    if (!Enabled)
+        return;
+    switch (Kind) {
+    case wkStatus:
+        if (LogItems.testFlag(itlStatus))
+            appendText(Text);
+        break;
+    case wkTxCode:
+    case wkRxCode:
+        if (LogItems.testFlag(itlCode))
+            appendByteLine(Time, Value, Kind == wkTxCode, false);
+        break;
+    case wkTxData:
+    case wkRxData:
+        if (LogItems.testFlag(itlData))
+            appendByteLine(Time, Value, Kind == wkTxData, true);
+        break;
+    case wkText:
+        appendText(Text);
+        break;
+    default:
+        break;
+    }
+}
+
+void TRSLog::appendText(const QString &Text)
+{
+    if (Text.isEmpty())
+        return;
+    PendingLines.append(logBytes(Text));
+    PendingLines.append("\r\n", 2);
+}
+
+void TRSLog::appendByteLine(quint32 Time, quint8 Value, bool Transmitted, bool Data)
+{
+    QByteArray &out = PendingLines;
+    out.append('\t');
+    if (LogItems.testFlag(itlTiming)) {
+        // Hours go on past 24: a transfer's elapsed time is no time of day.
+        appendDigits(out, Time / 3600000, 2);
+        out.append(':');
+        appendDigits(out, Time / 60000 % 60, 2);
+        out.append(':');
+        appendDigits(out, Time / 1000 % 60, 2);
+        out.append('.');
+        appendDigits(out, Time % 1000, 3);
+        out.append('\t');
+    }
+    out.append(Transmitted ? "TX\t" : "RX\t", 3);
+    out.append(!Data && Value < 32 ? kControlNames[Value] : "   ", 3);
+    out.append('\t');
+    appendDigits(out, Value, 3);
+    out.append("\t$", 2);
+    out.append(kHexDigits[Value >> 4]);
+    out.append(kHexDigits[Value & 0xF]);
+    out.append('\t');
+    if (Data && Value >= 32) {
+        out.append(char(Value));
+        out.append('\t');
+    }
+    out.append("\r\n", 2);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFlags>
+#include <QObject>
+#include <QString>
+
+// The communication log: collects the lines of a transfer in memory while it runs and appends
+// them to the log file (Windows-1252, CR LF) when it is over, so that logging every byte never
+// touches the disk during the transfer. The user chooses which kinds of line are written.
+// A file that cannot be written is never raised as an error: Reset and Save return false, and a
+// failed Save emits Beep(), which the window connects to the system's beep.
+class TRSLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum TItemToLog {
+        itlStatus = 0x1, // status lines
+        itlTiming = 0x2, // elapsed time on byte lines
+        itlCode = 0x4,   // control-code lines
+        itlData = 0x8,   // data lines
+    };
+    Q_DECLARE_FLAGS(TITLArray, TItemToLog)
+    Q_FLAG(TITLArray)
+    using TLogItems = TITLArray;
+
+    // The kind of a line given to Write; other values write nothing.
+    enum TWriteKind : quint8 {
+        wkStatus = 0, // Text, with itlStatus
+        wkTxCode = 1, // transmitted control code, with itlCode
+        wkTxData = 2, // transmitted data byte, with itlData
+        wkRxCode = 3, // received control code, with itlCode
+        wkRxData = 4, // received data byte, with itlData
+        wkText = 5,   // Text, always
+    };
+
+    explicit TRSLog(QObject *Owner = nullptr);
+
+    QString Filename;
+    bool Enabled = true;
+    TITLArray LogItems;
+
+    // Starts the log file anew with its header and drops the pending lines. False when the log
+    // is disabled, has no file name, or the file could not be written.
+    bool Reset();
+
+    // Appends the pending lines to the log file (creating it with its header when missing) and
+    // drops them. True when there was nothing to do or everything was written; on a failure
+    // the lines are dropped all the same, Beep() is emitted and the result is false.
+    bool Save();
+
+    // Builds one line of the given kind and keeps it for the next Save. Time is the elapsed
+    // time in milliseconds, Value the byte of a byte line, Text the text of a status or free-text
+    // line; a kind ignores the arguments it does not use. An empty text adds no line.
+    void Write(quint32 Time, quint8 Value, const QString &Text, quint8 Kind);
+
+signals:
+    // A Save could not write the log file.
+    void Beep();
+
+private:
+    void appendText(const QString &Text);
+    void appendByteLine(quint32 Time, quint8 Value, bool Transmitted, bool Data);
+
+    // The pending lines exactly as they go into the file (Windows-1252, each ended by CR LF), in
+    // one buffer: a transfer logs a line per byte, and a buffer of bytes costs nothing per line.
+    QByteArray PendingLines;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TRSLog::TITLArray)
