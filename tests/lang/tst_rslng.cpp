@@ -1,0 +1,307 @@
+#include "app/RSCommon.h"
+#include "lang/RSLng.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+// Records what the loader hands to the main window.
+class FakeTarget : public TLngTarget
+{
+public:
+    bool SetElementText(int Number, const QString &Text) override
+    {
+        Texts.insert(Number, Text);
+        return true;
+    }
+    void SetHelpFile(const QString &Path) override
+    {
+        HelpFile = Path;
+        ++HelpCalls;
+    }
+
+    QMap<int, QString> Texts;
+    QString HelpFile;
+    int HelpCalls = 0;
+};
+
+} // namespace
+
+class TestRSLng : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString FFolder;
+
+    void writeFile(const QString &Name, const QByteArray &Bytes)
+    {
+        QFile file(FFolder + Name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(Bytes), Bytes.size());
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Every test gets a program folder of its own.
+    void init()
+    {
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid());
+        FFolder = WithBackslash(FDir->path() + QStringLiteral("/prog"));
+        QVERIFY(QDir().mkpath(FFolder));
+        SetFolders(FFolder, QStringLiteral("vespira"), FFolder);
+    }
+
+    void splitLngLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("four digits") << u"0001#&File"_qs << 1 << u"&File"_qs;
+        QTest::newRow("no zeros") << u"1#&File"_qs << 1 << u"&File"_qs;
+        QTest::newRow("leading blank of text")
+            << u"1049# Preliminari"_qs << 1049 << u" Preliminari"_qs;
+        QTest::newRow("braces in text")
+            << u"1101#Selezione {nome}"_qs << 1101 << u"Selezione {nome}"_qs;
+        QTest::newRow("second hash in text") << u"12#a#b"_qs << 12 << u"a#b"_qs;
+        QTest::newRow("empty text") << u"1203#"_qs << 1203 << QString();
+        QTest::newRow("no hash") << u"just letters"_qs << 0 << QString();
+        QTest::newRow("negative") << u"-5#x"_qs << -5 << u"x"_qs;
+        QTest::newRow("percent in text")
+            << u"1234#Trasmissione di: \"%s\" %1"_qs << 1234 << u"Trasmissione di: \"%s\" %1"_qs;
+    }
+    void splitLngLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, number);
+        QFETCH(QString, text);
+        const TLngLine entry = SplitLngLine(line);
+        QCOMPARE(entry.Number, number);
+        QCOMPARE(entry.Text, text);
+    }
+
+    void splitLngLineRejectsNoNumber_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("starts with hash") << u"#text"_qs;
+        QTest::newRow("blank before hash") << u"12 #text"_qs;
+        QTest::newRow("letters") << u"abc#text"_qs;
+        QTest::newRow("digits then letters") << u"12a#text"_qs;
+        QTest::newRow("sign only") << u"-#text"_qs;
+        QTest::newRow("hex") << u"0x10#text"_qs;
+        QTest::newRow("too large") << u"99999999999#text"_qs;
+    }
+    void splitLngLineRejectsNoNumber()
+    {
+        QFETCH(QString, line);
+        QVERIFY_THROWS_EXCEPTION(Error, SplitLngLine(line));
+    }
+
+    void trimOnlyControlsAndBlanks()
+    {
+        // A no-break space (0xA0) is text, not padding.
+        QCOMPARE(TrimLngLine(u"\t \u0001x y\u00a0 \r"_qs), u"x y\u00a0"_qs);
+        QCOMPARE(TrimLngLine(u" \t "_qs), QString());
+    }
+
+    void applyLngLineDispatchesByNumber()
+    {
+        FakeTarget target;
+        SetLngText(1000, QString());
+        SetLngText(1231, u"before"_qs);
+
+        ApplyLngLine(u"1#&File"_qs, &target);
+        ApplyLngLine(u"999#last"_qs, &target);
+        ApplyLngLine(u"1231#Predisponi il CNC in ricezione."_qs, &target);
+        ApplyLngLine(u"1300#x"_qs, &target);
+        ApplyLngLine(u"1000#ignored"_qs, &target);
+        ApplyLngLine(u"0#ignored"_qs, &target);
+        ApplyLngLine(u"-1#ignored"_qs, &target);
+        ApplyLngLine(u"1301#beyond the table"_qs, &target);
+        ApplyLngLine(u"letters only"_qs, &target);
+
+        QCOMPARE(target.Texts.size(), 2);
+        QCOMPARE(target.Texts.value(1), u"&File"_qs);
+        QCOMPARE(target.Texts.value(999), u"last"_qs);
+        QCOMPARE(GetLngText(1231), u"Predisponi il CNC in ricezione."_qs);
+        QCOMPARE(GetLngText(1300), u"x"_qs);
+        QCOMPARE(GetLngText(1000), QString()); // slot 0 untouched by 1000 and 0
+        QCOMPARE(GetLngText(1301), QString());
+
+        // Without a window the stored texts still arrive.
+        ApplyLngLine(u"1231#senza finestra"_qs, nullptr);
+        QCOMPARE(GetLngText(1231), u"senza finestra"_qs);
+    }
+
+    void loadLanguageReadsTheFormat()
+    {
+        writeFile(u"Prova.lng"_qs,
+                  "{--------}\r\n"
+                  "{ comment 1201#not an entry\r\n"
+                  "   \r\n"
+                  "\r\n"
+                  "0001#&File\r\n"
+                  "1015#Codice di inizio: \r\n"
+                  "1049# Preliminari\r\n"
+                  "\t1204#first\r\n"
+                  "1204#second\n"             // a bare LF ends a line too
+                  "1027#Velocit\xe0\x01 \r\n" // Windows-1252 letter, control trimmed
+                  "1101#Selezione {nome}\r\n"
+                  "some words without a hash\r\n"
+                  "1240#no line end");
+        FakeTarget target;
+        LoadLanguage(u"Prova"_qs, &target);
+        QCOMPARE(target.Texts.value(1), u"&File"_qs);
+        QCOMPARE(GetLngText(1015), u"Codice di inizio:"_qs);
+        QCOMPARE(GetLngText(1049), u" Preliminari"_qs);
+        QCOMPARE(GetLngText(1204), u"second"_qs);
+        QCOMPARE(GetLngText(1027), u"Velocità"_qs);
+        QCOMPARE(GetLngText(1101), u"Selezione {nome}"_qs);
+        QCOMPARE(GetLngText(1240), u"no line end"_qs);
+        QVERIFY(GetLngText(1201) != u"not an entry"_qs);
+        QCOMPARE(target.HelpCalls, 1);
+        QCOMPARE(target.HelpFile, QString());
+    }
+
+    void fileNamesIgnoreCase_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("lower file") << u"english.lng"_qs << u"English"_qs;
+        QTest::newRow("upper extension") << u"English.LNG"_qs << u"english"_qs;
+        QTest::newRow("upper name") << u"ENGLISH.lng"_qs << u"English"_qs;
+        QTest::newRow("accented") << u"Français.lng"_qs << u"FRANÇAIS"_qs;
+    }
+    void fileNamesIgnoreCase()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, asked);
+        writeFile(u"Italiano.lng"_qs, "1202#italiano\r\n");
+        writeFile(fileName, "1202#chosen\r\n");
+
+        QVERIFY(LanguageFileExists(asked));
+        QVERIFY(LanguageFileExists(asked.toUpper()));
+        QCOMPARE(FindProgramFile(asked, u".lng"_qs), FFolder + fileName);
+        LoadLanguage(asked, nullptr);
+        QCOMPARE(GetLngText(1202), u"chosen"_qs);
+        QCOMPARE(LanguageFileNames().size(), 2);
+        QVERIFY(LanguageFileNames().contains(fileName));
+    }
+
+    void missingLanguageFallsBackToItalian()
+    {
+        writeFile(u"Italiano.lng"_qs, "1202#Informazione\r\n");
+        writeFile(u"italiano.HLP"_qs, "help");
+        QVERIFY(!LanguageFileExists(u"Klingon"_qs));
+        FakeTarget target;
+        LoadLanguage(u"Klingon"_qs, &target);
+        QCOMPARE(GetLngText(1202), u"Informazione"_qs);
+        QCOMPARE(target.HelpFile, FFolder + u"italiano.HLP"_qs);
+    }
+
+    void nameNeverLeavesTheProgramFolder()
+    {
+        // A language name from the settings file is outside input: "../x" names no file here.
+        writeFile(u"Italiano.lng"_qs, "1202#from the program folder\r\n");
+        writeFile(u"../outside.lng"_qs, "1202#from outside\r\n");
+        QVERIFY(!LanguageFileExists(u"../outside"_qs));
+        LoadLanguage(u"../outside"_qs, nullptr);
+        QCOMPARE(GetLngText(1202), u"from the program folder"_qs);
+    }
+
+    void helpFileFollowsTheLanguage()
+    {
+        writeFile(u"Italiano.lng"_qs, "1#&File\r\n");
+        writeFile(u"Italiano.hlp"_qs, "help");
+        writeFile(u"English.lng"_qs, "1#&File\r\n");
+        FakeTarget target;
+        LoadLanguage(u"italiano"_qs, &target);
+        QCOMPARE(target.HelpFile, FFolder + u"Italiano.hlp"_qs);
+        LoadLanguage(u"English"_qs, &target);
+        QCOMPARE(target.HelpCalls, 2);
+        QCOMPARE(target.HelpFile, QString());
+    }
+
+    void tableIsNeverCleared()
+    {
+        writeFile(u"Italiano.lng"_qs, "1201#Errore\r\n1202#Informazione\r\n");
+        writeFile(u"english.lng"_qs, "1201#Error\r\n");
+        LoadLanguage(u"Italiano"_qs, nullptr);
+        LoadLanguage(u"English"_qs, nullptr);
+        QCOMPARE(GetLngText(1201), u"Error"_qs);
+        QCOMPARE(GetLngText(1202), u"Informazione"_qs);
+    }
+
+    void badNumberStopsTheLoad()
+    {
+        writeFile(u"Rotto.lng"_qs, "{ comment }\r\n"
+                                   "1201#applied\r\n"
+                                   "12 #blank before the hash\r\n"
+                                   "1202#never reached\r\n");
+        writeFile(u"Rotto.hlp"_qs, "help");
+        SetLngText(1202, u"kept"_qs);
+        FakeTarget target;
+        try {
+            LoadLanguage(u"Rotto"_qs, &target);
+            QFAIL("the load went through a line without a number");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(u"Rotto.lng"_qs), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"line 3"_qs), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"12 #blank before the hash"_qs),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(GetLngText(1201), u"applied"_qs);
+        QCOMPARE(GetLngText(1202), u"kept"_qs);
+        QCOMPARE(target.HelpCalls, 0);
+    }
+
+    void lineWithPlaceholdersIsQuotedAsIs()
+    {
+        // The faulty line reaches the error text unchanged, whatever it holds.
+        writeFile(u"Rotto.lng"_qs, "%1 %2#x\r\n");
+        try {
+            LoadLanguage(u"Rotto"_qs, nullptr);
+            QFAIL("no error");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(u"\"%1 %2#x\""_qs), qPrintable(e.message()));
+        }
+    }
+
+    void noItalianFileIsAnError()
+    {
+        try {
+            LoadLanguage(u"Klingon"_qs, nullptr);
+            QFAIL("no error");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(u"Italiano.lng"_qs), qPrintable(e.message()));
+        }
+    }
+
+    void languageFileNamesListsOnlyLanguages()
+    {
+        writeFile(u"Italiano.lng"_qs, "");
+        writeFile(u"deutsch.LnG"_qs, "");
+        writeFile(u".lng"_qs, "");
+        writeFile(u"notes.txt"_qs, "");
+        writeFile(u"old.lng.bak"_qs, "");
+        QVERIFY(QDir().mkpath(FFolder + u"folder.lng"_qs));
+        QStringList names = LanguageFileNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{u"Italiano.lng"_qs, u"deutsch.LnG"_qs}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRSLng)
+#include "tst_rslng.moc"
