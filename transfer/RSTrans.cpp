@@ -1,0 +1,621 @@
+#include "transfer/RSTrans.h"
+
+#include "config/RSCfgmng.h"
+#include "platform/Error.h"
+#include "platform/ErrorReport.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct RateName {
+    QLatin1StringView Name;
+    TBaudRate Rate;
+    qint32 Value;
+};
+
+constexpr std::array<RateName, 15> RateNames{{
+    {"110"_L1, br110, 110},
+    {"300"_L1, br300, 300},
+    {"600"_L1, br600, 600},
+    {"1200"_L1, br1200, 1200},
+    {"2400"_L1, br2400, 2400},
+    {"4800"_L1, br4800, 4800},
+    {"9600"_L1, br9600, 9600},
+    {"14400"_L1, br14400, 14400},
+    {"19200"_L1, br19200, 19200},
+    {"38400"_L1, br38400, 38400},
+    {"56000"_L1, br56000, 56000},
+    {"57600"_L1, br57600, 57600},
+    {"115200"_L1, br115200, 115200},
+    {"128000"_L1, br128000, 128000},
+    {"256000"_L1, br256000, 256000},
+}};
+
+QSerialPort::Parity QtParity(TParityBits parity)
+{
+    switch (parity) {
+    case prOdd:
+        return QSerialPort::OddParity;
+    case prEven:
+        return QSerialPort::EvenParity;
+    case prMark:
+        return QSerialPort::MarkParity;
+    case prSpace:
+        return QSerialPort::SpaceParity;
+    case prNone:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::DataBits QtDataBits(TDataBits bits)
+{
+    switch (bits) {
+    case dbFive:
+        return QSerialPort::Data5;
+    case dbSix:
+        return QSerialPort::Data6;
+    case dbSeven:
+        return QSerialPort::Data7;
+    case dbEight:
+        break;
+    }
+    return QSerialPort::Data8;
+}
+
+QSerialPort::StopBits QtStopBits(TStopBits bits)
+{
+    switch (bits) {
+    case sbOne5StopBits:
+        return QSerialPort::OneAndHalfStop;
+    case sbTwoStopBits:
+        return QSerialPort::TwoStop;
+    case sbOneStopBit:
+        break;
+    }
+    return QSerialPort::OneStop;
+}
+
+// The group that may open a device, for the hint in the permission message.
+QString DeviceGroup(const QString &location)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(location).constData(), &info) == 0) {
+        if (const group *g = ::getgrgid(info.st_gid); g && g->gr_gid != 0)
+            return QString::fromLocal8Bit(g->gr_name);
+    }
+    return u"dialout"_s;
+}
+
+} // namespace
+
+qint32 BaudRateValue(TBaudRate rate, qint32 customRate)
+{
+    if (rate == brCustom)
+        return customRate;
+    for (const RateName &r : RateNames) {
+        if (r.Rate == rate)
+            return r.Value;
+    }
+    return 9600;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQtComPort
+
+TQtComPort::TQtComPort(QObject *parent) : TComPort(parent), m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &TComPort::RxChar);
+    connect(m_port, &QSerialPort::errorOccurred, this, &TQtComPort::PortError);
+}
+
+TQtComPort::~TQtComPort()
+{
+    // Closing here, while the notifier and the port still exist, keeps the close orderly.
+    Close();
+}
+
+QString TQtComPort::DeviceLocation(const QString &portName)
+{
+    if (portName.startsWith(u'/'))
+        return portName;
+    return u"/dev/"_s + portName;
+}
+
+void TQtComPort::ApplySettings(const TComSettings &settings)
+{
+    const bool reopen = IsOpen() && settings.Port != m_settings.Port;
+    m_settings = settings;
+    if (reopen) {
+        Close();
+        Open();
+    } else if (IsOpen()) {
+        ApplyToPort();
+    }
+}
+
+void TQtComPort::ApplyToPort()
+{
+    const TComSettings &s = m_settings;
+    const bool ok =
+        m_port->setBaudRate(BaudRateValue(s.BaudRate, s.CustomBaudRate)) &&
+        m_port->setDataBits(QtDataBits(s.DataBits)) && m_port->setParity(QtParity(s.Parity)) &&
+        m_port->setStopBits(QtStopBits(s.StopBits)) &&
+        m_port->setFlowControl(s.FlowControl == fcHardware ? QSerialPort::HardwareControl
+                                                           : QSerialPort::NoFlowControl);
+    if (!ok && m_port->isOpen()) {
+        const QString detail = m_port->errorString();
+        m_port->clearError();
+        throw Error(u"The serial port \""_s + s.Port + u"\" does not accept its settings: "_s +
+                    detail);
+    }
+}
+
+void TQtComPort::Open()
+{
+    if (IsOpen())
+        return;
+    const QString name = m_settings.Port;
+    const QString location = DeviceLocation(name);
+    const QByteArray encoded = QFile::encodeName(location);
+    if (name.isEmpty() || !QFileInfo::exists(location))
+        throw Error(u"The serial port \""_s + name + u"\" does not exist ("_s + location +
+                    u" not found)."_s);
+    if (::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+        const QString group = DeviceGroup(location);
+        throw Error(u"You may not open the serial port \""_s + name + u"\" ("_s + location +
+                    u"): permission denied. Add your user to the group \""_s + group +
+                    u"\" (sudo usermod -aG "_s + group + u" $USER), then log out and in again."_s);
+    }
+
+    m_port->setPortName(location);
+    m_port->setBaudRate(BaudRateValue(m_settings.BaudRate, m_settings.CustomBaudRate));
+    m_port->setDataBits(QtDataBits(m_settings.DataBits));
+    m_port->setParity(QtParity(m_settings.Parity));
+    m_port->setStopBits(QtStopBits(m_settings.StopBits));
+    m_port->setFlowControl(m_settings.FlowControl == fcHardware ? QSerialPort::HardwareControl
+                                                                : QSerialPort::NoFlowControl);
+    // QSerialPort takes the device with TIOCEXCL and a lock file, so a second program (or a
+    // second engine) fails here instead of sharing the line.
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = m_port->error();
+        const QString detail = m_port->errorString();
+        m_port->clearError();
+        switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            throw Error(u"The serial port \""_s + name + u"\" does not exist ("_s + location +
+                        u" not found)."_s);
+        case QSerialPort::PermissionError:
+            throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
+                        u") is already in use by another program."_s);
+        default:
+            throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
+                        u") cannot be opened: "_s + detail);
+        }
+    }
+    m_noModemLines = false;
+    // DTR on, RTS off unless the port drives it for hardware flow control. A pseudo-terminal
+    // has no such lines; the port then reports an unsupported operation, which is ignored.
+    m_port->setDataTerminalReady(true);
+    if (m_settings.FlowControl != fcHardware)
+        m_port->setRequestToSend(false);
+    m_port->clearError();
+
+    m_writeNotifier = new QSocketNotifier(m_port->handle(), QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &TQtComPort::PortWritable);
+    emit OpenChanged(true);
+}
+
+void TQtComPort::Close()
+{
+    m_pending.clear();
+    if (m_writeNotifier) {
+        m_writeNotifier->setEnabled(false);
+        delete std::exchange(m_writeNotifier, nullptr);
+    }
+    if (!m_port->isOpen())
+        return;
+    m_port->close();
+    m_port->clearError();
+    emit OpenChanged(false);
+}
+
+bool TQtComPort::IsOpen() const
+{
+    return m_port->isOpen();
+}
+
+void TQtComPort::Purge()
+{
+    m_pending.clear();
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+    if (!m_port->isOpen())
+        return;
+    m_port->clear(QSerialPort::AllDirections);
+    m_port->clearError();
+}
+
+void TQtComPort::WaitSent()
+{
+    // With hardware flow control the device may hold its output while CTS is off; waiting for
+    // it here would freeze the window, so the byte counts as sent once the system has it.
+    if (m_settings.FlowControl == fcHardware)
+        return;
+    while (::tcdrain(m_port->handle()) != 0 && errno == EINTR) {
+    }
+}
+
+bool TQtComPort::WriteByte(std::uint8_t value)
+{
+    if (!m_port->isOpen())
+        return false;
+    emit TxActivity();
+    if (!m_pending.isEmpty()) {
+        m_pending.append(char(value));
+        return false;
+    }
+    const char c = char(value);
+    for (;;) {
+        const ssize_t n = ::write(m_port->handle(), &c, 1);
+        if (n == 1) {
+            WaitSent();
+            return true;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            m_pending.append(c);
+            m_writeNotifier->setEnabled(true);
+            return false;
+        }
+        Fail(QString::fromLocal8Bit(::strerror(errno)));
+        return false;
+    }
+}
+
+void TQtComPort::PortWritable()
+{
+    while (!m_pending.isEmpty() && m_port->isOpen()) {
+        const ssize_t n = ::write(m_port->handle(), m_pending.constData(), m_pending.size());
+        if (n > 0) {
+            m_pending.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+            return; // still full: the notifier stays on
+        Fail(QString::fromLocal8Bit(::strerror(errno)));
+        return;
+    }
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+    if (m_port->isOpen())
+        WaitSent();
+    emit WriteDone();
+}
+
+QByteArray TQtComPort::ReadAll()
+{
+    if (!m_port->isOpen())
+        return {};
+    QByteArray data = m_port->readAll();
+    if (!data.isEmpty())
+        emit RxActivity();
+    return data;
+}
+
+TModemSignals TQtComPort::ModemSignals()
+{
+    if (!m_port->isOpen() || m_noModemLines)
+        return {};
+    const QSerialPort::PinoutSignals lines = m_port->pinoutSignals();
+    if (m_port->error() != QSerialPort::NoError) {
+        // A pseudo-terminal has no modem lines: the device simply shows none.
+        m_noModemLines = true;
+        m_port->clearError();
+        return {};
+    }
+    TModemSignals s;
+    s.Available = true;
+    s.CTS = lines.testFlag(QSerialPort::ClearToSendSignal);
+    s.DSR = lines.testFlag(QSerialPort::DataSetReadySignal);
+    s.Ring = lines.testFlag(QSerialPort::RingIndicatorSignal);
+    s.RLSD = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
+    return s;
+}
+
+bool TQtComPort::LineGone() const
+{
+    if (!m_port->isOpen())
+        return false;
+    // After a hang-up (a USB adapter pulled out, the other end of a pseudo-terminal closed) the
+    // handle reports HUP or ERR for good, and reads come back empty at once.
+    pollfd p{m_port->handle(), POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, 0) < 0)
+        return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void TQtComPort::PortError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        break;
+    default:
+        // Open failures are raised by Open; a missing modem line on a pseudo-terminal is no
+        // failure.
+        return;
+    }
+    if (!m_port->isOpen())
+        return;
+    // A read error that is not a hang-up is a passing fault of the line (QSerialPort also calls
+    // a full output buffer a resource error); a hang-up would otherwise fire the read notifier
+    // without end, so the port is closed at once.
+    if (!LineGone()) {
+        m_port->clearError();
+        return;
+    }
+    Fail(m_port->errorString());
+}
+
+void TQtComPort::Fail(const QString &detail)
+{
+    const QString name = m_settings.Port;
+    Close();
+    emit Failed(u"The serial port \""_s + name +
+                u"\" stopped working (was the device removed?): "_s + detail);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMySerialCom
+
+TMySerialCom::TMySerialCom(const TCfgSerial *config, QObject *parent)
+    : TMySerialCom(config, new TQtComPort, parent)
+{
+}
+
+TMySerialCom::TMySerialCom(const TCfgSerial *config, TComPort *port, QObject *parent)
+    : QObject(parent), m_config(config), m_comPort(port)
+{
+    m_comPort->setParent(this);
+    m_comPort->setObjectName(u"ComPort"_s);
+
+    connect(m_comPort, &TComPort::RxChar, this, &TMySerialCom::ComPortRxChar);
+    connect(m_comPort, &TComPort::Failed, this, &TMySerialCom::ComPortFailed);
+}
+
+TMySerialCom::~TMySerialCom() = default;
+
+void TMySerialCom::SetStopped(bool stopped)
+{
+    m_stopped = stopped;
+    // A wait sleeping in the event loop looks at Stopped again.
+    if (stopped) {
+        if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(thread()))
+            d->wakeUp();
+    }
+}
+
+bool TMySerialCom::CodeValue(const QString &text, int &value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+void TMySerialCom::SetupComPort()
+{
+    SetupPort(true);
+}
+
+void TMySerialCom::SetupPort(bool useFlowControl)
+{
+    if (!m_comPort || !m_config)
+        return;
+    const TCfgSerial &cfg = *m_config;
+    TComSettings s = m_comPort->Settings();
+    s.Port = cfg.ComPort;
+
+    // "Custom" keeps the port's custom rate; an unknown name gives 9600.
+    s.BaudRate = br9600;
+    if (cfg.Speed.compare("Custom"_L1, Qt::CaseInsensitive) == 0) {
+        s.BaudRate = brCustom;
+    } else {
+        for (const RateName &r : RateNames) {
+            if (cfg.Speed.compare(r.Name, Qt::CaseInsensitive) == 0) {
+                s.BaudRate = r.Rate;
+                break;
+            }
+        }
+    }
+
+    s.Parity = cfg.Parity == 1 ? prEven : cfg.Parity == 2 ? prOdd : prNone;
+
+    if (cfg.DataBits == "5"_L1)
+        s.DataBits = dbFive;
+    else if (cfg.DataBits == "6"_L1)
+        s.DataBits = dbSix;
+    else if (cfg.DataBits == "7"_L1)
+        s.DataBits = dbSeven;
+    else
+        s.DataBits = dbEight;
+
+    if (cfg.StopBits == "1.5"_L1)
+        s.StopBits = sbOne5StopBits;
+    else if (cfg.StopBits == "2"_L1)
+        s.StopBits = sbTwoStopBits;
+    else
+        s.StopBits = sbOneStopBit;
+
+    const std::uint8_t flow = useFlowControl ? cfg.FlowControl : 0;
+    if (flow == 1) {
+        s.FlowControl = fcHardware;
+        FlowMode = 2;
+    } else {
+        // FlowControl 2: XON/XOFF is done here, byte by byte; the port must not see it.
+        s.FlowControl = fcNone;
+        FlowMode = flow == 2 ? 1 : 0;
+    }
+    m_comPort->ApplySettings(s);
+}
+
+bool TMySerialCom::OpenComPort()
+{
+    if (!m_comPort->IsOpen())
+        m_comPort->Open();
+    const bool open = m_comPort->IsOpen();
+    emit OnStatusChange(open ? scConnected : scDisconnected);
+    m_comPort->Purge();
+    return m_comPort->IsOpen();
+}
+
+void TMySerialCom::CloseComPort()
+{
+    if (m_comPort->IsOpen()) {
+        m_comPort->Purge();
+        m_comPort->Close();
+    }
+    emit OnStatusChange(m_comPort->IsOpen() ? scConnected : scDisconnected);
+}
+
+void TMySerialCom::PumpMessages(bool waitForEvents)
+{
+    if (m_inRxHandler)
+        return;
+    QCoreApplication::processEvents(waitForEvents ? QEventLoop::WaitForMoreEvents
+                                                  : QEventLoop::AllEvents);
+}
+
+void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
+{
+    PumpMessages();
+    if (m_stopped)
+        return;
+    if (isCode)
+        emit OnProcessTxCode(value);
+    else
+        emit OnProcessTxValue(value);
+    WriteToLine(value);
+    if (!Receiving) {
+        ++m_nbTransmittedChar;
+        // Inside the received-data handler (an XON/XOFF of a receive) there is nothing to wait
+        // for, and no pump may run there.
+        if (FlowMode == 1 && !m_inRxHandler)
+            WaitUntil([this] { return !XoffActive; });
+    }
+}
+
+void TMySerialCom::WriteToLine(std::uint8_t value)
+{
+    if (m_comPort->WriteByte(value) || m_inRxHandler)
+        return;
+    // The line is full (hardware flow control holding it, or a slow device): sleep until the
+    // port has passed the byte on, the port failed or the user stopped.
+    WaitUntil([this] { return !m_comPort->WritePending() || !m_comPort->IsOpen(); });
+}
+
+void TMySerialCom::ComPortRxChar()
+{
+    // Reads everything and returns: the port announces new bytes only once this has returned,
+    // so nothing here pumps the event queue.
+    Guarded([&] {
+        const QByteArray data = m_comPort->ReadAll();
+        if (data.isEmpty())
+            return;
+        m_inRxHandler = true;
+        struct Reset {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{m_inRxHandler};
+        for (const char c : data) {
+            const auto value = static_cast<std::uint8_t>(c);
+            emit OnProcessRxValue(value);
+            if (Receiving)
+                StoreByte(value);
+            else
+                WatchByte(value);
+        }
+    });
+}
+
+void TMySerialCom::WatchByte(std::uint8_t value)
+{
+    if (WaitingForSignal) {
+        int code = -1;
+        if (m_config && CodeValue(m_config->SendCode, code) && code == value) {
+            WaitingForSignal = false;
+            emit OnStatusChange(scSignalReceived);
+        }
+        return;
+    }
+    if (FlowMode != 1)
+        return;
+    if (XoffActive) {
+        XoffActive = value != TComSettings::XonChar;
+        if (!XoffActive)
+            emit OnStatusChange(scXonReceived);
+    } else {
+        XoffActive = value == TComSettings::XoffChar;
+        if (XoffActive)
+            emit OnStatusChange(scXoffReceived);
+    }
+}
+
+void TMySerialCom::StoreByte(std::uint8_t value)
+{
+    InBuffer.append(char(value));
+    ++m_nbTransmittedChar;
+    if (FlowMode != 1)
+        return;
+    if (InBuffer.size() > 2048) {
+        SendByte(TComSettings::XoffChar, true);
+        emit OnStatusChange(scXoffSent);
+        XoffActive = true;
+    } else {
+        CheckXon();
+    }
+}
+
+void TMySerialCom::CheckXon()
+{
+    if (FlowMode == 1 && XoffActive && InBuffer.size() < 50) {
+        SendByte(TComSettings::XonChar, true);
+        emit OnStatusChange(scXonSent);
+        XoffActive = false;
+    }
+}
+
+void TMySerialCom::ComPortFailed(const QString &message)
+{
+    m_stopped = true;
+    emit OnStatusChange(scDisconnected);
+    // Reported from the event loop, not from inside the port's own signal.
+    QMetaObject::invokeMethod(
+        this, [message] { ReportError(message); }, Qt::QueuedConnection);
+}
