@@ -1,0 +1,183 @@
+#pragma once
+
+#include <QListView>
+#include <QMap>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QHeaderView;
+class QLabel;
+class QMenu;
+class QToolBar;
+class TFileListModel;
+
+// One folder or file of the current folder, as the folder listing gave it.
+struct TFileEntry {
+    enum Attribute {
+        AttrFolder = 0x01,
+        AttrHidden = 0x02,
+        AttrReadOnly = 0x04,
+        AttrSymLink = 0x08,
+    };
+
+    QString Name;
+    qint64 Size = 0;       // bytes; 0 for a folder
+    qint64 LastWrite = 0;  // seconds since 1970-01-01 00:00:00 UTC, as stored
+    qint64 LastAccess = 0; // same unit
+    int Attributes = 0;    // Attribute flags
+    int Icon = 0;          // index into the panel's icon table
+};
+
+// A folder is an entry with the folder attribute; anything else counts as a file.
+bool IsFolder(const TFileEntry &entry);
+
+// Path without its last folder: "/a/b/" gives "/a/", "/a/" gives "/". The path ends with "/".
+QString ParentFolder(const QString &path);
+// The size as a signed decimal integer followed by one blank, as the size column shows it.
+QString SizeText(qint64 size);
+// The stored time (seconds since 1970 UTC) as "dd/mm/yyyy hh:mm:ss", with the system's date and
+// time separators in place of "/" and ":". No conversion to local time.
+QString FileDateText(qint64 secondsUtc);
+// Names compared with the letters A to Z folded to capitals, every other character by its code.
+int CompareNames(const QString &a, const QString &b);
+// The order of the list: folders before files, then by name (0), size (1) or date (2), ascending,
+// ties by name. Negative when a comes first.
+int CompareEntries(const TFileEntry &a, const TFileEntry &b, int sortColumn);
+
+// The file list: one view with four display styles (large icons, small icons, list, details).
+// In details style it shows a header over three columns (name, size, date) whose titles come from
+// the model's horizontal header data. Entries can be selected several at a time and renamed in
+// place.
+class TFileListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit TFileListView(QWidget *parent = nullptr);
+
+    void setModel(QAbstractItemModel *model) override;
+
+    // Display style codes: small icons 0, list 1, details 2, large icons 3.
+    void SetDisplayStyle(int code);
+    int DisplayStyle() const { return m_style; }
+
+    QHeaderView *Header() const { return m_header; }
+
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    QHeaderView *m_header;
+    int m_style = 2;
+};
+
+// The PC file browser: the volumes of the PC, the current folder's folders and files with size
+// and date, and the commands that move through the folder tree, create, rename and delete. The
+// selected files are the ones a send takes; the current folder is where a reception lands.
+// It keeps a current folder per volume, as a drive letter's current folder was kept.
+class TPCPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TPCPanel(QWidget *parent = nullptr);
+
+    // Elements, named as the language loader finds them (objectName).
+    QLabel *PnlPCTitle;
+    QComboBox *DcbPCDriveList;
+    QToolBar *TbrPC;
+    QAction *ActPreviousDir;
+    QAction *ActNewDir;
+    QAction *ActReadDir;
+    QAction *ActIcon;
+    QAction *ActSmallIcon;
+    QAction *ActList;
+    QAction *ActDetail;
+    QAction *ActViewFile;
+    QAction *ActDriveChange;
+    QActionGroup *DisplayGroup;
+    QLabel *PnlPCDirectory;
+    TFileListView *LvFileList;
+    QMenu *PopMnuPCFileList;
+    QAction *PmnuRefresh;
+    QAction *PmnuDisplay;
+    // Placeholder under the list for the signal lamps; the main window fills, shows and hides it.
+    QWidget *PnlInfo;
+
+    // The folder shown, ending with "/"; empty until GoToFolder first sets it.
+    QString CurrentFolder() const { return m_currentFolder; }
+    // The root folder (ending with "/") of the volume that holds CurrentFolder.
+    QString CurrentDrive() const { return m_currentDrive; }
+    // 0 name, 1 size, 2 date.
+    int SortColumn() const { return m_sortColumn; }
+    void SetSortColumn(int column);
+
+    // Makes Folder the current folder when it exists (the drive box follows), then re-reads the
+    // list in any case.
+    void GoToFolder(const QString &folder);
+
+    // Display style code: large icons 3, small icons 0, list 1, details 2. Setting any other
+    // value sets the details style.
+    int FileListDisplay() const;
+    void SetFileListDisplay(int code);
+
+    // Names of the selected files (folders left out), in list order.
+    QStringList SelectedFileNames() const;
+    // True when the list holds a folder of that name.
+    bool IsFolder(const QString &name) const;
+    // Deselects the entry of that name (a send does it once the file has gone).
+    void DeselectEntry(const QString &name);
+
+    // Set once the main window has been shown: from then on a drive change gives the list the
+    // keyboard focus.
+    void SetShown(bool shown) { m_shown = shown; }
+
+    // Where the volumes come from: root folders ending with "/". The default lists the mounted
+    // volumes of the system.
+    using VolumeSource = std::function<QStringList()>;
+    void SetVolumeSource(VolumeSource source);
+    static QStringList MountedVolumes();
+    // Re-reads the volumes into the drive box.
+    void FillDriveList();
+
+signals:
+    // F3, the pop-up entry or a double-click on a file: the file to show in the viewer. The viewer
+    // runs ActReadDir when it closes.
+    void ViewFileRequested(const QString &path);
+    // The mouse moved over the list: the name of the entry under it, empty over no entry.
+    void FileListMouseMove(const QString &name);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ActReadDirExecute();
+    void ActPreviousDirExecute();
+    void ActNewDirExecute();
+    void ActDriveChangeExecute();
+    void ActViewFileExecute();
+    void LvFileListDblClick();
+    void LvFileListColumnClick(int column);
+    void LvFileListDelete();
+    bool RenameEntry(const QString &oldName, const QString &newName);
+
+    QString VolumeOf(const QString &folder) const;
+    void ShowDrive(const QString &root);
+    int FirstSelectedRow() const;
+    QList<int> SelectedRows() const;
+
+    TFileListModel *m_model;
+    VolumeSource m_volumeSource;
+    QStringList m_volumes;
+    QMap<QString, QString> m_folderOfVolume;
+    QString m_currentFolder;
+    QString m_currentDrive;
+    int m_sortColumn = 0;
+    bool m_shown = false;
+};
