@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -16,6 +17,10 @@ constexpr std::array<const char *, 32> kControlNames = {
     "SYN", "ETB", "CAN", "EM ", "SUB", "ESC", "FS ", "GS ", "RS ", "US "};
 
 const char kHexDigits[] = "0123456789ABCDEF";
+
+// TAB, "1193:02:47.295" (the longest time), TAB, "TX", TAB, name, TAB, decimal, TAB, "$" and
+// hex, TAB, character, TAB, CR LF.
+constexpr qsizetype kLongestByteLine = 1 + 14 + 1 + 2 + 1 + 3 + 1 + 3 + 1 + 3 + 1 + 1 + 1 + 2;
 
 void appendDigits(QByteArray &out, quint32 value, int minDigits)
 {
@@ -125,16 +130,30 @@ void TRSLog::Write(quint32 Time, quint8 Value, const QString &Text, quint8 Kind)
     }
 }
 
+void TRSLog::makeRoom(qsizetype Bytes)
+{
+    const qsizetype size = PendingLines.size();
+    if (PendingLines.capacity() - size >= Bytes)
+        return;
+    // Grow by an eighth rather than doubling: a transfer with a line per byte can collect
+    // hundreds of megabytes, and a doubled buffer could hold nearly twice the text. Large
+    // buffers grow in place (realloc), so the smaller steps cost few copies.
+    PendingLines.reserve(size + Bytes + std::max<qsizetype>(size / 8, 4096));
+}
+
 void TRSLog::appendText(const QString &Text)
 {
     if (Text.isEmpty())
         return;
-    PendingLines.append(logBytes(Text));
+    const QByteArray bytes = logBytes(Text);
+    makeRoom(bytes.size() + 2);
+    PendingLines.append(bytes);
     PendingLines.append("\r\n", 2);
 }
 
 void TRSLog::appendByteLine(quint32 Time, quint8 Value, bool Transmitted, bool Data)
 {
+    makeRoom(kLongestByteLine);
     QByteArray &out = PendingLines;
     out.append('\t');
     if (LogItems.testFlag(itlTiming)) {

@@ -60,6 +60,7 @@ signals:
     void Beep();
 
 private:
+    void makeRoom(qsizetype Bytes);
     void appendText(const QString &Text);
     void appendByteLine(quint32 Time, quint8 Value, bool Transmitted, bool Data);
 

@@ -186,6 +186,33 @@ private slots:
         QCOMPARE(readAll(file), golden.readAll());
     }
 
+    // A transfer logs a line per byte; the pending lines keep every one of them, in order.
+    void manyLines()
+    {
+        const auto dataLine = [](const char *direction, quint8 value) -> QByteArray {
+            QByteArray line = QByteArray("\t") + direction + "\t   \t" +
+                              QByteArray::number(value).rightJustified(3, '0') + "\t$" +
+                              QByteArray::number(value, 16).toUpper().rightJustified(2, '0') + "\t";
+            if (value >= 32)
+                line += QByteArray(1, char(value)) + "\t";
+            return line + "\r\n";
+        };
+        const QString file = path(QStringLiteral("many.log"));
+        QFile::remove(file);
+        TRSLog log;
+        log.Filename = file;
+        log.LogItems = TRSLog::itlData;
+        QByteArray expected = kHeader;
+        for (int i = 0; i < 200000; ++i) {
+            const quint8 value = quint8(i % 256);
+            const bool tx = i % 2;
+            log.Write(0, value, QString(), tx ? TRSLog::wkTxData : TRSLog::wkRxData);
+            expected += dataLine(tx ? "TX" : "RX", value);
+        }
+        QVERIFY(log.Save());
+        QCOMPARE(readAll(file), expected);
+    }
+
     void resetStartsAnew()
     {
         const QString file = path(QStringLiteral("reset.log"));
