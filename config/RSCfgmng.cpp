@@ -26,11 +26,13 @@ QString trimLine(const QString &line)
     return line.sliced(begin, end - begin);
 }
 
-// A decimal integer with an optional sign, nothing else; nothing when the text is none or does
-// not fit 32 bits.
+// A decimal integer with an optional sign, after blanks as a hand-edited file may have them;
+// nothing when the text is none or does not fit 32 bits.
 std::optional<int> decimalInteger(const QString &text)
 {
     qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
         negative = text[i] == QLatin1Char('-');
@@ -262,7 +264,7 @@ QStringList backUpStore(const QString &fileName)
 {
     const QString backup = ConfigBackupFile();
     if (!QFileInfo::exists(fileName))
-        throw Error(QStringLiteral("Cannot move the file \"") + fileName +
+        throw Error(QStringLiteral("Cannot back up the file \"") + fileName +
                     QStringLiteral("\" to \"") + backup +
                     QStringLiteral("\": the file does not exist. Nothing was changed."));
     QFile old(backup);

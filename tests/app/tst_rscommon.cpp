@@ -213,6 +213,7 @@ private slots:
         cfg.Machine = u"Tornio"_qs;
         cfg.SaveWindow = true;
         cfg.WriteDefaultFile(path);
+        QVERIFY(QFileInfo::exists(kSettingsData + u"default/expected.ini"_qs));
         QCOMPARE(readBytes(path), readBytes(kSettingsData + u"default/expected.ini"_qs));
         QCOMPARE(dump(cfg), dump(TAppliCfg()));
 
@@ -343,6 +344,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("write.ini"));
         QFile::remove(path);
         QVERIFY(QFile::copy(kSettingsData + folder + u"/input.ini"_qs, path));
+        QVERIFY(QFileInfo::exists(kSettingsData + folder + u"/expected.ini"_qs));
         cfg.WriteToFile(path);
         QCOMPARE(readBytes(path), readBytes(kSettingsData + folder + u"/expected.ini"_qs));
     }

@@ -1,0 +1,623 @@
+#include "app/RSCommon.h"
+#include "config/RSCfgmng.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TCfgSerial)
+
+namespace
+{
+
+const QString kStoreData = QStringLiteral(VESPIRA_TEST_DATA "/store/");
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every field as "Name=value", in declared order, so that a comparison shows which differs.
+QStringList dump(const TCfgSerial &c)
+{
+    const auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto n = [](std::uint8_t v) { return QString::number(v); };
+    return {u"ConfigName="_qs + c.ConfigName,
+            u"WorkingDir="_qs + c.WorkingDir,
+            u"StartCode="_qs + c.StartCode,
+            u"EndCode="_qs + c.EndCode,
+            u"SendCode="_qs + c.SendCode,
+            u"Coding="_qs + n(c.Coding),
+            u"ComPort="_qs + c.ComPort,
+            u"Speed="_qs + c.Speed,
+            u"Parity="_qs + n(c.Parity),
+            u"DataBits="_qs + c.DataBits,
+            u"StopBits="_qs + c.StopBits,
+            u"FlowControl="_qs + n(c.FlowControl),
+            u"StartNullChar="_qs + c.StartNullChar,
+            u"EndNullChar="_qs + c.EndNullChar,
+            u"MessageBefore="_qs + b(c.MessageBefore),
+            u"SendRemoveLines="_qs + c.SendRemoveLines,
+            u"SendFindStartEnd="_qs + b(c.SendFindStartEnd),
+            u"SendWaitSignal="_qs + b(c.SendWaitSignal),
+            u"StayOpen="_qs + b(c.StayOpen),
+            u"ReceiveRemoveLines="_qs + c.ReceiveRemoveLines,
+            u"ReceiveFindStartEnd="_qs + b(c.ReceiveFindStartEnd),
+            u"ReceiveWaitSignal="_qs + b(c.ReceiveWaitSignal)};
+}
+
+// The record that the golden stores hold as their saved block.
+TCfgSerial lathe()
+{
+    TCfgSerial c;
+    c.ConfigName = u"Tornio"_qs;
+    c.WorkingDir = u"/cnc/tornio/"_qs;
+    c.Coding = 1;
+    c.StartCode = u"37"_qs;
+    c.EndCode = u"37"_qs;
+    c.SendCode = u"17"_qs;
+    c.ComPort = u"/dev/ttyS1"_qs;
+    c.Speed = u"4800"_qs;
+    c.Parity = 1;
+    c.DataBits = u"7"_qs;
+    c.StopBits = u"2"_qs;
+    c.FlowControl = 2;
+    c.MessageBefore = true;
+    c.StartNullChar = u"10"_qs;
+    c.EndNullChar = u"20"_qs;
+    c.SendRemoveLines = u"1"_qs;
+    c.SendFindStartEnd = true;
+    c.StayOpen = true;
+    c.ReceiveRemoveLines = u"2"_qs;
+    c.ReceiveWaitSignal = true;
+    return c;
+}
+
+// A record whose every field differs from a fresh one and from the defaults.
+TCfgSerial marked()
+{
+    TCfgSerial c;
+    c.ConfigName = u"Marked"_qs;
+    c.WorkingDir = u"/marked/"_qs;
+    c.StartCode = u"1"_qs;
+    c.EndCode = u"2"_qs;
+    c.SendCode = u"3"_qs;
+    c.Coding = 9;
+    c.ComPort = u"COM9"_qs;
+    c.Speed = u"1"_qs;
+    c.Parity = 9;
+    c.DataBits = u"9"_qs;
+    c.StopBits = u"9"_qs;
+    c.FlowControl = 9;
+    c.StartNullChar = u"9"_qs;
+    c.EndNullChar = u"9"_qs;
+    c.MessageBefore = true;
+    c.SendRemoveLines = u"9"_qs;
+    c.SendFindStartEnd = true;
+    c.SendWaitSignal = true;
+    c.StayOpen = true;
+    c.ReceiveRemoveLines = u"9"_qs;
+    c.ReceiveFindStartEnd = true;
+    c.ReceiveWaitSignal = true;
+    return c;
+}
+
+} // namespace
+
+class TestRSCfgmng : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_program; // holds old.crs
+    QString m_data;    // holds the store
+    QString m_store;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_program = m_dir.path() + u"/program/"_qs;
+        m_data = m_dir.path() + u"/data/"_qs;
+        QVERIFY(QDir().mkpath(m_program));
+        QVERIFY(QDir().mkpath(m_data));
+        m_store = m_data + u"vespira.crs"_qs;
+    }
+
+    void init()
+    {
+        SetFolders(m_program, u"vespira"_qs, m_data);
+        QFile::remove(m_store);
+        QFile::remove(ConfigBackupFile());
+    }
+
+    void defaultStoreFile()
+    {
+        SetFolders(u"/opt/vespira/"_qs, u"vespira"_qs, m_data);
+        CreateDefaultConfigFile(m_store);
+        QVERIFY(QFileInfo::exists(kStoreData + u"default/expected.crs"_qs));
+        QCOMPARE(readBytes(m_store), readBytes(kStoreData + u"default/expected.crs"_qs));
+        // It replaces any file of that name.
+        writeBytes(m_store, "1#Other\r\n");
+        CreateDefaultConfigFile(m_store);
+        QCOMPARE(readBytes(m_store), readBytes(kStoreData + u"default/expected.crs"_qs));
+    }
+
+    void defaultStoreReadsAsTheDefaults()
+    {
+        CreateDefaultConfigFile(m_store);
+        QStringList names{u"stale"_qs};
+        ReadConfigNames(m_store, names);
+        QCOMPARE(names, QStringList{u"Default"_qs});
+
+        TCfgSerial loaded = marked();
+        loaded.LoadConfig(m_store, u"Default"_qs);
+        TCfgSerial defaults = marked();
+        defaults.SetDefaults();
+        QCOMPARE(dump(loaded), dump(defaults));
+        QCOMPARE(defaults.WorkingDir, m_program);
+        QCOMPARE(defaults.ComPort, u"COM1"_qs);
+        QCOMPARE(defaults.StopBits, u"1"_qs);
+    }
+
+    // Each row is a block after "1#M"; the record starts as marked() and must end as expected.
+    void loadConfig_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<TCfgSerial>("expected");
+
+        const auto with = [](auto change) {
+            TCfgSerial c = marked();
+            c.ConfigName = u"M"_qs;
+            change(c);
+            return c;
+        };
+        QTest::newRow("empty block sets only the name")
+            << QByteArray() << with([](TCfgSerial &) {});
+        QTest::newRow("all fields") << QByteArray("2#/,2,0,255,13\r\n3#/dev/ttyUSB0,256000,2,5,"
+                                                  "1.5,1\r\n4#1,a,b,c,1,1,1\r\n5#d,1,1\r\n")
+                                    << with([](TCfgSerial &c) {
+                                           c.WorkingDir = u"/"_qs;
+                                           c.Coding = 2;
+                                           c.StartCode = u"0"_qs;
+                                           c.EndCode = u"255"_qs;
+                                           c.SendCode = u"13"_qs;
+                                           c.ComPort = u"/dev/ttyUSB0"_qs;
+                                           c.Speed = u"256000"_qs;
+                                           c.Parity = 2;
+                                           c.DataBits = u"5"_qs;
+                                           c.StopBits = u"1.5"_qs;
+                                           c.FlowControl = 1;
+                                           c.StartNullChar = u"a"_qs;
+                                           c.EndNullChar = u"b"_qs;
+                                           c.SendRemoveLines = u"c"_qs;
+                                           c.ReceiveRemoveLines = u"d"_qs;
+                                       });
+        QTest::newRow("empty fields take the defaults")
+            << QByteArray("2#,,,,\r\n3#,,,,,\r\n4#,,,,,,\r\n5#,,\r\n") << with([](TCfgSerial &c) {
+                   c.WorkingDir = u"@program"_qs;
+                   c.StartCode = c.EndCode = c.SendCode = QString();
+                   c.Coding = 0;
+                   c.ComPort = u"COM1"_qs;
+                   c.Speed = u"9600"_qs;
+                   c.Parity = 0;
+                   c.DataBits = u"8"_qs;
+                   c.StopBits = u"1"_qs;
+                   c.FlowControl = 0;
+                   c.StartNullChar = c.EndNullChar = c.SendRemoveLines = u"0"_qs;
+                   c.ReceiveRemoveLines = u"0"_qs;
+                   c.MessageBefore = c.SendFindStartEnd = c.SendWaitSignal = c.StayOpen = false;
+                   c.ReceiveFindStartEnd = c.ReceiveWaitSignal = false;
+               });
+        QTest::newRow("missing fields take the defaults")
+            << QByteArray("2#/\r\n3#COM2\r\n4#1\r\n5#7\r\n") << with([](TCfgSerial &c) {
+                   c.WorkingDir = u"/"_qs;
+                   c.StartCode = c.EndCode = c.SendCode = QString();
+                   c.Coding = 0;
+                   c.ComPort = u"COM2"_qs;
+                   c.Speed = u"9600"_qs;
+                   c.Parity = 0;
+                   c.DataBits = u"8"_qs;
+                   c.StopBits = u"1"_qs;
+                   c.FlowControl = 0;
+                   c.StartNullChar = c.EndNullChar = c.SendRemoveLines = u"0"_qs;
+                   c.ReceiveRemoveLines = u"7"_qs;
+                   c.MessageBefore = true;
+                   c.SendFindStartEnd = c.SendWaitSignal = c.StayOpen = false;
+                   c.ReceiveFindStartEnd = c.ReceiveWaitSignal = false;
+               });
+        QTest::newRow("six fields of 4#: StayOpen false")
+            << QByteArray("4#1,0,0,0,1,1\r\n") << with([](TCfgSerial &c) {
+                   c.StartNullChar = c.EndNullChar = c.SendRemoveLines = u"0"_qs;
+                   c.StayOpen = false;
+               });
+        QTest::newRow("out of range values replaced")
+            << QByteArray("2#/no/such/folder/,0,300,-1,x\r\n3#COM2,300000,3,9,3,3\r\n")
+            << with([](TCfgSerial &c) {
+                   c.WorkingDir = u"@program"_qs;
+                   c.Coding = 0;
+                   c.StartCode = c.EndCode = c.SendCode = QString();
+                   c.ComPort = u"COM2"_qs;
+                   c.Speed = u"9600"_qs;
+                   c.Parity = 0;
+                   c.DataBits = u"8"_qs;
+                   c.StopBits = u"1"_qs;
+                   c.FlowControl = 0;
+               });
+        QTest::newRow("speed Custom, data bits 4, stop bits 1.0, negative parity")
+            << QByteArray("3#COM2,Custom,-1,4,1.0,-2\r\n") << with([](TCfgSerial &c) {
+                   c.ComPort = u"COM2"_qs;
+                   c.Speed = u"9600"_qs;
+                   c.Parity = 0;
+                   c.DataBits = u"8"_qs;
+                   c.StopBits = u"1"_qs;
+                   c.FlowControl = 0;
+               });
+        QTest::newRow("values held as written")
+            << QByteArray("2#/, +1,007,00,+13\r\n3#COM2,0,0,08,2,0\r\n") << with([](TCfgSerial &c) {
+                   c.WorkingDir = u"/"_qs;
+                   c.Coding = 1;
+                   c.StartCode = u"007"_qs;
+                   c.EndCode = u"00"_qs;
+                   c.SendCode = u"+13"_qs;
+                   c.ComPort = u"COM2"_qs;
+                   c.Speed = u"0"_qs;
+                   c.Parity = 0;
+                   c.DataBits = u"08"_qs;
+                   c.StopBits = u"2"_qs;
+                   c.FlowControl = 0;
+               });
+        QTest::newRow("coding taken as 8 bits")
+            << QByteArray("2#/,258\r\n") << with([](TCfgSerial &c) {
+                   c.WorkingDir = u"/"_qs;
+                   c.Coding = 2;
+                   c.StartCode = c.EndCode = QString();
+                   c.SendCode = QString();
+               });
+        QTest::newRow("empty port, the rest read normally")
+            << QByteArray("3#,4800,1,7,2,2\r\n") << with([](TCfgSerial &c) {
+                   c.ComPort = u"COM1"_qs;
+                   c.Speed = u"4800"_qs;
+                   c.Parity = 1;
+                   c.DataBits = u"7"_qs;
+                   c.StopBits = u"2"_qs;
+                   c.FlowControl = 2;
+               });
+        QTest::newRow("last field takes the rest, commas included")
+            << QByteArray("5#3,0,1,1\r\n4#0,1,2,3,0,0,1,1\r\n") << with([](TCfgSerial &c) {
+                   c.ReceiveRemoveLines = u"3"_qs;
+                   c.ReceiveFindStartEnd = false;
+                   c.ReceiveWaitSignal = false; // "1,1" is no "1"
+                   c.MessageBefore = false;
+                   c.StartNullChar = u"1"_qs;
+                   c.EndNullChar = u"2"_qs;
+                   c.SendRemoveLines = u"3"_qs;
+                   c.SendFindStartEnd = c.SendWaitSignal = false;
+                   c.StayOpen = false;
+               });
+        QTest::newRow("booleans: only 1 is true")
+            << QByteArray("5#0,2,true\r\n") << with([](TCfgSerial &c) {
+                   c.ReceiveRemoveLines = u"0"_qs;
+                   c.ReceiveFindStartEnd = c.ReceiveWaitSignal = false;
+               });
+        QTest::newRow("comments, blank lines, other keys; the next block ends it")
+            << QByteArray("\r\n   \r\n{ 3#COM7 }\r\n9#x\r\nno key\r\n  3#COM5  \r\n"
+                          "1#Next\r\n3#COM6\r\n")
+            << with([](TCfgSerial &c) {
+                   c.ComPort = u"COM5"_qs;
+                   c.Speed = u"9600"_qs;
+                   c.Parity = 0;
+                   c.DataBits = u"8"_qs;
+                   c.StopBits = u"1"_qs;
+                   c.FlowControl = 0;
+               });
+    }
+    void loadConfig()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(TCfgSerial, expected);
+        if (expected.WorkingDir == QLatin1String("@program"))
+            expected.WorkingDir = m_program;
+        writeBytes(m_store, "{ header }\r\n1#Before\r\n3#COM8\r\n1#M\r\n" + block);
+        TCfgSerial cfg = marked();
+        cfg.LoadConfig(m_store, u"M"_qs);
+        QCOMPARE(dump(cfg), dump(expected));
+    }
+
+    void loadConfigFindsExactlyTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("port"); // empty: the record stays untouched
+        QTest::newRow("other letter case") << u"fresa"_qs << QString();
+        QTest::newRow("missing") << u"Tornio"_qs << QString();
+        QTest::newRow("first of duplicates") << u"Fresa"_qs << u"COM2"_qs;
+        QTest::newRow("trailing blanks read back trimmed") << u"Blanks"_qs << u"COM4"_qs;
+        QTest::newRow("name with a comma and a hash") << u"A,b#c"_qs << u"COM5"_qs;
+        QTest::newRow("accented") << u"Alesatrice è"_qs << u"COM6"_qs;
+    }
+    void loadConfigFindsExactlyTheName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, port);
+        writeBytes(m_store, "1#Fresa\r\n3#COM2\r\n1#Fresa\r\n3#COM3\r\n1#Blanks   \r\n3#COM4\r\n"
+                            "1#A,b#c\r\n3#COM5\r\n1#Alesatrice \xe8\r\n3#COM6\r\n");
+        TCfgSerial cfg = marked();
+        cfg.LoadConfig(m_store, name);
+        TCfgSerial expected = marked();
+        if (!port.isEmpty()) {
+            expected.ConfigName = name;
+            expected.ComPort = port;
+            expected.Speed = u"9600"_qs;
+            expected.Parity = 0;
+            expected.DataBits = u"8"_qs;
+            expected.StopBits = u"1"_qs;
+            expected.FlowControl = 0;
+        }
+        QCOMPARE(dump(cfg), dump(expected));
+    }
+
+    void readConfigNames()
+    {
+        writeBytes(m_store, "{ 1#Comment }\r\n\r\n1#Fresa\r\n  \t\r\n 1#Tornio \r\n3#COM2\r\n"
+                            "1#Fresa\r\n1#\r\n0#x\r\n11#y\r\n1#Centro, 5 assi\r\n");
+        QStringList names{u"stale"_qs};
+        ReadConfigNames(m_store, names);
+        QCOMPARE(names, (QStringList{u"Fresa"_qs, u"Tornio"_qs, u"Fresa"_qs, QString(),
+                                     u"Centro, 5 assi"_qs}));
+    }
+
+    void rewrite_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("save"); // false: delete
+        QTest::addColumn<QString>("name");
+        QTest::newRow("save into the default store")
+            << u"save-into-default"_qs << true << u"Default"_qs;
+        QTest::newRow("save a new name") << u"save-new-name"_qs << true << u"Tornio"_qs;
+        QTest::newRow("save the first of three") << u"save-first-of-three"_qs << true << u"A"_qs;
+        QTest::newRow("save a duplicated name") << u"save-duplicate-name"_qs << true << u"A"_qs;
+        QTest::newRow("save a name with trailing blanks")
+            << u"save-trailing-blanks"_qs << true << u"B  "_qs;
+        QTest::newRow("delete the middle block") << u"delete-middle"_qs << false << u"B"_qs;
+        QTest::newRow("delete the last block") << u"delete-last"_qs << false << u"C è"_qs;
+        QTest::newRow("delete a missing name") << u"delete-missing"_qs << false << u"Z"_qs;
+    }
+    void rewrite()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, save);
+        QFETCH(QString, name);
+        QVERIFY(QFileInfo::exists(kStoreData + folder + u"/expected.crs"_qs));
+        const QByteArray input = readBytes(kStoreData + folder + u"/input.crs"_qs);
+        writeBytes(m_store, input);
+        writeBytes(ConfigBackupFile(), "an earlier backup");
+        const TCfgSerial cfg = lathe();
+        if (save)
+            cfg.SaveConfig(m_store, name);
+        else
+            cfg.DeleteConfig(m_store, name);
+        QCOMPARE(readBytes(m_store), readBytes(kStoreData + folder + u"/expected.crs"_qs));
+        // The previous content is in the program folder, never in the data folder.
+        QCOMPARE(readBytes(ConfigBackupFile()), input);
+        QCOMPARE(ConfigBackupFile(), m_program + u"old.crs"_qs);
+        QVERIFY(!QFileInfo::exists(m_data + u"old.crs"_qs));
+    }
+
+    void roundTripOfEveryField()
+    {
+        CreateDefaultConfigFile(m_store);
+        TCfgSerial saved = lathe();
+        saved.WorkingDir = m_data; // a folder that exists
+        saved.ConfigName = u"Fresa à 5 assi"_qs;
+        saved.SaveConfig(m_store, saved.ConfigName);
+        TCfgSerial back = marked();
+        back.LoadConfig(m_store, saved.ConfigName);
+        QCOMPARE(dump(back), dump(saved));
+
+        // Every flag the other way round, saved again in place.
+        saved.MessageBefore = !saved.MessageBefore;
+        saved.SendFindStartEnd = !saved.SendFindStartEnd;
+        saved.SendWaitSignal = !saved.SendWaitSignal;
+        saved.StayOpen = !saved.StayOpen;
+        saved.ReceiveFindStartEnd = !saved.ReceiveFindStartEnd;
+        saved.ReceiveWaitSignal = !saved.ReceiveWaitSignal;
+        saved.SaveConfig(m_store, saved.ConfigName);
+        back.LoadConfig(m_store, saved.ConfigName);
+        QCOMPARE(dump(back), dump(saved));
+        QStringList names;
+        ReadConfigNames(m_store, names);
+        QCOMPARE(names, (QStringList{u"Default"_qs, saved.ConfigName}));
+    }
+
+    void assignToCopiesEveryField()
+    {
+        const TCfgSerial source = marked();
+        TCfgSerial dest = lathe();
+        source.AssignTo(dest);
+        QCOMPARE(dump(dest), dump(source));
+    }
+
+    void emptyFileNameDoesNothing()
+    {
+        TCfgSerial cfg = marked();
+        cfg.LoadConfig(QString(), u"Marked"_qs);
+        cfg.SaveConfig(QString(), u"Marked"_qs);
+        cfg.DeleteConfig(QString(), u"Marked"_qs);
+        CreateDefaultConfigFile(QString());
+        QStringList names{u"kept"_qs};
+        ReadConfigNames(QString(), names);
+        QCOMPARE(names, QStringList{u"kept"_qs});
+        QCOMPARE(dump(cfg), dump(marked()));
+        QVERIFY(!QFileInfo::exists(ConfigBackupFile()));
+    }
+
+    // Each row: a store, an operation on it, and the texts the error must name.
+    void conversionErrors_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("text");
+        const QByteArray badKey = "{ box }\r\n1#A\r\n3#COM2\r\nx1#B\r\n";
+        QTest::newRow("key, loading") << badKey << u"load"_qs << u"4"_qs << u"x1"_qs;
+        QTest::newRow("key, names") << badKey << u"names"_qs << u"4"_qs << u"x1"_qs;
+        QTest::newRow("key, saving") << badKey << u"save"_qs << u"4"_qs << u"x1"_qs;
+        QTest::newRow("key, deleting") << badKey << u"delete"_qs << u"4"_qs << u"x1"_qs;
+        QTest::newRow("key too large")
+            << QByteArray("1#A\r\n99999999999#x\r\n") << u"load"_qs << u"2"_qs << u"99999999999"_qs;
+        QTest::newRow("coding") << QByteArray("1#A\r\n3#COM2\r\n2#/,ISO,,,\r\n") << u"load"_qs
+                                << u"3"_qs << u"ISO"_qs;
+        QTest::newRow("coding with a blank after it")
+            << QByteArray("1#A\r\n2#/,1 ,,,\r\n") << u"load"_qs << u"2"_qs << u"1 "_qs;
+    }
+    void conversionErrors()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, operation);
+        QFETCH(QString, line);
+        QFETCH(QString, text);
+        writeBytes(m_store, content);
+        TCfgSerial cfg = marked();
+        QStringList names;
+        try {
+            if (operation == QLatin1String("load"))
+                cfg.LoadConfig(m_store, u"A"_qs);
+            else if (operation == QLatin1String("names"))
+                ReadConfigNames(m_store, names);
+            else if (operation == QLatin1String("save"))
+                cfg.SaveConfig(m_store, u"B"_qs);
+            else
+                cfg.DeleteConfig(m_store, u"B"_qs);
+            QFAIL("no error raised");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(m_store), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"line "_qs + line), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u'"' + text + u'"'), qPrintable(e.message()));
+        }
+        // A failed rewrite leaves the store as it was.
+        QCOMPARE(readBytes(m_store), content);
+        // Fields read before the failure keep their new values.
+        if (operation == QLatin1String("load") && content.contains("3#COM2"))
+            QCOMPARE(cfg.ComPort, u"COM2"_qs);
+    }
+
+    void unreadableStore()
+    {
+        const QString missing = m_data + u"missing.crs"_qs;
+        TCfgSerial cfg = marked();
+        QStringList names;
+        const std::function<void()> operations[] = {
+            [&] { cfg.LoadConfig(missing, u"A"_qs); },
+            [&] { ReadConfigNames(missing, names); },
+            [&] { cfg.SaveConfig(missing, u"A"_qs); },
+            [&] { cfg.DeleteConfig(missing, u"A"_qs); },
+            [&] { CreateDefaultConfigFile(m_data + u"no such folder/x.crs"_qs); },
+        };
+        for (const auto &operation : operations) {
+            try {
+                operation();
+                QFAIL("no error raised");
+            } catch (const Error &e) {
+                QVERIFY2(e.message().contains(m_data), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(dump(cfg), dump(marked()));
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    void backupThatCannotBeReplaced()
+    {
+        CreateDefaultConfigFile(m_store);
+        const QByteArray before = readBytes(m_store);
+        // A folder in the way of old.crs: the backup fails, so the store is not rewritten.
+        QVERIFY(QDir().mkpath(ConfigBackupFile() + u"/inside"_qs));
+        try {
+            lathe().SaveConfig(m_store, u"Default"_qs);
+            QFAIL("no error raised");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(ConfigBackupFile()), qPrintable(e.message()));
+        }
+        QCOMPARE(readBytes(m_store), before);
+        QVERIFY(QDir(ConfigBackupFile()).removeRecursively());
+    }
+
+    void storeThatCannotBeWritten()
+    {
+        CreateDefaultConfigFile(m_store);
+        const QByteArray before = readBytes(m_store);
+        TCfgSerial cfg = lathe();
+        cfg.ComPort = u"Порт"_qs; // no Windows-1252 character
+        try {
+            cfg.SaveConfig(m_store, u"Default"_qs);
+            QFAIL("no error raised");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(m_store), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(ConfigBackupFile()), qPrintable(e.message()));
+        }
+        QCOMPARE(readBytes(m_store), before);
+        QCOMPARE(readBytes(ConfigBackupFile()), before);
+    }
+
+    void fieldsThatCannotBeReadBack_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        for (const char *field :
+             {"WorkingDir", "StartCode", "EndCode", "ComPort", "Speed", "DataBits", "StopBits",
+              "StartNullChar", "EndNullChar", "SendRemoveLines", "ReceiveRemoveLines"})
+            QTest::newRow(field) << QString::fromLatin1(field) << u"1,2"_qs;
+        QTest::newRow("line break in the last field") << u"SendCode"_qs << u"1\r\n1#X"_qs;
+        QTest::newRow("line break in the name") << u"Name"_qs << u"A\nB"_qs;
+    }
+    void fieldsThatCannotBeReadBack()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        CreateDefaultConfigFile(m_store);
+        const QByteArray before = readBytes(m_store);
+        TCfgSerial cfg = lathe();
+        QString name = u"Default"_qs;
+        QString *const fields[] = {&cfg.WorkingDir,
+                                   &cfg.StartCode,
+                                   &cfg.EndCode,
+                                   &cfg.ComPort,
+                                   &cfg.Speed,
+                                   &cfg.DataBits,
+                                   &cfg.StopBits,
+                                   &cfg.StartNullChar,
+                                   &cfg.EndNullChar,
+                                   &cfg.SendRemoveLines,
+                                   &cfg.ReceiveRemoveLines,
+                                   &cfg.SendCode,
+                                   &name};
+        const QStringList fieldNames{u"WorkingDir"_qs,
+                                     u"StartCode"_qs,
+                                     u"EndCode"_qs,
+                                     u"ComPort"_qs,
+                                     u"Speed"_qs,
+                                     u"DataBits"_qs,
+                                     u"StopBits"_qs,
+                                     u"StartNullChar"_qs,
+                                     u"EndNullChar"_qs,
+                                     u"SendRemoveLines"_qs,
+                                     u"ReceiveRemoveLines"_qs,
+                                     u"SendCode"_qs,
+                                     u"Name"_qs};
+        *fields[fieldNames.indexOf(field)] = value;
+        QVERIFY_THROWS_EXCEPTION(Error, cfg.SaveConfig(m_store, name));
+        QCOMPARE(readBytes(m_store), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRSCfgmng)
+#include "tst_rscfgmng.moc"
