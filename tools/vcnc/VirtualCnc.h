@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Options of the virtual CNC. Rates are in bytes per second.
+struct TVcncOptions {
+    std::string LinkPath; // a symbolic link to the device, made at creation when not empty
+    long Baud = 0;        // line pace in both directions; 0: as fast as the system goes
+    int FrameBits = 10;   // bits per character on the wire (8N1: 10)
+    // Receiving (punch of the PC): a buffer drained at DrainRate, XOFF at HighWater and XON at
+    // LowWater when FlowControl is set. DrainRate 0 empties it at once.
+    std::size_t BufferSize = 4096;
+    double DrainRate = 0;
+    std::size_t HighWater = 0; // 0: three quarters of the buffer
+    std::size_t LowWater = 0;  // 0: a quarter of the buffer
+    bool FlowControl = true;   // XON/XOFF, both ways
+    std::string OutputFile;    // what was received, as it came
+    // Sending (the CNC punches): the file, coded with Coding (0 none, 1 ISO, 2 EIA), after the
+    // request code when RequestCode >= 0, StartDelayMs after the PC opened the line, followed
+    // by TrailingNuls NUL characters.
+    std::string SendFile;
+    int Coding = 0;
+    int RequestCode = -1;
+    int StartDelayMs = 0;
+    int TrailingNuls = 0;
+    bool ExitOnClose = true; // end when the PC closes the line after having opened it
+};
+
+struct TVcncStats {
+    std::uint64_t RxBytes = 0;
+    std::uint64_t TxBytes = 0;
+    std::uint64_t BytesAfterXoff = 0;    // received while an XOFF of ours was in force
+    std::uint64_t MaxBytesAfterXoff = 0; // the most after one XOFF
+    std::uint64_t Overflows = 0;         // received with the buffer full: lost
+    std::uint64_t XoffSent = 0;
+    std::uint64_t XonSent = 0;
+    std::uint64_t XoffReceived = 0;
+    std::uint64_t XonReceived = 0;
+    std::uint64_t PunchBytes = 0; // size of the coded file to punch
+    bool PunchDone = false;
+    double ElapsedMs = 0;
+
+    // One key=value line each.
+    std::string ToText() const;
+};
+
+// A CNC's serial interface on a pseudo-terminal: the PC program opens the device path, the
+// virtual CNC sits on the master side. It paces the line like a UART at the given rate (the
+// PC's writes are held back with the terminal's output stop, so a write returns only once the
+// line has taken the byte), receives into a buffer with XON/XOFF, punches a file, and keeps
+// the figures a test or a benchmark asks for. Run() is a poll loop that sleeps between events;
+// Stop() and Send() may be called from any thread or a signal handler (Stop only).
+class TVirtualCnc
+{
+public:
+    explicit TVirtualCnc(TVcncOptions options);
+    ~TVirtualCnc();
+    TVirtualCnc(const TVirtualCnc &) = delete;
+    TVirtualCnc &operator=(const TVirtualCnc &) = delete;
+
+    // Creates the pseudo-terminal (and the link); raises std::runtime_error.
+    void Create();
+    const std::string &DevicePath() const { return m_devicePath; }
+
+    // Serves the line until Stop() or, with ExitOnClose, until the PC closes it.
+    void Run();
+    void Stop();
+    // Bytes to send to the PC ahead of anything else (tests: a stray XOFF, a request reply).
+    void Send(const std::string &bytes);
+
+    TVcncStats Stats() const;
+    std::string Received() const;
+    // Number of times the PC has the device open right now.
+    int PeerOpens() const;
+
+private:
+    void Wake();
+    void ReceiveByte(unsigned char c);
+    void Drain(double now);
+    void WriteToPc(double now);
+    void WatchPeers();
+    double Now() const;
+
+    TVcncOptions m_opt;
+    std::string m_devicePath;
+    std::string m_punch;
+    int m_master = -1;
+    int m_gate = -1;   // our own handle of the device: keeps it alive and stops its output
+    int m_notify = -1; // inotify on the device: the PC opening and closing it
+    int m_wake[2] = {-1, -1};
+
+    mutable std::mutex m_mutex; // guards what other threads read or hand in
+    TVcncStats m_stats;
+    std::string m_received;
+    std::string m_control; // bytes to send at once (XON/XOFF, Send())
+    bool m_stop = false;
+    int m_peers = 0;
+
+    // Loop state
+    double m_start = 0;
+    double m_level = 0;
+    double m_lastDrain = 0;
+    bool m_xoffSent = false;
+    std::uint64_t m_afterXoff = 0;
+    bool m_pausedByPc = false;
+    bool m_requestSeen = false;
+    double m_peerOpenedAt = -1;
+    bool m_peerSeen = false;
+    std::size_t m_punchPos = 0;
+    bool m_gateStopped = false;
+    double m_rxFree = 0;
+    double m_txFree = 0;
+};
+
+// Parses the command line of vespira-vcnc into options; returns false with a message on a
+// mistake. help is set when --help was asked.
+bool ParseVcncArguments(const std::vector<std::string> &args, TVcncOptions &options,
+                        std::string &statsFile, bool &help, std::string &message);
+std::string VcncUsage();
