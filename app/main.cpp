@@ -1,8 +1,10 @@
-#include <QApplication>
+#include "app/RSApplication.h"
+#include "app/RSMain.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vespira"));
-    return 0;
+    TApplication app(argc, argv);
+    TFMain window(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    window.show();
+    return TApplication::exec();
 }

@@ -1,0 +1,369 @@
+#include "app/RSMain.h"
+
+#include "app/RSAbout.h"
+#include "app/RSCommon.h"
+#include "app/RSPCPanel.h"
+#include "config/RSCfgmng.h"
+#include "lang/RSLng.h"
+#include "lang/RSLngDefault.h"
+#include "lang/RSLngWindow.h"
+#include "log/RSLog.h"
+#include "platform/ErrorReport.h"
+#include "transfer/RSMachinePanel.h"
+#include "transfer/RSTrans.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace
+{
+
+template <typename T> T *named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+} // namespace
+
+TFMain::TFMain(const QString &executablePath, const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Vespira"));
+    resize(640, 480);
+
+    PnlPC = new TPCPanel(this);
+    PnlMachine = new TMachinePanel(this);
+    auto *central = new QWidget(this);
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(PnlPC, 1);
+    layout->addWidget(PnlMachine);
+    setCentralWidget(central);
+
+    SbrMain = named(new QStatusBar(this), "SbrMain");
+    setStatusBar(SbrMain);
+    CreateMenus();
+
+    connect(PnlMachine->ActChangeMachine, &QAction::triggered, this,
+            [this] { Guarded([this] { ActChangeMachineExecute(); }); });
+    connect(PnlMachine->ActEditMachine, &QAction::triggered, this,
+            [this] { Guarded([this] { ActEditMachineExecute(); }); });
+
+    FormCreate(executablePath, arguments);
+}
+
+TFMain::~TFMain() = default;
+
+void TFMain::CreateMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MnuMain"));
+
+    MnuFile = named(bar->addMenu(QStringLiteral("&File")), "MnuFile");
+    MnuFile->addSeparator();
+    ActFileQuit = named(MnuFile->addAction(QStringLiteral("&Esci")), "ActFileQuit");
+    ActFileQuit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+
+    MnuTools = named(bar->addMenu(QStringLiteral("&Strumenti")), "MnuTools");
+    ActConfigSerial =
+        named(MnuTools->addAction(QStringLiteral("&Configurazione macchine")), "ActConfigSerial");
+    MnuLanguage = named(MnuTools->addMenu(QStringLiteral("&Lingua")), "MnuLanguage");
+    LanguageGroup = new QActionGroup(this);
+    LanguageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    QAction *italian = MnuLanguage->addAction(QStringLiteral("Italiano"));
+    italian->setCheckable(true);
+    italian->setChecked(true);
+    LanguageGroup->addAction(italian);
+    ActPreference = named(MnuTools->addAction(QStringLiteral("&Preferenze")), "ActPreference");
+
+    MnuHelp = named(bar->addMenu(QStringLiteral("&?")), "MnuHelp");
+    ActHelpChapter = named(MnuHelp->addAction(QStringLiteral("&Sommario")), "ActHelpChapter");
+    ActHelpFind = named(MnuHelp->addAction(QStringLiteral("&Cerca")), "ActHelpFind");
+    MnuHelp->addSeparator();
+    ActHelpAbout = named(MnuHelp->addAction(QStringLiteral("&Informazioni su...")), "ActHelpAbout");
+    ActHelpChapter->setVisible(false);
+    ActHelpFind->setVisible(false);
+
+    // Each command reports its own failure and the program carries on.
+    const auto guard = [this](void (TFMain::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(ActFileQuit, &QAction::triggered, this, guard(&TFMain::ActFileQuitExecute));
+    connect(ActConfigSerial, &QAction::triggered, this, guard(&TFMain::ActConfigSerialExecute));
+    connect(ActPreference, &QAction::triggered, this, guard(&TFMain::ActPreferenceExecute));
+    connect(ActHelpChapter, &QAction::triggered, this, guard(&TFMain::ActHelpChapterExecute));
+    connect(ActHelpFind, &QAction::triggered, this, guard(&TFMain::ActHelpFindExecute));
+    connect(ActHelpAbout, &QAction::triggered, this, guard(&TFMain::ActHelpAboutExecute));
+    connect(LanguageGroup, &QActionGroup::triggered, this,
+            [this](QAction *entry) { Guarded([this, entry] { SelectLanguage(entry); }); });
+}
+
+void TFMain::FormCreate(const QString &executablePath, const QStringList &arguments)
+{
+    SettleFolders(executablePath, arguments);
+    m_settingsFile = DataFolder() + BaseName() + QStringLiteral(".ini");
+    m_logFile = DataFolder() + BaseName() + QStringLiteral(".log");
+    m_storeFile = DataFolder() + BaseName() + QStringLiteral(".crs");
+
+    // Each step that fails is reported and start-up goes on with what it has: a window
+    // with defaults is more use to the user than none.
+    m_appliCfg = std::make_unique<TAppliCfg>();
+    Guarded([this] {
+        if (!QFileInfo::exists(m_settingsFile))
+            m_appliCfg->WriteDefaultFile(m_settingsFile);
+        m_appliCfg->ReadFromFile(m_settingsFile);
+    });
+    Guarded([] {
+        if (!LanguageFileExists(QStringLiteral("Italiano")))
+            WriteDefaultLanguageFile();
+    });
+    if (m_appliCfg->Language.isEmpty())
+        m_appliCfg->Language = QStringLiteral("Italiano");
+    Guarded([this] { BuildLanguageMenu(); });
+
+    m_log = new TRSLog(this);
+    connect(m_log, &TRSLog::Beep, this, [] { QApplication::beep(); });
+    ApplyLogSettings();
+
+    Guarded([this] {
+        if (!QFileInfo::exists(m_storeFile))
+            CreateDefaultConfigFile(m_storeFile);
+    });
+    m_currentCfg = std::make_unique<TCfgSerial>();
+    m_editCfg = std::make_unique<TCfgSerial>();
+
+    m_engine = new TMySerialCom(m_currentCfg.get(), this);
+    CreateLamps();
+
+    m_lngTarget = std::make_unique<TMainLngTarget>(this);
+    ApplySettings();
+}
+
+void TFMain::CreateLamps()
+{
+    // The seven lamps follow the engine's port whether the panel is shown or not.
+    auto *layout = new QHBoxLayout(PnlPC->PnlInfo);
+    layout->setContentsMargins(4, 2, 4, 2);
+    const struct {
+        const char *labelName;
+        const char *caption;
+    } lamps[] = {
+        {"LblConn", "Collegato"}, {"LblRI", "RI"}, {"LblCD", "CD"}, {"LblDSR", "DSR"},
+        {"LblCTS", "CTS"},        {"LblTx", "Tx"}, {"LblRx", "Rx"},
+    };
+    for (const auto &lamp : lamps) {
+        auto *label =
+            named(new QLabel(QLatin1String(lamp.caption), PnlPC->PnlInfo), lamp.labelName);
+        layout->addWidget(label);
+    }
+    layout->addStretch(1);
+}
+
+void TFMain::ApplySettings()
+{
+    LoadLanguage(m_appliCfg->Language);
+    CheckLanguageEntry(m_appliCfg->Language);
+
+    QStringList names;
+    Guarded([this, &names] { ReadConfigNames(m_storeFile, names); });
+    QComboBox *box = PnlMachine->CbxMachine;
+    {
+        const QSignalBlocker blocker(box);
+        box->clear();
+        box->addItems(names);
+        if (m_appliCfg->Machine.isEmpty() && !names.isEmpty())
+            m_appliCfg->Machine = names.first();
+        const int index = box->findText(m_appliCfg->Machine, Qt::MatchFixedString);
+        box->setCurrentIndex(index);
+        if (index < 0)
+            box->setEditText(QString());
+    }
+    Guarded([this] { ActChangeMachineExecute(); });
+
+    PlaceWindow();
+    PnlPC->SetFileListDisplay(m_appliCfg->FileListDisplay);
+    PnlPC->PnlInfo->setVisible(m_appliCfg->InfoSignals);
+}
+
+void TFMain::PlaceWindow()
+{
+    const TRect &saved = m_appliCfg->WindowRect;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
+    const int left = saved.Left;
+    const int top = saved.Top;
+    const int right = saved.Right;
+    const int bottom = saved.Bottom;
+    const bool offScreen = area.width() < left || right < 0 || area.height() < top || bottom < 0;
+    if (m_appliCfg->SaveWindow && !offScreen) {
+        setGeometry(left, top, right - left, bottom - top);
+    } else {
+        resize(640, 480);
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void TFMain::LoadLanguage(const QString &name)
+{
+    Guarded([this, &name] { ::LoadLanguage(name, m_lngTarget.get()); });
+}
+
+void TFMain::CheckLanguageEntry(const QString &name)
+{
+    for (QAction *entry : LanguageGroup->actions())
+        entry->setChecked(MenuCaptionToName(entry->text()) == name.toLower());
+}
+
+void TFMain::BuildLanguageMenu()
+{
+    const QStringList files = LanguageFileNames();
+    if (!files.isEmpty()) {
+        for (QAction *entry : LanguageGroup->actions()) {
+            LanguageGroup->removeAction(entry);
+            delete entry;
+        }
+    }
+    for (const QString &file : files) {
+        QAction *entry = MnuLanguage->addAction(Capitalize(file.left(file.size() - 4)));
+        entry->setCheckable(true);
+        LanguageGroup->addAction(entry);
+    }
+    MnuLanguage->menuAction()->setVisible(files.size() >= 2);
+    if (files.isEmpty())
+        WriteDefaultLanguageFile();
+}
+
+void TFMain::SelectLanguage(QAction *entry)
+{
+    const QString name = MenuCaptionToName(entry->text());
+    for (QAction *other : LanguageGroup->actions())
+        other->setChecked(other == entry);
+    m_appliCfg->Language = name;
+    ::LoadLanguage(name, m_lngTarget.get());
+}
+
+void TFMain::ApplyLogSettings()
+{
+    m_log->Enabled = m_appliCfg->LogFile;
+    TRSLog::TLogItems items;
+    if (m_appliCfg->LogStatus)
+        items |= TRSLog::itlStatus;
+    if (m_appliCfg->LogTiming)
+        items |= TRSLog::itlTiming;
+    if (m_appliCfg->LogCode)
+        items |= TRSLog::itlCode;
+    if (m_appliCfg->LogData)
+        items |= TRSLog::itlData;
+    m_log->LogItems = items;
+}
+
+void TFMain::GoToFolder(const QString &folder)
+{
+    PnlPC->GoToFolder(folder);
+}
+
+void TFMain::ActChangeMachineExecute()
+{
+    m_currentCfg->LoadConfig(m_storeFile, PnlMachine->CbxMachine->currentText());
+    GoToFolder(m_currentCfg->WorkingDir);
+}
+
+void TFMain::ActEditMachineExecute()
+{
+    // The configuration dialog arrives with the machine configuration editor.
+}
+
+void TFMain::ActConfigSerialExecute()
+{
+    // The configuration dialog arrives with the machine configuration editor; the list is
+    // refilled in every case, keeping the text that the box shows.
+    QComboBox *box = PnlMachine->CbxMachine;
+    const QSignalBlocker blocker(box);
+    const QString text = box->currentText();
+    box->clear();
+    QStringList names;
+    ReadConfigNames(m_storeFile, names);
+    box->addItems(names);
+    box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    box->setEditText(text);
+}
+
+void TFMain::ActPreferenceExecute()
+{
+    // The preferences dialog arrives later; whatever it changed is applied at once.
+    ApplyLogSettings();
+    PnlPC->PnlInfo->setVisible(m_appliCfg->InfoSignals);
+}
+
+void TFMain::ActHelpAboutExecute()
+{
+    TFAbout about(this);
+    about.exec();
+}
+
+void TFMain::ActHelpChapterExecute()
+{
+    m_lngTarget->OpenHelpFile();
+}
+
+void TFMain::ActHelpFindExecute()
+{
+    m_lngTarget->OpenHelpFile();
+}
+
+void TFMain::ActFileQuitExecute()
+{
+    close();
+}
+
+void TFMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown)
+        FormShow();
+}
+
+void TFMain::FormShow()
+{
+    SbrMain->clearMessage();
+    PnlMachine->SbnConfig->setText(QString());
+    PnlMachine->LblTransmittedCharTitle->hide();
+    m_shown = true;
+    PnlPC->SetShown(true);
+    PnlPC->LvFileList->setFocus();
+    m_log->Filename = m_logFile;
+    m_log->Reset();
+}
+
+void TFMain::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    event->accept();
+}
+
+void TFMain::FormCloseQuery()
+{
+    m_engine->SetStopped(true);
+    m_appliCfg->Machine = PnlMachine->CbxMachine->currentText();
+    const QRect bounds = geometry();
+    m_appliCfg->WindowRect = {bounds.left(), bounds.top(), bounds.left() + bounds.width(),
+                              bounds.top() + bounds.height()};
+    m_appliCfg->FileListDisplay = PnlPC->FileListDisplay();
+    // A settings file that cannot be written never keeps the program from closing.
+    Guarded([this] { m_appliCfg->WriteToFile(m_settingsFile); });
+}

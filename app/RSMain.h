@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QStatusBar;
+class TAppliCfg;
+class TCfgSerial;
+class TMachinePanel;
+class TMainLngTarget;
+class TMySerialCom;
+class TPCPanel;
+class TRSLog;
+
+// The program's one main window. Creating it settles the program and data folders, reads or
+// creates the settings, the language, the machine store, the log and the transfer engine, in
+// that order, and fills the window; closing it stops a running transfer and saves the settings.
+// The file browser (left) and the machine panel (right) are panels of their own.
+class TFMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // executablePath names the program folder and base name; arguments are the command line
+    // without the program itself.
+    TFMain(const QString &executablePath, const QStringList &arguments, QWidget *parent = nullptr);
+    ~TFMain() override;
+
+    // Menus and their commands.
+    QMenu *MnuFile;
+    QMenu *MnuTools;
+    QMenu *MnuLanguage;
+    QMenu *MnuHelp;
+    QAction *ActFileQuit;
+    QAction *ActConfigSerial;
+    QAction *ActPreference;
+    QAction *ActHelpChapter;
+    QAction *ActHelpFind;
+    QAction *ActHelpAbout;
+    QActionGroup *LanguageGroup;
+    QStatusBar *SbrMain;
+
+    TPCPanel *PnlPC;
+    TMachinePanel *PnlMachine;
+
+    TAppliCfg &AppliCfg() const { return *m_appliCfg; }
+    TCfgSerial &CurrentCfg() const { return *m_currentCfg; }
+    TCfgSerial &EditCfg() const { return *m_editCfg; }
+    TRSLog *Log() const { return m_log; }
+    TMySerialCom *Engine() const { return m_engine; }
+
+    QString SettingsFileName() const { return m_settingsFile; }
+    QString StoreFileName() const { return m_storeFile; }
+    QString LogFileName() const { return m_logFile; }
+
+    void BuildLanguageMenu();
+    void SelectLanguage(QAction *entry);
+    void ApplySettings();
+    void ApplyLogSettings();
+    void GoToFolder(const QString &folder);
+
+    void ActChangeMachineExecute();
+    void ActEditMachineExecute();
+    void ActConfigSerialExecute();
+    void ActPreferenceExecute();
+    void ActHelpAboutExecute();
+    void ActHelpChapterExecute();
+    void ActHelpFindExecute();
+    void ActFileQuitExecute();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate(const QString &executablePath, const QStringList &arguments);
+    void FormShow();
+    void FormCloseQuery();
+    void CreateMenus();
+    void CreateLamps();
+    void PlaceWindow();
+    void LoadLanguage(const QString &name);
+    void CheckLanguageEntry(const QString &name);
+
+    std::unique_ptr<TAppliCfg> m_appliCfg;
+    std::unique_ptr<TCfgSerial> m_currentCfg;
+    std::unique_ptr<TCfgSerial> m_editCfg;
+    std::unique_ptr<TMainLngTarget> m_lngTarget;
+    TRSLog *m_log = nullptr;
+    TMySerialCom *m_engine = nullptr;
+    QString m_settingsFile;
+    QString m_storeFile;
+    QString m_logFile;
+    bool m_shown = false;
+};

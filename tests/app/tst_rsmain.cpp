@@ -1,0 +1,290 @@
+#include "app/RSCommon.h"
+#include "app/RSMain.h"
+#include "app/RSPCPanel.h"
+#include "config/RSCfgmng.h"
+#include "platform/ErrorReport.h"
+#include "platform/TextFile.h"
+#include "transfer/RSMachinePanel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+// A program folder of its own for each start, with the executable's base name given.
+class Installation
+{
+public:
+    explicit Installation(const QString &baseName = QStringLiteral("vespira"))
+        : m_baseName(baseName)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("prog"));
+    }
+
+    QString programFolder() const { return m_dir.path() + QStringLiteral("/prog/"); }
+    QString executable() const { return programFolder() + m_baseName; }
+    QString file(const QString &name) const { return programFolder() + name; }
+
+    void write(const QString &name, const QStringList &lines) const
+    {
+        TextFile::writeLines(file(name), lines);
+    }
+
+    std::unique_ptr<TFMain> start(const QStringList &arguments = {}) const
+    {
+        auto window = std::make_unique<TFMain>(executable(), arguments);
+        window->show();
+        return window;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_baseName;
+};
+
+QString settingsValue(const QString &path, const QString &key)
+{
+    for (const QString &line : TextFile::readLines(path)) {
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return QStringLiteral("<missing>");
+}
+
+} // namespace
+
+class TestRSMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SetErrorReporter([this](const QString &message) { m_errors << message; });
+    }
+    void init() { m_errors.clear(); }
+    void cleanup() { QCOMPARE(m_errors, QStringList()); }
+
+    void firstStartInAnEmptyProgramFolder()
+    {
+        const Installation inst(QStringLiteral("vespira_first"));
+        auto window = inst.start();
+
+        QCOMPARE(DataFolder(), inst.programFolder());
+        QVERIFY(QFile::exists(inst.file(QStringLiteral("vespira_first.ini"))));
+        QVERIFY(QFile::exists(inst.file(QStringLiteral("vespira_first.crs"))));
+        QVERIFY(QFile::exists(inst.file(QStringLiteral("Italiano.lng"))));
+        QVERIFY(!QDir(AppDataFolder() + QStringLiteral("Kelmar")).exists());
+
+        QCOMPARE(window->PnlMachine->CbxMachine->currentText(), QStringLiteral("Default"));
+        QCOMPARE(window->CurrentCfg().ConfigName, QStringLiteral("Default"));
+        QCOMPARE(window->PnlPC->CurrentFolder(), inst.programFolder());
+        QCOMPARE(window->PnlPC->FileListDisplay(), 0);
+        QVERIFY(!window->MnuLanguage->menuAction()->isVisible());
+        // Italian captions come from the language file written at start-up.
+        QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Invia"));
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(window->size(), QSize(640, 480));
+        QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(window->geometry().center().y() - screen.center().y()) <= 1);
+    }
+
+    void dataFolderSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("inProgramFolder");
+        QTest::newRow("-l") << QStringList{QStringLiteral("-l")} << true;
+        QTest::newRow("/L second")
+            << QStringList{QStringLiteral("x"), QStringLiteral("/L")} << true;
+        QTest::newRow("L alone") << QStringList{QStringLiteral("L")} << false;
+        QTest::newRow("-Lx") << QStringList{QStringLiteral("-Lx")} << false;
+        QTest::newRow("none") << QStringList{} << false;
+    }
+    void dataFolderSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, inProgramFolder);
+        const Installation inst(QStringLiteral("vespira_switch"));
+        const QString userFolder = AppDataFolder() + QStringLiteral("Kelmar/vespira_switch/");
+        QVERIFY(QDir().mkpath(userFolder));
+        auto removeUserFolder = qScopeGuard([&] { QDir(userFolder).removeRecursively(); });
+
+        auto window = inst.start(arguments);
+        const QString expected = inProgramFolder ? inst.programFolder() : userFolder;
+        QCOMPARE(DataFolder(), expected);
+        QVERIFY(QFile::exists(expected + QStringLiteral("vespira_switch.ini")));
+        QVERIFY(QFile::exists(expected + QStringLiteral("vespira_switch.crs")));
+        // Language files stay beside the program whatever the data folder.
+        QVERIFY(QFile::exists(inst.file(QStringLiteral("Italiano.lng"))));
+    }
+
+    void savedMachine_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("other case") << "lathe"
+                                    << "Lathe"
+                                    << "Lathe";
+        QTest::newRow("exact") << "Default"
+                               << "Default"
+                               << "Default";
+        QTest::newRow("not in list") << "Mill"
+                                     << ""
+                                     << "";
+    }
+    void savedMachine()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QString, shown);
+        QFETCH(QString, loaded);
+        const Installation inst;
+        CreateDefaultConfigFile(inst.file(QStringLiteral("vespira.crs")));
+        TCfgSerial lathe;
+        lathe.SetDefaults();
+        lathe.ConfigName = QStringLiteral("Lathe");
+        lathe.Speed = QStringLiteral("4800");
+        lathe.SaveConfig(inst.file(QStringLiteral("vespira.crs")), lathe.ConfigName);
+        inst.write(QStringLiteral("vespira.ini"),
+                   {QStringLiteral("[Values]"), QStringLiteral("Machine=") + saved});
+
+        auto window = inst.start();
+        QCOMPARE(window->PnlMachine->CbxMachine->currentText(), shown);
+        QCOMPARE(window->CurrentCfg().ConfigName, loaded);
+        if (loaded == QStringLiteral("Lathe"))
+            QCOMPARE(window->CurrentCfg().Speed, QStringLiteral("4800"));
+    }
+
+    void closingWritesTheSettings_data()
+    {
+        QTest::addColumn<bool>("saveFlags");
+        QTest::newRow("flags on") << true;
+        QTest::newRow("flags off") << false;
+    }
+    void closingWritesTheSettings()
+    {
+        QFETCH(bool, saveFlags);
+        const Installation inst;
+        const QString ini = inst.file(QStringLiteral("vespira.ini"));
+        const QString flag = saveFlags ? QStringLiteral("1") : QStringLiteral("0");
+        inst.write(QStringLiteral("vespira.ini"),
+                   {QStringLiteral("[Preference]"), QStringLiteral("Machine=") + flag,
+                    QStringLiteral("Window=") + flag, QStringLiteral("FileListDisplay=") + flag,
+                    QStringLiteral("[Values]"), QStringLiteral("Machine=Old"),
+                    QStringLiteral("FileListDisplay=1")});
+        {
+            auto window = inst.start();
+            window->PnlPC->ActDetail->trigger();
+            window->setGeometry(10, 20, 700, 500);
+            QVERIFY(window->close());
+        }
+        QCOMPARE(settingsValue(ini, QStringLiteral("Machine")),
+                 saveFlags ? QStringLiteral("Default") : QStringLiteral("Old"));
+        QCOMPARE(settingsValue(ini, QStringLiteral("FileListDisplay")),
+                 saveFlags ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(settingsValue(ini, QStringLiteral("WindowLeft")),
+                 saveFlags ? QStringLiteral("10") : QStringLiteral("<missing>"));
+        QCOMPARE(settingsValue(ini, QStringLiteral("WindowRight")),
+                 saveFlags ? QStringLiteral("710") : QStringLiteral("<missing>"));
+
+        if (saveFlags) {
+            // The saved bounds and style come back at the next start.
+            auto window = inst.start();
+            QCOMPARE(window->geometry(), QRect(10, 20, 700, 500));
+            QCOMPARE(window->PnlPC->FileListDisplay(), 2);
+        }
+    }
+
+    void unwritableSettingsDoNotKeepTheWindowOpen()
+    {
+        const Installation inst;
+        auto window = inst.start();
+        const QString ini = inst.file(QStringLiteral("vespira.ini"));
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(QDir().mkdir(ini)); // a folder in the file's place cannot be written
+        QVERIFY(window->close());
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.first().contains(ini));
+        m_errors.clear();
+    }
+
+    void languageMenu()
+    {
+        const Installation inst;
+        inst.write(QStringLiteral("english.lng"),
+                   {QStringLiteral("0309#&Send"), QStringLiteral("1231#Set the CNC to receive.")});
+        {
+            auto window = inst.start();
+            QVERIFY(window->MnuLanguage->menuAction()->isVisible());
+            QStringList captions;
+            QAction *english = nullptr;
+            for (QAction *entry : window->LanguageGroup->actions()) {
+                captions << entry->text();
+                if (entry->text() == QStringLiteral("English"))
+                    english = entry;
+            }
+            captions.sort();
+            QCOMPARE(captions,
+                     (QStringList{QStringLiteral("English"), QStringLiteral("Italiano")}));
+            QVERIFY(english);
+            english->trigger();
+            QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Send"));
+            QCOMPARE(window->AppliCfg().Language, QStringLiteral("english"));
+            window->close();
+        }
+        QCOMPARE(
+            settingsValue(inst.file(QStringLiteral("vespira.ini")), QStringLiteral("Language")),
+            QStringLiteral("1")); // the flag in [Preference] comes first
+        auto window = inst.start();
+        QCOMPARE(window->AppliCfg().Language, QStringLiteral("english"));
+        QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Send"));
+        for (QAction *entry : window->LanguageGroup->actions())
+            QCOMPARE(entry->isChecked(), entry->text() == QStringLiteral("English"));
+    }
+
+    void malformedLanguageIsReportedAndStartUpGoesOn()
+    {
+        const Installation inst;
+        inst.write(QStringLiteral("broken.lng"),
+                   {QStringLiteral("0309#&Send"), QStringLiteral("x#bad")});
+        inst.write(QStringLiteral("vespira.ini"),
+                   {QStringLiteral("[Values]"), QStringLiteral("Language=broken")});
+        auto window = inst.start();
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.first().contains(QStringLiteral("x#bad")));
+        m_errors.clear();
+        QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Send"));
+        QCOMPARE(window->PnlMachine->CbxMachine->currentText(), QStringLiteral("Default"));
+    }
+
+    void offScreenWindowIsCentred()
+    {
+        const Installation inst;
+        inst.write(QStringLiteral("vespira.ini"),
+                   {QStringLiteral("[Preference]"), QStringLiteral("Window=1"),
+                    QStringLiteral("[Values]"), QStringLiteral("WindowLeft=50000"),
+                    QStringLiteral("WindowTop=0"), QStringLiteral("WindowRight=50640"),
+                    QStringLiteral("WindowBottom=480")});
+        auto window = inst.start();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 1);
+    }
+
+private:
+    QStringList m_errors;
+};
+
+QTEST_MAIN(TestRSMain)
+#include "tst_rsmain.moc"
