@@ -197,6 +197,12 @@ public:
     // A code or count of the record as a number; empty or not a number gives nothing.
     static bool CodeValue(const QString &text, int &value);
 
+    // The send and receive procedures (RSTransProc.cpp). Failures raise Error with Stopped set.
+    void WaitForSending();
+    std::uint8_t SendFile(const QString &FileName);
+    void AskForData();
+    void ReceiveFile(const QString &FileName);
+
 signals:
     void OnStatusChange(TStatusCode StatusCode);
     void OnProcessTxCode(int Code);

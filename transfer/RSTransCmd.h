@@ -1,0 +1,136 @@
+#pragma once
+
+#include "transfer/RSTrans.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class TCfgSerial;
+class TRSLog;
+
+// What a transfer shows to its user. The window puts it on its machine panel and message
+// boxes, the command line on its standard output and error; the transfer itself is the same.
+class TTransferFrontEnd
+{
+public:
+    enum class TKind { Send, Receive };
+
+    virtual ~TTransferFrontEnd();
+
+    // A command is about to start: the counter caption (text 1240 for a send, 1260 for a
+    // receive) is shown and the follow-up list is trimmed.
+    virtual void PrepareTransfer(TKind Kind) = 0;
+    // Enters or leaves the transfer state. Leaving it happens on every way out of a command,
+    // errors included; the engine's character count has been set to 0 before either call.
+    virtual void SetTransferState(bool Active) = 0;
+    // One line of the follow-up list (texts 1234 to 1239, already filled).
+    virtual void AddFollowup(const QString &Line) = 0;
+    // Text 1231 before a send; returns once the user has acknowledged it.
+    virtual void ShowPrompt(const QString &Text) = 0;
+    // Error 1232 or 1233 of a send: the language's text and the values for its "%s".
+    virtual void ShowSendError(const QString &Text, const QStringList &Args) = 0;
+    // The send of one file has ended (sent, stopped or refused): the file list unselects it.
+    // Path is the full path the send took at its start.
+    virtual void FileDone(const QString &Path) = 0;
+    // A command has ended (after the transfer state was left and the log was saved): the
+    // counter caption goes; after a receive the file list is read anew.
+    virtual void TransferFinished(TKind Kind) = 0;
+    // The port was closed (status Disconnected), during a command or outside one.
+    virtual void PortClosed() = 0;
+};
+
+// Where a running command stands, for a progress display. Send: Done and Total are bytes of
+// the files (Total their sizes when the command started). Receive: Done is the bytes taken
+// from the line, Total is -1.
+struct TTransferProgress {
+    bool Active = false;
+    TTransferFrontEnd::TKind Kind = TTransferFrontEnd::TKind::Send;
+    qint64 Done = 0;
+    qint64 Total = -1;
+    quint32 ElapsedMs = 0;
+
+    // Percentage 0..100 of a send; -1 when unknown.
+    int Percent() const;
+    // Bytes per second since the start; 0 before the first second's data.
+    double Rate() const;
+    // Milliseconds left of a send at the rate so far; -1 when unknown.
+    qint64 MsLeft() const;
+};
+
+// The Send and Receive commands and their follow-up, apart from any window: the order of
+// their steps, the follow-up lines, the configuration block and the closing separator of the
+// log, the log lines of the engine's status changes and bytes, Cancel and Disconnect. The
+// window and the command line drive the same session, so both put the same bytes on the line
+// and write the same log. It binds itself to the engine's events when created and lives as long
+// as the engine. It reads the machine's record through the engine, at the moment it needs it.
+class TTransferSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Engine, Log and FrontEnd must outlive the session.
+    TTransferSession(TMySerialCom *Engine, TRSLog *Log, TTransferFrontEnd *FrontEnd,
+                     QObject *parent = nullptr);
+
+    TMySerialCom *Engine() const { return m_engine; }
+    TRSLog *Log() const { return m_log; }
+
+    // Sends the files (full paths, in order) as one command: one program when there are
+    // several. The list is taken as it is at the call: nothing the user does meanwhile changes
+    // what is sent. True when every file was sent to its end. A failure (port, unreadable or
+    // vanished file, a code or count that is no number) raises Error once the command has
+    // ended: the transfer state left, the port closed unless the machine keeps it open, the
+    // log saved. Nothing happens (false) for an empty list or while a command runs.
+    bool Send(const QStringList &Paths);
+
+    // Receives into FileName (full path; an existing file is overwritten). True when the
+    // receive ended at its end code; false when stopped. Raises Error as Send does; whatever
+    // was received before a failure stays in the file.
+    bool Receive(const QString &FileName);
+
+    // Stops the running command at its next step (and says so in the log).
+    void Cancel();
+    // Closes a port left open by a send (and says so in the log).
+    void Disconnect();
+
+    bool Busy() const { return m_busy; }
+    TTransferProgress Progress() const;
+
+    // The configuration block that opens every command in the log.
+    void LogConfigSummary();
+    // Milliseconds since the start of the last command, on a wrapping 32-bit clock.
+    quint32 ElapsedMs() const;
+    // The log text of a status code ("Sending file: " followed by CurrentFileName for 4).
+    QString StatusText(TStatusCode Code) const;
+
+    // The name the log gives the file of the running command: the bare name of a file being
+    // sent, the full path of a file being received.
+    QString CurrentFileName;
+
+private:
+    void StatusChange(TStatusCode Code);
+    void TxCode(int Code);
+    void TxValue(int Value);
+    void RxValue(int Value);
+    quint32 Clock() const;
+    void EndCommand(TTransferFrontEnd::TKind Kind);
+
+    TMySerialCom *m_engine;
+    TRSLog *m_log;
+    TTransferFrontEnd *m_frontEnd;
+    QElapsedTimer m_clock;
+    quint32 m_transferStart = 0;
+    bool m_busy = false;
+    TTransferFrontEnd::TKind m_kind = TTransferFrontEnd::TKind::Send;
+    qint64 m_total = -1;
+    qint64 m_doneBefore = 0; // sizes of the files of this send already dealt with
+};
+
+// A text of the language with each "%s" replaced by the next of Args (nothing when Args runs
+// out) and "%%" by "%"; anything else stays as written. The values are never read as format
+// text, and a translation with a stray "%" still gives a line.
+QString FillText(const QString &Text, const QStringList &Args = {});
