@@ -418,21 +418,6 @@ bool IsFolder(const TFileEntry &entry)
     return (entry.Attributes & TFileEntry::AttrFolder) != 0;
 }
 
-QString ParentFolder(const QString &path)
-{
-    QString parent = path;
-    if (parent.endsWith(QLatin1Char('/')))
-        parent.chop(1);
-    while (!parent.isEmpty() && !parent.endsWith(QLatin1Char('/')))
-        parent.chop(1);
-    return parent;
-}
-
-QString SizeText(qint64 size)
-{
-    return QString::number(size) + QLatin1Char(' ');
-}
-
 QString FileDateText(qint64 secondsUtc)
 {
     static const QChar dateSeparator =
@@ -607,7 +592,7 @@ void TFileListView::scrollContentsBy(int dx, int dy)
 
 // --- TPCPanel -------------------------------------------------------------------------------
 
-TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent), m_model(new TFileListModel(this))
+TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PnlPC"));
     m_volumeSource = &TPCPanel::MountedVolumes;
@@ -710,6 +695,8 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent), m_model(new TFileListMode
 
     LvFileList = new TFileListView(this);
     LvFileList->setObjectName(QStringLiteral("LvFileList"));
+    // Created after the list so that it is destroyed after it.
+    m_model = new TFileListModel(this);
     LvFileList->setModel(m_model);
     LvFileList->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -769,6 +756,12 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent), m_model(new TFileListMode
     });
 
     FillDriveList();
+}
+
+TPCPanel::~TPCPanel()
+{
+    // An open name editor commits when the list goes; by then there is no folder to rename in.
+    m_model->Renamer = {};
 }
 
 void TPCPanel::SetSortColumn(int column)

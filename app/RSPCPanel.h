@@ -36,10 +36,6 @@ struct TFileEntry {
 // A folder is an entry with the folder attribute; anything else counts as a file.
 bool IsFolder(const TFileEntry &entry);
 
-// Path without its last folder: "/a/b/" gives "/a/", "/a/" gives "/". The path ends with "/".
-QString ParentFolder(const QString &path);
-// The size as a signed decimal integer followed by one blank, as the size column shows it.
-QString SizeText(qint64 size);
 // The stored time (seconds since 1970 UTC) as "dd/mm/yyyy hh:mm:ss", with the system's date and
 // time separators in place of "/" and ":". No conversion to local time.
 QString FileDateText(qint64 secondsUtc);
@@ -67,6 +63,8 @@ public:
     int DisplayStyle() const { return m_style; }
 
     QHeaderView *Header() const { return m_header; }
+    // True while the name editor is open.
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     void updateGeometries() override;
@@ -87,6 +85,7 @@ class TPCPanel : public QWidget
 
 public:
     explicit TPCPanel(QWidget *parent = nullptr);
+    ~TPCPanel() override;
 
     // Elements, named as the language loader finds them (objectName).
     QLabel *PnlPCTitle;
@@ -172,7 +171,7 @@ private:
     int FirstSelectedRow() const;
     QList<int> SelectedRows() const;
 
-    TFileListModel *m_model;
+    TFileListModel *m_model = nullptr;
     VolumeSource m_volumeSource;
     QStringList m_volumes;
     QMap<QString, QString> m_folderOfVolume;
