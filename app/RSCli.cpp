@@ -1,0 +1,778 @@
+#include "app/RSCli.h"
+
+#include "app/RSCommon.h"
+#include "config/RSCfgmng.h"
+#include "lang/RSLng.h"
+#include "lang/RSLngDefault.h"
+#include "log/RSLog.h"
+#include "platform/Error.h"
+#include "platform/ErrorReport.h"
+#include "transfer/RSTrans.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+
+bool IsLocalSwitch(const QString &arg)
+{
+    return HasLocalSwitch(QStringList{arg});
+}
+
+bool IsCommandWord(const QString &arg)
+{
+    return arg == "send"_L1 || arg == "receive"_L1 || arg == "machines"_L1 || arg == "show"_L1 ||
+           arg == "help"_L1;
+}
+
+bool IsOwnOption(const QString &arg)
+{
+    static const QStringList options{u"-h"_s,        u"--help"_s, u"--version"_s, u"-m"_s,
+                                     u"--machine"_s, u"--port"_s, u"--yes"_s,     u"--force"_s};
+    return options.contains(arg) || arg.startsWith("--machine="_L1) || arg.startsWith("--port="_L1);
+}
+
+TCliRequest::TCommand CommandOf(const QString &word)
+{
+    if (word == "send"_L1)
+        return TCliRequest::Send;
+    if (word == "receive"_L1)
+        return TCliRequest::Receive;
+    if (word == "machines"_L1)
+        return TCliRequest::Machines;
+    if (word == "show"_L1)
+        return TCliRequest::Show;
+    if (word == "help"_L1)
+        return TCliRequest::Help;
+    return TCliRequest::None;
+}
+
+QString CommandName(TCliRequest::TCommand command)
+{
+    switch (command) {
+    case TCliRequest::Send:
+        return u"send"_s;
+    case TCliRequest::Receive:
+        return u"receive"_s;
+    case TCliRequest::Machines:
+        return u"machines"_s;
+    case TCliRequest::Show:
+        return u"show"_s;
+    case TCliRequest::Help:
+        return u"help"_s;
+    case TCliRequest::None:
+        break;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output. Language texts are printed as they are: "%s" takes a value, "%%" gives "%", and the
+// two characters "\n" give a line break; nothing of a text is ever read as a format.
+
+QString FillText(const QString &text, const QStringList &args)
+{
+    QString result;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar following = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (c == u'%' && following == u's') {
+            if (next < args.size())
+                result += args[next++];
+            ++i;
+        } else if (c == u'%' && following == u'%') {
+            result += u'%';
+            ++i;
+        } else if (c == u'\\' && following == u'n') {
+            result += u'\n';
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+void WriteText(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void PrintLine(FILE *stream, const QString &line)
+{
+    WriteText(stream, line + u'\n');
+}
+
+QString ProgramName()
+{
+    return u"vespira"_s;
+}
+
+// One line on standard error that names the problem; the exit status is the caller's.
+int UsageError(const QString &problem)
+{
+    PrintLine(stderr, ProgramName() + ": "_L1 + problem + " (see vespira --help)"_L1);
+    return ExitUsage;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stop request. SIGINT and SIGTERM only write a byte into a pipe; the event loop, which the
+// transfer pumps at every byte, reads it and sets the engine's stop request as the window's
+// Cancel does. The handler resets itself, so that a second Ctrl+C ends the program at once.
+
+int StopPipeWrite = -1; // the signal handler can reach nothing else
+volatile std::sig_atomic_t StopSignalled = 0;
+
+extern "C" void OnStopSignal(int)
+{
+    StopSignalled = 1;
+    if (StopPipeWrite >= 0) {
+        const char byte = 1;
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t n = ::write(StopPipeWrite, &byte, 1);
+        errno = saved;
+    }
+}
+
+class TStopSignal
+{
+public:
+    template <typename F> explicit TStopSignal(F onStop)
+    {
+        if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        StopSignalled = 0;
+        StopPipeWrite = m_pipe[1];
+        m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                         [this, onStop] {
+                             char buffer[16];
+                             while (::read(m_pipe[0], buffer, sizeof buffer) > 0) {
+                             }
+                             onStop();
+                         });
+        struct sigaction action {
+        };
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &m_oldInt);
+        sigaction(SIGTERM, &action, &m_oldTerm);
+        m_installed = true;
+    }
+    ~TStopSignal()
+    {
+        if (m_installed) {
+            sigaction(SIGINT, &m_oldInt, nullptr);
+            sigaction(SIGTERM, &m_oldTerm, nullptr);
+        }
+        StopPipeWrite = -1;
+        m_notifier.reset();
+        for (int fd : m_pipe) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    TStopSignal(const TStopSignal &) = delete;
+    TStopSignal &operator=(const TStopSignal &) = delete;
+
+    static bool Signalled() { return StopSignalled != 0; }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_oldInt {
+    };
+    struct sigaction m_oldTerm {
+    };
+    bool m_installed = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The progress line on standard error, redrawn every 100 ms while a transfer runs, and only
+// when standard error is a terminal. It is wiped before any other line is printed.
+
+QString Duration(qint64 seconds)
+{
+    if (seconds >= 3600)
+        return u"%1:%2:%3"_s.arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+            .arg(seconds % 60, 2, 10, QChar(u'0'));
+    return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+class TProgressLine
+{
+public:
+    explicit TProgressLine(const TMySerialCom &engine)
+        : m_engine(engine), m_enabled(::isatty(STDERR_FILENO) == 1)
+    {
+        m_timer.setInterval(100);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Draw(); });
+    }
+    ~TProgressLine() { Stop(); }
+
+    // Total: the bytes a send is expected to put on the line; 0 when unknown (a receive).
+    void Start(qint64 total)
+    {
+        m_total = total;
+        m_firstByte.invalidate();
+        if (m_enabled)
+            m_timer.start();
+    }
+    void Stop()
+    {
+        m_timer.stop();
+        Wipe();
+    }
+    void Wipe()
+    {
+        if (m_shown) {
+            WriteText(stderr, u"\r\x1b[K"_s);
+            m_shown = false;
+        }
+    }
+
+    // The text of the line for a count of bytes after elapsedMs since the first of them.
+    static QString Text(qint64 bytes, qint64 total, qint64 elapsedMs)
+    {
+        QString line = QString::number(bytes) + " bytes"_L1;
+        if (total > 0)
+            line += u"  %1%"_s.arg(qMin<qint64>(100, bytes * 100 / total));
+        const double rate = elapsedMs > 0 ? double(bytes) * 1000.0 / double(elapsedMs) : 0.0;
+        if (rate > 0) {
+            line += u"  %1 B/s"_s.arg(qRound64(rate));
+            if (total > 0 && bytes < total)
+                line += "  "_L1 + Duration(qRound64(double(total - bytes) / rate)) + " left"_L1;
+        }
+        return line;
+    }
+
+private:
+    void Draw()
+    {
+        const qint64 bytes = qMax(0, m_engine.NbTransmittedChar());
+        if (bytes > 0 && !m_firstByte.isValid())
+            m_firstByte.start();
+        const qint64 elapsed = m_firstByte.isValid() ? m_firstByte.elapsed() : 0;
+        WriteText(stderr, u"\r"_s + Text(bytes, m_total, elapsed) + u"\x1b[K"_s);
+        m_shown = true;
+    }
+
+    const TMySerialCom &m_engine;
+    const bool m_enabled;
+    QTimer m_timer;
+    QElapsedTimer m_firstByte;
+    qint64 m_total = 0;
+    bool m_shown = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and the machine, as the window does them.
+
+// What a command works with: the settings, the log and the current machine's record, set up in
+// the window's order from the same files.
+class TCliContext
+{
+public:
+    TCliContext(const QString &executablePath, const QStringList &arguments)
+    {
+        SettleFolders(executablePath, arguments);
+        SettingsFile = DataFolder() + BaseName() + ".ini"_L1;
+        LogFile = DataFolder() + BaseName() + ".log"_L1;
+        StoreFile = DataFolder() + BaseName() + ".crs"_L1;
+
+        // Like the window, a step that fails is reported and the next ones go on with what
+        // they have.
+        Guarded([this] {
+            if (!QFileInfo::exists(SettingsFile))
+                AppliCfg.WriteDefaultFile(SettingsFile);
+            AppliCfg.ReadFromFile(SettingsFile);
+        });
+        Guarded([] {
+            if (!LanguageFileExists(u"Italiano"_s))
+                WriteDefaultLanguageFile();
+        });
+        if (AppliCfg.Language.isEmpty())
+            AppliCfg.Language = u"Italiano"_s;
+        Guarded([] {
+            if (LanguageFileNames().isEmpty())
+                WriteDefaultLanguageFile();
+        });
+
+        Log.Enabled = AppliCfg.LogFile;
+        TRSLog::TLogItems items;
+        if (AppliCfg.LogStatus)
+            items |= TRSLog::itlStatus;
+        if (AppliCfg.LogTiming)
+            items |= TRSLog::itlTiming;
+        if (AppliCfg.LogCode)
+            items |= TRSLog::itlCode;
+        if (AppliCfg.LogData)
+            items |= TRSLog::itlData;
+        Log.LogItems = items;
+        Log.Filename = LogFile;
+
+        Guarded([this] {
+            if (!QFileInfo::exists(StoreFile))
+                CreateDefaultConfigFile(StoreFile);
+        });
+        Guarded([this] { LoadLanguage(AppliCfg.Language, nullptr); });
+    }
+
+    // Loads the machine that the request names (exactly), or the one saved in the settings
+    // (letter case ignored, as the window's machine box matches it). False with the problem
+    // when there is no such machine.
+    bool ChooseMachine(const TCliRequest &request, QString &problem)
+    {
+        QStringList names;
+        ReadConfigNames(StoreFile, names);
+        QString name;
+        if (request.HasMachine) {
+            if (names.contains(request.Machine)) {
+                name = request.Machine;
+            } else {
+                problem = u"unknown machine \"%1\""_s.arg(request.Machine);
+                for (const QString &n : names) {
+                    if (n.compare(request.Machine, Qt::CaseInsensitive) == 0) {
+                        problem += u"; did you mean \"%1\"?"_s.arg(n);
+                        break;
+                    }
+                }
+                return false;
+            }
+        } else {
+            QString saved = AppliCfg.Machine;
+            if (saved.isEmpty() && !names.isEmpty())
+                saved = names.first();
+            for (const QString &n : names) {
+                if (n.compare(saved, Qt::CaseInsensitive) == 0) {
+                    name = n;
+                    break;
+                }
+            }
+            if (name.isNull()) {
+                problem = names.isEmpty()
+                              ? u"the machine store %1 holds no machine"_s.arg(StoreFile)
+                              : u"the machine \"%1\" of the settings is not in the store; "
+                                "name one with -m"_s.arg(saved);
+                return false;
+            }
+        }
+        Current.LoadConfig(StoreFile, name);
+        if (!request.Port.isEmpty())
+            Current.ComPort = request.Port;
+        return true;
+    }
+
+    QString SettingsFile;
+    QString LogFile;
+    QString StoreFile;
+    TAppliCfg AppliCfg;
+    TRSLog Log;
+    TCfgSerial Current;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+int RunMachines(TCliContext &context)
+{
+    QStringList names;
+    ReadConfigNames(context.StoreFile, names);
+    for (const QString &name : names)
+        PrintLine(stdout, name);
+    return ExitDone;
+}
+
+QString YesNo(bool value)
+{
+    return value ? u"yes"_s : u"no"_s;
+}
+
+// A code with its character when it is a printable one: "37 (%)".
+QString CodeText(const QString &code)
+{
+    int value = -1;
+    if (TMySerialCom::CodeValue(code, value) && value > 32 && value < 127)
+        return code + " ("_L1 + QChar(value) + u')';
+    return code;
+}
+
+int RunShow(TCliContext &context)
+{
+    const TCfgSerial &c = context.Current;
+    static const char *const codings[] = {"none", "ISO", "EIA"};
+    static const char *const parities[] = {"none", "even", "odd"};
+    static const char *const flows[] = {"none", "hardware (RTS/CTS)", "software (XON/XOFF)"};
+    const auto named = [](std::uint8_t value, const char *const(&names)[3]) {
+        return value < 3 ? QString::fromLatin1(names[value]) : QString::number(value);
+    };
+    const QList<std::pair<const char *, QString>> fields{
+        {"ConfigName", c.ConfigName},
+        {"WorkingDir", c.WorkingDir},
+        {"StartCode", CodeText(c.StartCode)},
+        {"EndCode", CodeText(c.EndCode)},
+        {"SendCode", CodeText(c.SendCode)},
+        {"Coding", named(c.Coding, codings)},
+        {"ComPort", c.ComPort},
+        {"Speed", c.Speed},
+        {"Parity", named(c.Parity, parities)},
+        {"DataBits", c.DataBits},
+        {"StopBits", c.StopBits},
+        {"FlowControl", named(c.FlowControl, flows)},
+        {"StartNullChar", c.StartNullChar},
+        {"EndNullChar", c.EndNullChar},
+        {"MessageBefore", YesNo(c.MessageBefore)},
+        {"SendRemoveLines", c.SendRemoveLines},
+        {"SendFindStartEnd", YesNo(c.SendFindStartEnd)},
+        {"SendWaitSignal", YesNo(c.SendWaitSignal)},
+        {"StayOpen", YesNo(c.StayOpen)},
+        {"ReceiveRemoveLines", c.ReceiveRemoveLines},
+        {"ReceiveFindStartEnd", YesNo(c.ReceiveFindStartEnd)},
+        {"ReceiveWaitSignal", YesNo(c.ReceiveWaitSignal)},
+    };
+    for (const auto &[name, value] : fields)
+        PrintLine(stdout, value.isEmpty() ? QString::fromLatin1(name)
+                                          : QString::fromLatin1(name).leftJustified(20) + value);
+    return ExitDone;
+}
+
+int RunSend(TCliContext &context, const TCliRequest &request);
+int RunReceive(TCliContext &context, const TCliRequest &request);
+
+} // namespace
+
+// -------------------------------------------------------------------------------------------------
+
+bool IsCommandLine(const QStringList &arguments)
+{
+    QString first;
+    for (const QString &arg : arguments) {
+        if (IsLocalSwitch(arg))
+            continue;
+        if (IsCommandWord(arg) || IsOwnOption(arg))
+            return true;
+        if (first.isNull())
+            first = arg;
+    }
+    return !first.isNull() && !first.startsWith(u'-');
+}
+
+bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QString &problem)
+{
+    request = TCliRequest();
+    QStringList words;
+    bool optionsEnded = false;
+    bool help = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (optionsEnded) {
+            words << arg;
+            continue;
+        }
+        // The value of an option, in the next argument or after "=".
+        const auto value = [&](QString &out, const QString &what) {
+            const qsizetype eq = arg.indexOf(u'=');
+            if (arg.startsWith("--"_L1) && eq > 0) {
+                out = arg.mid(eq + 1);
+            } else if (i + 1 < arguments.size()) {
+                out = arguments[++i];
+            } else {
+                out.clear();
+            }
+            if (out.isEmpty()) {
+                problem = u"option %1 needs %2"_s.arg(eq > 0 ? arg.left(eq) : arg, what);
+                return false;
+            }
+            return true;
+        };
+        if (arg == "--"_L1) {
+            optionsEnded = true;
+        } else if (IsLocalSwitch(arg)) {
+            request.Local = true;
+        } else if (arg == "-h"_L1 || arg == "--help"_L1) {
+            help = true;
+        } else if (arg == "--version"_L1) {
+            request.Version = true;
+        } else if (arg == "-m"_L1 || arg == "--machine"_L1 || arg.startsWith("--machine="_L1)) {
+            if (!value(request.Machine, u"a machine name"_s))
+                return false;
+            request.HasMachine = true;
+        } else if (arg == "--port"_L1 || arg.startsWith("--port="_L1)) {
+            if (!value(request.Port, u"a port name"_s))
+                return false;
+        } else if (arg == "--yes"_L1) {
+            request.Yes = true;
+        } else if (arg == "--force"_L1) {
+            request.Force = true;
+        } else if (arg.size() > 1 && arg.startsWith(u'-')) {
+            problem = u"unknown option %1"_s.arg(arg);
+            return false;
+        } else {
+            words << arg;
+        }
+    }
+
+    if (!words.isEmpty()) {
+        request.Command = CommandOf(words.first());
+        if (request.Command == TCliRequest::None) {
+            problem = u"unknown command \"%1\""_s.arg(words.first());
+            return false;
+        }
+        request.Files = words.mid(1);
+    }
+    if (request.Command == TCliRequest::Help) {
+        if (!request.Files.isEmpty()) {
+            const TCliRequest::TCommand topic = CommandOf(request.Files.first());
+            if (topic == TCliRequest::None || topic == TCliRequest::Help) {
+                problem = u"no help on \"%1\""_s.arg(request.Files.first());
+                return false;
+            }
+            request.Topic = request.Files.first();
+        }
+        request.Files.clear();
+        return true;
+    }
+    if (help) {
+        request.Topic = CommandName(request.Command);
+        request.Command = TCliRequest::Help;
+        request.Files.clear();
+        return true;
+    }
+    if (request.Version)
+        return true;
+
+    const QString name = CommandName(request.Command);
+    const auto refuse = [&](bool given, const char *option) {
+        if (given)
+            problem = u"%1 does not take %2"_s.arg(name, QLatin1StringView(option));
+        return given;
+    };
+    switch (request.Command) {
+    case TCliRequest::None:
+        problem = u"no command given"_s;
+        return false;
+    case TCliRequest::Machines:
+        if (refuse(request.HasMachine, "-m") || refuse(!request.Port.isEmpty(), "--port") ||
+            refuse(request.Yes, "--yes") || refuse(request.Force, "--force") ||
+            refuse(!request.Files.isEmpty(), "files"))
+            return false;
+        break;
+    case TCliRequest::Show:
+        if (refuse(!request.Port.isEmpty(), "--port") || refuse(request.Yes, "--yes") ||
+            refuse(request.Force, "--force") || refuse(!request.Files.isEmpty(), "files"))
+            return false;
+        break;
+    case TCliRequest::Send:
+        if (refuse(request.Force, "--force"))
+            return false;
+        if (request.Files.isEmpty()) {
+            problem = u"send needs at least one file"_s;
+            return false;
+        }
+        break;
+    case TCliRequest::Receive:
+        if (refuse(request.Yes, "--yes"))
+            return false;
+        if (request.Files.size() != 1) {
+            problem = request.Files.isEmpty() ? u"receive needs the file to write"_s
+                                              : u"receive takes one file"_s;
+            return false;
+        }
+        break;
+    case TCliRequest::Help:
+        break;
+    }
+    return true;
+}
+
+QString CommandLineHelp(TCliRequest::TCommand command)
+{
+    switch (command) {
+    case TCliRequest::Send:
+        return uR"(Usage: vespira send [-m MACHINE] [--port NAME] [--yes] [-L] FILE...
+
+Sends the files to the CNC of the machine as the window's Send command does: with its
+coding, codes, NUL characters, dropped lines, wait for the transmit-request code and port
+left open or closed. Several files reach the CNC as one program: the start code of the
+first, the data of every file in turn, the end code of the last.
+
+  -m, --machine NAME  the machine configuration, named exactly as in the store; without it
+                      the machine saved in the settings
+  --port NAME         the serial port for this run only (ttyUSB0 or a full device path);
+                      the store keeps its own
+  --yes               answer the machine's prompt before sending; without it the prompt
+                      waits for Enter on the terminal, and the send fails when standard
+                      input is no terminal
+  -L                  settings, store and log in the program folder
+
+A line for each file goes to standard output (texts of the loaded language); errors go to
+standard error. Ctrl+C stops the send: nothing more is written to the line. While the send
+runs on a terminal, standard error shows a progress line.
+
+Exit status: 0 every file sent, 1 stopped or failed, 2 usage error (nothing sent).
+)"_s;
+    case TCliRequest::Receive:
+        return uR"(Usage: vespira receive [-m MACHINE] [--port NAME] [--force] [-L] FILE
+
+Receives a part program from the CNC of the machine into FILE as the window's Receive
+command does: request code, dropped lines, start and end codes, decoding. The receive
+ends at the end code, when the machine searches the start and end codes, or at Ctrl+C,
+which keeps everything received so far.
+
+  -m, --machine NAME  the machine configuration, named exactly as in the store; without it
+                      the machine saved in the settings
+  --port NAME         the serial port for this run only; the store keeps its own
+  --force             overwrite FILE when it exists (without it an existing FILE is refused)
+  -L                  settings, store and log in the program folder
+
+Follow-up lines go to standard output, errors to standard error, a progress line to
+standard error when it is a terminal.
+
+Exit status: 0 ended at the end code, or at Ctrl+C when the machine searches no end code;
+1 stopped or failed; 2 usage error (nothing received).
+)"_s;
+    case TCliRequest::Machines:
+        return uR"(Usage: vespira machines [-L]
+
+Lists the names of the machine configurations of the store, one a line, in the order of
+the store file.
+
+Exit status: 0 listed, 1 the store cannot be read.
+)"_s;
+    case TCliRequest::Show:
+        return uR"(Usage: vespira show [-m MACHINE] [-L]
+
+Prints the fields of a machine configuration, one a line: name and value.
+
+  -m, --machine NAME  the machine configuration, named exactly as in the store; without it
+                      the machine saved in the settings
+
+Exit status: 0 shown, 1 the store cannot be read, 2 no such machine.
+)"_s;
+    case TCliRequest::None:
+    case TCliRequest::Help:
+        break;
+    }
+    return uR"(Usage: vespira [COMMAND] [OPTIONS] [FILE...]
+
+Sends part programs to the CNC of a machine tool over the serial line and receives them,
+with the same machine configurations, settings, language and log as the Vespira window.
+
+Commands:
+  send FILE...        send the files (several as one program)
+  receive FILE        receive a part program into FILE
+  machines            list the machine configurations, in store order
+  show                print the fields of a machine configuration
+  help [COMMAND]      this text, or the text of a command
+
+Options:
+  -m, --machine NAME  the machine configuration, named exactly as in the store; without it
+                      the machine saved in the settings
+  --port NAME         the serial port for this run only (never saved)
+  --yes               answer the prompt before sending (send)
+  --force             overwrite an existing FILE (receive)
+  -L                  keep settings, store and log in the program folder (also /L, -l, /l)
+  -h, --help          this text; vespira COMMAND --help describes one command
+  --version           the program's version
+
+Without arguments, or with only -L or Qt's own options (such as -platform), vespira opens
+its window. A first word that is no command is an error.
+
+Exit status: 0 done, 1 stopped or failed, 2 usage error (unknown option, command or
+machine, missing file) with one line on standard error that names the problem.
+)"_s;
+}
+
+int RunCommandLine(const QString &executablePath, const QStringList &arguments)
+{
+    TCliRequest request;
+    QString problem;
+    if (!ParseCommandLine(arguments, request, problem))
+        return UsageError(problem);
+    if (request.Command == TCliRequest::Help) {
+        WriteText(stdout, CommandLineHelp(CommandOf(request.Topic)));
+        return ExitDone;
+    }
+    if (request.Version) {
+        PrintLine(stdout, u"vespira 1.0"_s);
+        return ExitDone;
+    }
+
+    QCoreApplication::setApplicationName(u"vespira"_s);
+    QCoreApplication::setApplicationVersion(u"1.0"_s);
+    const ErrorReporter previous = SetErrorReporter(
+        [](const QString &message) { PrintLine(stderr, ProgramName() + ": "_L1 + message); });
+    struct Restore {
+        const ErrorReporter &previous;
+        ~Restore() { SetErrorReporter(previous); }
+    } restore{previous};
+
+    int status = ExitFailed;
+    Guarded([&] {
+        TCliContext context(executablePath, arguments);
+        if (request.Command == TCliRequest::Machines) {
+            status = RunMachines(context);
+            return;
+        }
+        if (!context.ChooseMachine(request, problem)) {
+            status = UsageError(problem);
+            return;
+        }
+        switch (request.Command) {
+        case TCliRequest::Show:
+            status = RunShow(context);
+            break;
+        case TCliRequest::Send:
+            status = RunSend(context, request);
+            break;
+        case TCliRequest::Receive:
+            status = RunReceive(context, request);
+            break;
+        default:
+            break;
+        }
+    });
+    return status;
+}
+
+namespace
+{
+
+int RunSend(TCliContext &context, const TCliRequest &request)
+{
+    Q_UNUSED(context);
+    Q_UNUSED(request);
+    PrintLine(stderr, u"vespira: send is not available yet"_s);
+    return ExitFailed;
+}
+
+int RunReceive(TCliContext &context, const TCliRequest &request)
+{
+    Q_UNUSED(context);
+    Q_UNUSED(request);
+    PrintLine(stderr, u"vespira: receive is not available yet"_s);
+    return ExitFailed;
+}
+
+} // namespace
