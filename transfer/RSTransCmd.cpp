@@ -1,0 +1,363 @@
+#include "transfer/RSTransCmd.h"
+
+#include "config/RSCfgmng.h"
+#include "lang/RSLng.h"
+#include "log/RSLog.h"
+#include "platform/ErrorReport.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString Separator(43, u'-');
+
+QString YesNo(bool value)
+{
+    return value ? u"yes"_s : u"no"_s;
+}
+
+// Runs its action when the scope is left, by any way.
+template <typename F> class TOnExit
+{
+public:
+    explicit TOnExit(F f) : m_f(std::move(f)) {}
+    ~TOnExit()
+    {
+        // May run while an error unwinds: nothing may leave it.
+        try {
+            m_f();
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
+    TOnExit(const TOnExit &) = delete;
+    TOnExit &operator=(const TOnExit &) = delete;
+
+private:
+    F m_f;
+};
+
+} // namespace
+
+TTransferFrontEnd::~TTransferFrontEnd() = default;
+
+QString FillText(const QString &Text, const QStringList &Args)
+{
+    QString result;
+    result.reserve(Text.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text.at(i) == u'%' && i + 1 < Text.size()) {
+            if (Text.at(i + 1) == u's') {
+                if (next < Args.size())
+                    result += Args.at(next++);
+                ++i;
+                continue;
+            }
+            if (Text.at(i + 1) == u'%') {
+                result += u'%';
+                ++i;
+                continue;
+            }
+        }
+        result += Text.at(i);
+    }
+    return result;
+}
+
+int TTransferProgress::Percent() const
+{
+    if (Kind != TTransferFrontEnd::TKind::Send || Total < 0)
+        return -1;
+    if (Total == 0)
+        return 100;
+    return int(std::clamp<qint64>(Done * 100 / Total, 0, 100));
+}
+
+double TTransferProgress::Rate() const
+{
+    if (ElapsedMs == 0)
+        return 0;
+    return double(Done) * 1000.0 / double(ElapsedMs);
+}
+
+qint64 TTransferProgress::MsLeft() const
+{
+    if (Kind != TTransferFrontEnd::TKind::Send || Total < 0 || Done <= 0)
+        return -1;
+    const qint64 left = std::max<qint64>(0, Total - Done);
+    return qint64(double(left) * double(ElapsedMs) / double(Done));
+}
+
+TTransferSession::TTransferSession(TMySerialCom *Engine, TRSLog *Log, TTransferFrontEnd *FrontEnd,
+                                   QObject *parent)
+    : QObject(parent), m_engine(Engine), m_log(Log), m_frontEnd(FrontEnd)
+{
+    m_clock.start();
+    connect(m_engine, &TMySerialCom::OnStatusChange, this, &TTransferSession::StatusChange);
+    connect(m_engine, &TMySerialCom::OnProcessTxCode, this, &TTransferSession::TxCode);
+    connect(m_engine, &TMySerialCom::OnProcessTxValue, this, &TTransferSession::TxValue);
+    connect(m_engine, &TMySerialCom::OnProcessRxValue, this, &TTransferSession::RxValue);
+}
+
+quint32 TTransferSession::Clock() const
+{
+    // Only differences are used, so the count may wrap like any 32-bit millisecond clock.
+    return quint32(m_clock.elapsed());
+}
+
+quint32 TTransferSession::ElapsedMs() const
+{
+    return Clock() - m_transferStart;
+}
+
+void TTransferSession::LogConfigSummary()
+{
+    const TCfgSerial &c = *m_engine->Config();
+    const QString general = u"General: "_s + c.ConfigName + u", "_s + c.WorkingDir + u", "_s +
+                            c.StartCode + u", "_s + c.EndCode + u", "_s + c.SendCode;
+    const QString serial = u"Serial port: "_s + QString::number(c.Coding) + u", "_s + c.ComPort +
+                           u", "_s + c.Speed + u", "_s + QString::number(c.Parity) + u", "_s +
+                           c.DataBits + u", "_s + c.StopBits + u", "_s +
+                           QString::number(c.FlowControl);
+    const QString send = u"Send: "_s + c.StartNullChar + u", "_s + c.EndNullChar + u", "_s +
+                         YesNo(c.MessageBefore) + u", "_s + c.SendRemoveLines + u", "_s +
+                         YesNo(c.SendFindStartEnd) + u", "_s + YesNo(c.SendWaitSignal);
+    const QString receive = u"Receive: "_s + c.ReceiveRemoveLines + u", "_s +
+                            YesNo(c.ReceiveFindStartEnd) + u", "_s + YesNo(c.ReceiveWaitSignal);
+    for (const QString &line : {Separator, general, serial, send, receive, Separator})
+        m_log->Write(0, 0, line, TRSLog::wkText);
+}
+
+QString TTransferSession::StatusText(TStatusCode Code) const
+{
+    switch (Code) {
+    case scConnected:
+        return u"Connected"_s;
+    case scDisconnected:
+        return u"Disconnected"_s;
+    case scSendingFile:
+        return u"Sending file: "_s + CurrentFileName;
+    case scReceivingFile:
+        return u"Receiving file: "_s + CurrentFileName;
+    case scRequestingData:
+        return u"Requesting data"_s;
+    case scWaitingForSignal:
+        return u"Waiting code for sending"_s;
+    case scSignalReceived:
+        return u"Received start to send signal"_s;
+    case scXoffReceived:
+        return u"Received XOFF"_s;
+    case scXonReceived:
+        return u"Received  XON"_s;
+    case scXoffSent:
+        return u"Send XOFF"_s;
+    case scXonSent:
+        return u"Send  XON"_s;
+    }
+    return QString();
+}
+
+void TTransferSession::StatusChange(TStatusCode Code)
+{
+    m_log->Write(ElapsedMs(), 0, StatusText(Code), TRSLog::wkStatus);
+    if (Code == scDisconnected)
+        m_frontEnd->PortClosed();
+}
+
+void TTransferSession::TxCode(int Code)
+{
+    m_log->Write(ElapsedMs(), quint8(Code), QString(), TRSLog::wkTxCode);
+}
+
+void TTransferSession::TxValue(int Value)
+{
+    m_log->Write(ElapsedMs(), quint8(Value), QString(), TRSLog::wkTxData);
+}
+
+void TTransferSession::RxValue(int Value)
+{
+    m_log->Write(ElapsedMs(), quint8(Value), QString(), TRSLog::wkRxData);
+}
+
+void TTransferSession::Cancel()
+{
+    m_log->Write(ElapsedMs(), 0, u"-> Stop requested by user"_s, TRSLog::wkText);
+    m_engine->SetStopped(true);
+}
+
+void TTransferSession::Disconnect()
+{
+    m_log->Write(ElapsedMs(), 0, u"-> Disconnection requested by user"_s, TRSLog::wkText);
+    if (m_engine->ComPort()->IsOpen())
+        m_engine->CloseComPort();
+}
+
+TTransferProgress TTransferSession::Progress() const
+{
+    TTransferProgress p;
+    p.Active = m_busy;
+    p.Kind = m_kind;
+    p.ElapsedMs = ElapsedMs();
+    if (m_kind == TTransferFrontEnd::TKind::Receive) {
+        p.Done = std::max(0, m_engine->NbTransmittedChar());
+        p.Total = -1;
+        return p;
+    }
+    p.Total = m_total;
+    p.Done = m_doneBefore;
+    if (const auto *file =
+            m_engine->findChild<QFile *>(u"TransferFile"_s, Qt::FindDirectChildrenOnly)) {
+        if (file->isOpen())
+            p.Done += file->pos();
+    }
+    if (m_total >= 0)
+        p.Done = std::min(p.Done, m_total);
+    return p;
+}
+
+void TTransferSession::EndCommand(TTransferFrontEnd::TKind Kind)
+{
+    m_log->Write(ElapsedMs(), 0, Separator, TRSLog::wkText);
+    m_log->Save();
+    m_busy = false;
+    m_frontEnd->TransferFinished(Kind);
+}
+
+bool TTransferSession::Send(const QStringList &Paths)
+{
+    if (Paths.isEmpty() || m_busy)
+        return false;
+    TMySerialCom &engine = *m_engine;
+    const TCfgSerial &cfg = *engine.Config();
+
+    m_busy = true;
+    m_kind = TTransferFrontEnd::TKind::Send;
+    m_total = 0;
+    m_doneBefore = 0;
+    for (const QString &path : Paths)
+        m_total += std::max<qint64>(0, QFileInfo(path).size());
+
+    m_frontEnd->PrepareTransfer(m_kind);
+    LogConfigSummary();
+    m_transferStart = Clock();
+    engine.SetStopped(false);
+    engine.SetNbTransmittedChar(0);
+    m_frontEnd->SetTransferState(true);
+
+    bool portUsed = false;
+    bool allSent = false;
+    {
+        // Every way out leaves the transfer state, closes the port (unless the machine keeps it
+        // open) and saves the log, errors included.
+        TOnExit end([&] {
+            if (portUsed && !cfg.StayOpen)
+                engine.CloseComPort();
+            engine.SetNbTransmittedChar(0);
+            m_frontEnd->SetTransferState(false);
+            EndCommand(TTransferFrontEnd::TKind::Send);
+        });
+
+        if (cfg.SendWaitSignal)
+            engine.WaitForSending();
+        if (engine.Stopped())
+            return false;
+        engine.SetupComPort();
+        portUsed = engine.OpenComPort();
+        if (!portUsed)
+            return false;
+        if (cfg.MessageBefore)
+            m_frontEnd->ShowPrompt(GetLngText(1231));
+
+        const qsizetype count = Paths.size();
+        for (qsizetype i = 0; i < count && !engine.Stopped(); ++i) {
+            if (i == 0)
+                engine.SetSendingMode(count == 1 ? 0 : 1);
+            else
+                engine.SetSendingMode(i == count - 1 ? 3 : 2);
+            const QString &path = Paths.at(i);
+            CurrentFileName = QFileInfo(path).fileName();
+            m_frontEnd->AddFollowup(FillText(GetLngText(1234), {CurrentFileName}));
+            std::uint8_t result = 0;
+            try {
+                result = engine.SendFile(path);
+            } catch (...) {
+                m_frontEnd->AddFollowup(FillText(GetLngText(1236)));
+                throw;
+            }
+            m_doneBefore += std::max<qint64>(0, QFileInfo(path).size());
+            m_frontEnd->AddFollowup(FillText(GetLngText(engine.Stopped() ? 1236 : 1235)));
+            if (result == 1) {
+                m_frontEnd->ShowSendError(GetLngText(1232), {cfg.SendRemoveLines});
+            } else if (result == 2) {
+                int code = -1;
+                TMySerialCom::CodeValue(cfg.StartCode, code);
+                const QString character =
+                    TextFile::fromCp1252(QByteArray(1, char(std::uint8_t(code))));
+                m_frontEnd->ShowSendError(GetLngText(1233),
+                                          {cfg.StartCode + u" ("_s + character + u')'});
+            }
+            m_frontEnd->FileDone(path);
+        }
+        allSent = !engine.Stopped();
+    }
+    return allSent;
+}
+
+bool TTransferSession::Receive(const QString &FileName)
+{
+    if (FileName.isEmpty() || m_busy)
+        return false;
+    TMySerialCom &engine = *m_engine;
+    const TCfgSerial &cfg = *engine.Config();
+
+    m_busy = true;
+    m_kind = TTransferFrontEnd::TKind::Receive;
+    m_total = -1;
+    m_doneBefore = 0;
+    m_frontEnd->PrepareTransfer(m_kind);
+    LogConfigSummary();
+    m_transferStart = Clock();
+
+    bool endCodeReached = false;
+    bool portOpened = false;
+    {
+        TOnExit end([&] {
+            engine.SetNbTransmittedChar(0);
+            m_frontEnd->SetTransferState(false);
+            // The port is always closed at the end of a receive.
+            if (portOpened)
+                engine.CloseComPort();
+            EndCommand(TTransferFrontEnd::TKind::Receive);
+        });
+
+        engine.SetStopped(false);
+        engine.SetupComPort();
+        portOpened = engine.OpenComPort();
+        if (!portOpened)
+            return false;
+        engine.SetNbTransmittedChar(0);
+        m_frontEnd->SetTransferState(true);
+        CurrentFileName = FileName;
+        m_frontEnd->AddFollowup(FillText(GetLngText(1237), {FileName}));
+        try {
+            if (cfg.ReceiveWaitSignal)
+                engine.AskForData();
+            engine.ReceiveFile(FileName);
+        } catch (...) {
+            m_frontEnd->AddFollowup(FillText(GetLngText(1239)));
+            throw;
+        }
+        endCodeReached = !engine.Stopped();
+        m_frontEnd->AddFollowup(FillText(GetLngText(endCodeReached ? 1238 : 1239)));
+    }
+    return endCodeReached;
+}

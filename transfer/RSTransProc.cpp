@@ -1,0 +1,349 @@
+// The send and receive procedures of the transfer engine: the wait for the CNC's
+// transmit-request code, the send of one file, the request for data and the receive of one file.
+#include "transfer/RSTrans.h"
+
+#include "config/RSCfgmng.h"
+#include "platform/Error.h"
+#include "transfer/RSCoding.h"
+
+#include <QFile>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr std::uint8_t Sub = 26; // ends a file as far as reading goes
+constexpr std::uint8_t Lf = 10;
+constexpr std::uint8_t EiaEndOfBlock = 0x80;
+constexpr qint64 FileBufferSize = 1024;
+
+// A code or count of the machine's record as a number; raises Error naming the field.
+int RecordNumber(const TCfgSerial &cfg, const QString &text, QStringView what)
+{
+    int value = 0;
+    if (!TMySerialCom::CodeValue(text, value))
+        throw Error(u"The "_s + what + u" \""_s + text + u"\" of the machine \""_s +
+                    cfg.ConfigName + u"\" is not a number."_s);
+    return value;
+}
+
+// Reads a file through a buffer of FileBufferSize bytes; the character SUB ends it. Never holds
+// more of the file than that buffer, so that a part program of any size is drip-fed.
+class TFileReader
+{
+public:
+    explicit TFileReader(QFile &file) : m_file(file)
+    {
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw Error(u"The file \""_s + m_file.fileName() + u"\" cannot be read: "_s +
+                        m_file.errorString());
+    }
+
+    // The next character; false at the end of the file or at SUB.
+    bool Next(std::uint8_t &c)
+    {
+        if (AtEnd())
+            return false;
+        c = static_cast<std::uint8_t>(m_buffer[m_pos++]);
+        if (c == Sub) {
+            m_ended = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool AtEnd()
+    {
+        if (m_ended)
+            return true;
+        if (m_pos < m_size)
+            return false;
+        m_pos = 0;
+        m_size = m_file.read(m_buffer, FileBufferSize);
+        if (m_size < 0) {
+            m_size = 0;
+            throw Error(u"The file \""_s + m_file.fileName() + u"\" cannot be read: "_s +
+                        m_file.errorString());
+        }
+        m_ended = m_size == 0;
+        return m_ended;
+    }
+
+private:
+    QFile &m_file;
+    char m_buffer[FileBufferSize];
+    qint64 m_pos = 0;
+    qint64 m_size = 0;
+    bool m_ended = false;
+};
+
+void WriteAndFlush(QFile &file, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw Error(u"The file \""_s + file.fileName() + u"\" cannot be written: "_s +
+                    file.errorString());
+}
+
+} // namespace
+
+void TMySerialCom::WaitForSending()
+{
+    emit OnStatusChange(scWaitingForSignal);
+    SetStopped(false);
+    try {
+        // The request code comes before any flow control applies.
+        SetupPort(false);
+        if (OpenComPort()) {
+            WaitingForSignal = true;
+            WaitUntil([this] { return !WaitingForSignal; });
+            WaitingForSignal = false;
+        }
+        CloseComPort();
+    } catch (...) {
+        WaitingForSignal = false;
+        SetStopped(true);
+        throw;
+    }
+}
+
+std::uint8_t TMySerialCom::SendFile(const QString &FileName)
+{
+    emit OnStatusChange(scSendingFile);
+    Receiving = false;
+    XoffActive = false;
+    try {
+        // A child while it is open, so that a progress display can see how far the send is.
+        QFile file(FileName, this);
+        file.setObjectName(u"TransferFile"_s);
+        TFileReader reader(file);
+        InBuffer.clear();
+        OutBuffer.clear();
+
+        // Every number is taken before the first byte goes out: a record that cannot be used
+        // sends nothing, rather than a whole file and then a failure.
+        const TCfgSerial &cfg = *m_config;
+        const int startNuls =
+            RecordNumber(cfg, cfg.StartNullChar, u"number of NUL characters before a file");
+        const int endNuls =
+            RecordNumber(cfg, cfg.EndNullChar, u"number of NUL characters after a file");
+        int linesToDrop =
+            RecordNumber(cfg, cfg.SendRemoveLines, u"number of lines to remove on sending");
+        const bool findStartEnd = cfg.SendFindStartEnd;
+        int startCode = -1;
+        int endCode = -1;
+        if (findStartEnd) {
+            startCode = RecordNumber(cfg, cfg.StartCode, u"start code");
+            endCode = RecordNumber(cfg, cfg.EndCode, u"end code");
+        }
+        const int coding = cfg.Coding;
+        const bool sendStartCode = m_sendingMode == 0 || m_sendingMode == 1;
+        const bool sendEndCode = m_sendingMode == 0 || m_sendingMode == 3;
+
+        for (int i = 0; i < startNuls && !m_stopped; ++i)
+            SendByte(0, true);
+        if (m_stopped)
+            return 0;
+
+        std::uint8_t c = 0;
+        while (linesToDrop > 0) {
+            if (!reader.Next(c)) {
+                SetStopped(true);
+                return 1;
+            }
+            if (c == Lf)
+                --linesToDrop;
+        }
+
+        if (findStartEnd) {
+            bool found = false;
+            while (!found && reader.Next(c))
+                found = c == startCode;
+            if (!found) {
+                SetStopped(true);
+                return 2;
+            }
+            if (sendStartCode)
+                InBuffer.append(char(c));
+        }
+
+        const auto sendOut = [this](qsizetype keep) {
+            while (OutBuffer.size() > keep && !m_stopped) {
+                SendByte(static_cast<std::uint8_t>(OutBuffer.at(0)), false);
+                OutBuffer.remove(0, 1);
+            }
+        };
+
+        bool endRead = false;
+        while (!endRead && !m_stopped && !reader.AtEnd()) {
+            while (InBuffer.size() < LookAhead && !m_stopped && reader.Next(c)) {
+                if (findStartEnd && c == endCode) {
+                    endRead = true;
+                    if (sendEndCode)
+                        InBuffer.append(char(c));
+                    break;
+                }
+                InBuffer.append(char(c));
+            }
+            EncodeStep(coding, InBuffer, OutBuffer);
+            sendOut(LookAhead);
+            PumpMessages();
+        }
+        if (!m_stopped) {
+            while (!InBuffer.isEmpty())
+                EncodeStep(coding, InBuffer, OutBuffer);
+            sendOut(0);
+        }
+        for (int i = 0; i < endNuls && !m_stopped; ++i)
+            SendByte(0, true);
+        return 0;
+    } catch (...) {
+        SetStopped(true);
+        throw;
+    }
+}
+
+void TMySerialCom::AskForData()
+{
+    emit OnStatusChange(scRequestingData);
+    try {
+        const TCfgSerial &cfg = *m_config;
+        const int code = RecordNumber(cfg, cfg.SendCode, u"transmit-request code");
+        if (code < 0 || code > 255)
+            throw Error(u"The transmit-request code \""_s + cfg.SendCode +
+                        u"\" of the machine \""_s + cfg.ConfigName +
+                        u"\" is not a character code (0 to 255)."_s);
+        if (code == TComSettings::XonChar)
+            SendByte(TComSettings::XoffChar, true);
+        // The CNC may answer the request at once. No pump may run between the request and the
+        // start of the receive (the wait for an XON of a send does one), or the first bytes of
+        // the answer would be watched instead of stored; before a receive there is no XOFF of
+        // the CNC to wait for.
+        const std::uint8_t flowMode = std::exchange(FlowMode, std::uint8_t(0));
+        SendByte(std::uint8_t(code), true);
+        FlowMode = flowMode;
+    } catch (...) {
+        SetStopped(true);
+        throw;
+    }
+}
+
+void TMySerialCom::ReceiveFile(const QString &FileName)
+{
+    emit OnStatusChange(scReceivingFile);
+    Receiving = true;
+    XoffActive = false;
+    struct EndReceiving {
+        bool &receiving;
+        ~EndReceiving() { receiving = false; }
+    } endReceiving{Receiving};
+
+    try {
+        // The numbers are taken before the file is created, so that a record that cannot be
+        // used leaves an existing file alone.
+        const TCfgSerial &cfg = *m_config;
+        int linesToDrop =
+            RecordNumber(cfg, cfg.ReceiveRemoveLines, u"number of lines to remove on receiving");
+        const bool findStartEnd = cfg.ReceiveFindStartEnd;
+        int startCode = -1;
+        int endCode = -1;
+        if (findStartEnd) {
+            startCode = RecordNumber(cfg, cfg.StartCode, u"start code");
+            endCode = RecordNumber(cfg, cfg.EndCode, u"end code");
+        }
+        const int coding = cfg.Coding;
+        // An EIA line ends its lines with its end-of-block code and never with LF.
+        const char lineEnd = char(coding == 2 ? EiaEndOfBlock : Lf);
+
+        QFile file(FileName, this);
+        file.setObjectName(u"TransferFile"_s);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Error(u"The file \""_s + FileName + u"\" cannot be written: "_s +
+                        file.errorString());
+        InBuffer.clear();
+        OutBuffer.clear();
+
+        // Sleeps in the event loop when the turn found nothing left to do; the port's bytes,
+        // Cancel and the window's timer wake it.
+        const auto turn = [this](bool nothingToDo) {
+            CheckXon();
+            PumpMessages(nothingToDo);
+        };
+
+        while (linesToDrop > 0 && !m_stopped) {
+            qsizetype taken = 0;
+            while (InBuffer.size() - taken > LookAhead && linesToDrop > 0) {
+                if (InBuffer.at(taken++) == lineEnd)
+                    --linesToDrop;
+            }
+            InBuffer.remove(0, taken);
+            if (linesToDrop > 0)
+                turn(true);
+        }
+        if (m_stopped)
+            return;
+
+        if (findStartEnd) {
+            bool found = false;
+            while (!found && !m_stopped) {
+                qsizetype i = 0;
+                for (; i < InBuffer.size() && !found; ++i) {
+                    const auto b = static_cast<unsigned char>(InBuffer.at(i));
+                    found = (coding == 2 ? EiaToAscii(b) : b) == startCode;
+                }
+                // The start code stays first in the buffer.
+                InBuffer.remove(0, found ? i - 1 : i);
+                if (!found)
+                    turn(true);
+            }
+        }
+
+        bool endFound = false;
+        const auto endCodeFirst = [&] {
+            return findStartEnd && !InBuffer.isEmpty() &&
+                   ReceivedCodeValue(coding, InBuffer) == endCode;
+        };
+        while (!endFound && !m_stopped) {
+            while (InBuffer.size() > LookAhead) {
+                DecodeStep(coding, InBuffer, OutBuffer);
+                if (endCodeFirst()) {
+                    // Whatever came after the end code is not part of the program.
+                    endFound = true;
+                    InBuffer.truncate(1);
+                    break;
+                }
+            }
+            if (!endFound) {
+                const qsizetype ready = OutBuffer.size() - LookAhead;
+                if (ready > 0) {
+                    WriteAndFlush(file, OutBuffer.first(ready));
+                    OutBuffer.remove(0, ready);
+                }
+                turn(InBuffer.size() <= LookAhead);
+            }
+        }
+
+        // The end code, or a stop: what waits is decoded and stored. No pump runs from here on,
+        // so nothing that arrives later is stored.
+        while (!InBuffer.isEmpty()) {
+            DecodeStep(coding, InBuffer, OutBuffer);
+            if (!endFound && endCodeFirst()) {
+                endFound = true;
+                InBuffer.truncate(1);
+            }
+        }
+        WriteAndFlush(file, OutBuffer);
+        OutBuffer.clear();
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw Error(u"The file \""_s + FileName + u"\" cannot be written: "_s +
+                        file.errorString());
+    } catch (...) {
+        SetStopped(true);
+        throw;
+    }
+}
