@@ -98,10 +98,15 @@ public:
         if (folder)
             return 0;
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        // A name without an extension is looked up whole (Makefile, README); such names are not
-        // cached, or a folder of numbered programs would fill the cache for nothing.
-        if (dot <= 0 || dot == name.size() - 1)
-            return IndexOfType(m_db.mimeTypeForFile(name, QMimeDatabase::MatchExtension));
+        // A name without an extension (a numbered part program, O1234) gets the icon of an
+        // unknown type: matching such names against the type database's patterns one by one
+        // would cost more than the rest of the reading.
+        if (dot <= 0 || dot == name.size() - 1) {
+            if (m_unknown < 0)
+                m_unknown =
+                    IndexOfType(m_db.mimeTypeForName(QStringLiteral("application/octet-stream")));
+            return m_unknown;
+        }
         const QString key = name.mid(dot + 1).toLower();
         const auto found = m_bySuffix.constFind(key);
         if (found != m_bySuffix.constEnd())
@@ -134,6 +139,7 @@ private:
 
     QMimeDatabase m_db;
     QIcon m_fileIcon;
+    int m_unknown = -1;
     std::vector<QIcon> m_icons;
     QHash<QString, int> m_bySuffix;
     QHash<QString, int> m_byType;
@@ -155,8 +161,6 @@ TFileEntry EntryOf(const QFileInfo &info, TFileIcons &icons)
         entry.Attributes |= TFileEntry::AttrReadOnly;
     const QDateTime written = info.lastModified();
     entry.LastWrite = written.isValid() ? written.toSecsSinceEpoch() : NoTime;
-    const QDateTime read = info.lastRead();
-    entry.LastAccess = read.isValid() ? read.toSecsSinceEpoch() : NoTime;
     entry.Icon = icons.IndexFor(entry.Name, IsFolder(entry));
     return entry;
 }

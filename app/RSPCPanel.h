@@ -26,11 +26,10 @@ struct TFileEntry {
     };
 
     QString Name;
-    qint64 Size = 0;       // bytes; 0 for a folder
-    qint64 LastWrite = 0;  // seconds since 1970-01-01 00:00:00 UTC, as stored
-    qint64 LastAccess = 0; // same unit
-    int Attributes = 0;    // Attribute flags
-    int Icon = 0;          // index into the panel's icon table
+    qint64 Size = 0;      // bytes; 0 for a folder
+    qint64 LastWrite = 0; // seconds since 1970-01-01 00:00:00 UTC, as stored
+    int Attributes = 0;   // Attribute flags
+    int Icon = 0;         // index into the panel's icon table
 };
 
 // A folder is an entry with the folder attribute; anything else counts as a file.

@@ -1,0 +1,103 @@
+// Reading a folder of 20,000 files into the file list, details style, sorted by name, until the
+// list has been laid out and painted; compared in the same run with `ls -l` of the same folder.
+// Arguments: [runs] [files] [sort column]. Prints the medians.
+#include "app/RSPCPanel.h"
+#include "platform/ErrorReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A shop's folder: numbered part programs with a few kinds of extension, some without one, and
+// sizes spread from empty to a few kilobytes.
+bool FillFolder(const QString &folder, int files)
+{
+    static const char *const extensions[] = {".nc", ".iso", ".txt", "", ".NC", ".png", ".h", ".cnc"};
+    for (int i = 0; i < files; ++i) {
+        const QString name = QStringLiteral("O%1%2")
+                                 .arg(i, 5, 10, QLatin1Char('0'))
+                                 .arg(QLatin1String(extensions[i % 8]));
+        QFile file(folder + name);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QByteArray((i * 37) % 4096, 'G'));
+    }
+    return true;
+}
+
+double TimeLs(const QString &folder)
+{
+    QProcess ls;
+    QElapsedTimer clock;
+    clock.start();
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
+    ls.waitForFinished(-1);
+    const QByteArray output = ls.readAllStandardOutput();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    return output.isEmpty() ? -1 : ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    SetErrorReporter(
+        [](const QString &message) { std::fprintf(stderr, "error: %s\n", qPrintable(message)); });
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 11;
+    const int files = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 20000;
+    const int sortColumn = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    if (!dir.isValid() || !FillFolder(folder, files)) {
+        std::fprintf(stderr, "cannot fill %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    TPCPanel panel;
+    panel.resize(500, 700);
+    panel.show();
+    panel.SetFileListDisplay(2);
+    panel.SetSortColumn(sortColumn);
+    panel.GoToFolder(folder); // warms the icon cache and the disk cache, like ls's first run
+    QCoreApplication::processEvents();
+    TimeLs(folder);
+
+    std::vector<double> panelTimes;
+    std::vector<double> lsTimes;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        panel.ActReadDir->trigger();
+        QCoreApplication::processEvents();
+        panelTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        lsTimes.push_back(TimeLs(folder));
+    }
+    const int rows = panel.LvFileList->model()->rowCount();
+    const double panelMs = Median(panelTimes);
+    const double lsMs = Median(lsTimes);
+    std::printf("folder of %d files read into the list, details style, sort column %d (%s "
+                "platform)\n",
+                files, sortColumn, qPrintable(QGuiApplication::platformName()));
+    std::printf("runs=%d rows=%d panel_median_ms=%.2f ls_l_median_ms=%.2f ratio=%.2f\n", runs,
+                rows, panelMs, lsMs, panelMs / lsMs);
+    return rows == files ? 0 : 1;
+}
