@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "transfer/RSTrans.h"
+#include "transfer/RSTransCmd.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,8 +18,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,31 +86,28 @@ QString CommandName(TCliRequest::TCommand command)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Output. Language texts are printed as they are: "%s" takes a value, "%%" gives "%", and the
-// two characters "\n" give a line break; nothing of a text is ever read as a format.
+// Output.
 
-QString FillText(const QString &text, const QStringList &args)
+// A language text for the terminal: filled as FillText does, and the two characters "\n" of
+// the text (not of the values) give a line break.
+QString ConsoleText(const QString &text, const QStringList &args = {})
 {
-    QString result;
+    QStringList pieces = text.split(u"\\n"_s);
     qsizetype next = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const QChar following = i + 1 < text.size() ? text[i + 1] : QChar();
-        if (c == u'%' && following == u's') {
-            if (next < args.size())
-                result += args[next++];
+    for (QString &piece : pieces) {
+        // Each piece takes as many values as it has "%s"; a "%%" before an "s" is no slot.
+        qsizetype places = 0;
+        for (qsizetype i = 0; i + 1 < piece.size(); ++i) {
+            if (piece[i] != u'%')
+                continue;
+            if (piece[i + 1] == u's')
+                ++places;
             ++i;
-        } else if (c == u'%' && following == u'%') {
-            result += u'%';
-            ++i;
-        } else if (c == u'\\' && following == u'n') {
-            result += u'\n';
-            ++i;
-        } else {
-            result += c;
         }
+        piece = FillText(piece, args.mid(next, places));
+        next += places;
     }
-    return result;
+    return pieces.join(u'\n');
 }
 
 void WriteText(FILE *stream, const QString &text)
@@ -213,30 +213,40 @@ private:
 
 QString Duration(qint64 seconds)
 {
+    const QChar zero(u'0');
     if (seconds >= 3600)
         return u"%1:%2:%3"_s.arg(seconds / 3600)
-            .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
-            .arg(seconds % 60, 2, 10, QChar(u'0'));
-    return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+            .arg(seconds / 60 % 60, 2, 10, zero)
+            .arg(seconds % 60, 2, 10, zero);
+    return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, zero);
+}
+
+QString ProgressText(const TTransferProgress &p)
+{
+    QString line = QString::number(p.Done) + " bytes"_L1;
+    if (p.Percent() >= 0)
+        line += u"  %1%"_s.arg(p.Percent());
+    if (p.Rate() > 0)
+        line += u"  %1 B/s"_s.arg(qRound64(p.Rate()));
+    if (p.MsLeft() >= 0)
+        line += "  "_L1 + Duration((p.MsLeft() + 999) / 1000) + " left"_L1;
+    return line;
 }
 
 class TProgressLine
 {
 public:
-    explicit TProgressLine(const TMySerialCom &engine)
-        : m_engine(engine), m_enabled(::isatty(STDERR_FILENO) == 1)
+    TProgressLine() : m_enabled(::isatty(STDERR_FILENO) == 1)
     {
         m_timer.setInterval(100);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Draw(); });
     }
     ~TProgressLine() { Stop(); }
 
-    // Total: the bytes a send is expected to put on the line; 0 when unknown (a receive).
-    void Start(qint64 total)
+    void SetSession(const TTransferSession *session) { m_session = session; }
+    void Start()
     {
-        m_total = total;
-        m_firstByte.invalidate();
-        if (m_enabled)
+        if (m_enabled && m_session)
             m_timer.start();
     }
     void Stop()
@@ -252,37 +262,16 @@ public:
         }
     }
 
-    // The text of the line for a count of bytes after elapsedMs since the first of them.
-    static QString Text(qint64 bytes, qint64 total, qint64 elapsedMs)
-    {
-        QString line = QString::number(bytes) + " bytes"_L1;
-        if (total > 0)
-            line += u"  %1%"_s.arg(qMin<qint64>(100, bytes * 100 / total));
-        const double rate = elapsedMs > 0 ? double(bytes) * 1000.0 / double(elapsedMs) : 0.0;
-        if (rate > 0) {
-            line += u"  %1 B/s"_s.arg(qRound64(rate));
-            if (total > 0 && bytes < total)
-                line += "  "_L1 + Duration(qRound64(double(total - bytes) / rate)) + " left"_L1;
-        }
-        return line;
-    }
-
 private:
     void Draw()
     {
-        const qint64 bytes = qMax(0, m_engine.NbTransmittedChar());
-        if (bytes > 0 && !m_firstByte.isValid())
-            m_firstByte.start();
-        const qint64 elapsed = m_firstByte.isValid() ? m_firstByte.elapsed() : 0;
-        WriteText(stderr, u"\r"_s + Text(bytes, m_total, elapsed) + u"\x1b[K"_s);
+        WriteText(stderr, u"\r"_s + ProgressText(m_session->Progress()) + u"\x1b[K"_s);
         m_shown = true;
     }
 
-    const TMySerialCom &m_engine;
     const bool m_enabled;
+    const TTransferSession *m_session = nullptr;
     QTimer m_timer;
-    QElapsedTimer m_firstByte;
-    qint64 m_total = 0;
     bool m_shown = false;
 };
 
@@ -390,6 +379,8 @@ public:
     TAppliCfg AppliCfg;
     TRSLog Log;
     TCfgSerial Current;
+    // The number of errors reported so far, kept by the command line's error report.
+    const int *Reported = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -721,8 +712,11 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
 
     QCoreApplication::setApplicationName(u"vespira"_s);
     QCoreApplication::setApplicationVersion(u"1.0"_s);
-    const ErrorReporter previous = SetErrorReporter(
-        [](const QString &message) { PrintLine(stderr, ProgramName() + ": "_L1 + message); });
+    int reported = 0;
+    const ErrorReporter previous = SetErrorReporter([&reported](const QString &message) {
+        ++reported;
+        PrintLine(stderr, ProgramName() + ": "_L1 + message);
+    });
     struct Restore {
         const ErrorReporter &previous;
         ~Restore() { SetErrorReporter(previous); }
@@ -731,6 +725,7 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
     int status = ExitFailed;
     Guarded([&] {
         TCliContext context(executablePath, arguments);
+        context.Reported = &reported;
         if (request.Command == TCliRequest::Machines) {
             status = RunMachines(context);
             return;
@@ -759,20 +754,171 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
 namespace
 {
 
+// The command line's side of a transfer: follow-up lines on standard output, errors on
+// standard error, the prompt on the terminal, the progress line.
+class TCliFrontEnd final : public TTransferFrontEnd
+{
+public:
+    explicit TCliFrontEnd(bool answerPrompt) : m_answerPrompt(answerPrompt) {}
+
+    void SetSession(TTransferSession *session)
+    {
+        m_session = session;
+        m_progress.SetSession(session);
+    }
+
+    void PrepareTransfer(TKind) override {}
+    void SetTransferState(bool Active) override
+    {
+        if (Active)
+            m_progress.Start();
+        else
+            m_progress.Stop();
+    }
+    void AddFollowup(const QString &Line) override
+    {
+        m_progress.Wipe();
+        PrintLine(stdout, Line);
+    }
+    void ShowPrompt(const QString &Text) override
+    {
+        if (m_answerPrompt)
+            return;
+        m_progress.Wipe();
+        WriteText(stderr, ConsoleText(Text) + " [Enter] "_L1);
+        WaitForEnter();
+    }
+    void ShowSendError(const QString &Text, const QStringList &Args) override
+    {
+        m_progress.Wipe();
+        PrintLine(stderr, ProgramName() + ": "_L1 + ConsoleText(Text, Args));
+    }
+    void FileDone(const QString &) override {}
+    void TransferFinished(TKind) override { m_progress.Stop(); }
+    void PortClosed() override {}
+
+    // The user asked to stop: a waiting prompt gives up.
+    void StopRequested() { m_promptLoop.quit(); }
+
+private:
+    // Sleeps in the event loop, so that the port keeps being served, until a line (or the end)
+    // of standard input, or a stop.
+    void WaitForEnter()
+    {
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        bool ended = false;
+        QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
+            char buffer[256];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                return;
+            if (n <= 0 || std::memchr(buffer, '\n', size_t(n))) {
+                ended = n <= 0;
+                m_promptLoop.quit();
+            }
+        });
+        if (!m_session->Engine()->Stopped())
+            m_promptLoop.exec();
+        // The end of the input answers nothing: the send does not go on without the user.
+        if (ended)
+            m_session->Cancel();
+        // Enter has ended the line on the terminal; Ctrl+C and the end of input have not.
+        if (m_session->Engine()->Stopped())
+            WriteText(stderr, u"\n"_s);
+    }
+
+    const bool m_answerPrompt;
+    TTransferSession *m_session = nullptr;
+    TProgressLine m_progress;
+    QEventLoop m_promptLoop;
+};
+
+// Runs a transfer with Ctrl+C (and SIGTERM) bound to the session's Cancel. Returns whether the
+// user asked to stop.
+template <typename F>
+bool WithStopSignal(TTransferSession &session, TCliFrontEnd &frontEnd, F transfer)
+{
+    bool stopRequested = false;
+    TStopSignal signal([&] {
+        stopRequested = true;
+        if (session.Busy())
+            session.Cancel();
+        else
+            session.Engine()->SetStopped(true);
+        frontEnd.StopRequested();
+    });
+    transfer();
+    // Reports queued by the engine (a port that failed) reach the user before the end.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return stopRequested;
+}
+
+// Runs one command on a session of its own; the session's failures are reported and count
+// as a failed command.
+template <typename F> int RunTransfer(TCliContext &context, bool answerPrompt, F command)
+{
+    TMySerialCom engine(&context.Current);
+    TCliFrontEnd frontEnd(answerPrompt);
+    TTransferSession session(&engine, &context.Log, &frontEnd);
+    frontEnd.SetSession(&session);
+    QObject::connect(&context.Log, &TRSLog::Beep, &context.Log, [&context] {
+        PrintLine(stderr, ProgramName() + ": the log file "_L1 + context.LogFile +
+                              " could not be written"_L1);
+    });
+
+    const int errorsBefore = *context.Reported;
+    bool done = false;
+    const bool stopRequested =
+        WithStopSignal(session, frontEnd, [&] { Guarded([&] { done = command(session); }); });
+    if (*context.Reported > errorsBefore)
+        return ExitFailed;
+    return done || command.StopIsSuccess(stopRequested) ? ExitDone : ExitFailed;
+}
+
 int RunSend(TCliContext &context, const TCliRequest &request)
 {
-    Q_UNUSED(context);
-    Q_UNUSED(request);
-    PrintLine(stderr, u"vespira: send is not available yet"_s);
-    return ExitFailed;
+    QStringList paths;
+    for (const QString &file : request.Files) {
+        const QFileInfo info(file);
+        if (!info.exists())
+            return UsageError(u"no such file: %1"_s.arg(file));
+        if (!info.isFile())
+            return UsageError(u"not a file: %1"_s.arg(file));
+        paths << info.absoluteFilePath();
+    }
+    if (context.Current.MessageBefore && !request.Yes && ::isatty(STDIN_FILENO) != 1)
+        return UsageError(
+            u"the machine \"%1\" asks to prepare the CNC before a send, and "
+            "standard input is no terminal to answer: add --yes"_s.arg(context.Current.ConfigName));
+
+    struct {
+        const QStringList &paths;
+        bool operator()(TTransferSession &session) const { return session.Send(paths); }
+        bool StopIsSuccess(bool) const { return false; }
+    } command{paths};
+    return RunTransfer(context, request.Yes, command);
 }
 
 int RunReceive(TCliContext &context, const TCliRequest &request)
 {
-    Q_UNUSED(context);
-    Q_UNUSED(request);
-    PrintLine(stderr, u"vespira: receive is not available yet"_s);
-    return ExitFailed;
+    const QFileInfo info(request.Files.first());
+    const QString target = info.absoluteFilePath();
+    if (info.isDir())
+        return UsageError(u"%1 is a folder"_s.arg(request.Files.first()));
+    if (!info.absoluteDir().exists())
+        return UsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
+    if (info.exists() && !request.Force)
+        return UsageError(u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
+
+    struct {
+        const QString &target;
+        bool searchesEndCode;
+        bool operator()(TTransferSession &session) const { return session.Receive(target); }
+        // Without a search for the end code only the user ends a receive: that is its end.
+        bool StopIsSuccess(bool stopRequested) const { return stopRequested && !searchesEndCode; }
+    } command{target, context.Current.ReceiveFindStartEnd};
+    return RunTransfer(context, false, command);
 }
 
 } // namespace
