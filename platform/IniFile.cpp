@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <limits>
-#include <optional>
 #include <utility>
 
 namespace
@@ -28,17 +27,18 @@ QStringView trimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-// The name of a section header line "[Name]"; nothing when the line is no header.
-std::optional<QStringView> sectionName(QStringView line)
+// True when the line is a section header "[Name]"; name then holds the name.
+bool sectionName(QStringView line, QStringView &name)
 {
     const QStringView t = trimBlanks(line);
     if (!t.startsWith(QLatin1Char('[')))
-        return std::nullopt;
+        return false;
     QStringView inner = t.sliced(1);
     const qsizetype close = inner.indexOf(QLatin1Char(']'));
     if (close >= 0)
         inner = inner.first(close);
-    return trimBlanks(inner);
+    name = trimBlanks(inner);
+    return true;
 }
 
 int digitValue(QChar c, int base)
@@ -89,15 +89,16 @@ IniFile::Location IniFile::find(const QString &section, const QString &key) cons
 {
     Location at;
     for (int i = 0; i < m_lines.size(); ++i) {
-        const std::optional<QStringView> name = sectionName(m_lines[i]);
+        QStringView name;
+        const bool isHeader = sectionName(m_lines[i], name);
         if (at.sectionLine < 0) {
-            if (name && sameName(*name, section)) {
+            if (isHeader && sameName(name, section)) {
                 at.sectionLine = i;
                 at.lastLine = i;
             }
             continue;
         }
-        if (name)
+        if (isHeader)
             break; // the next section
         if (!trimBlanks(m_lines[i]).isEmpty())
             at.lastLine = i;

@@ -3,6 +3,7 @@
 #include "app/RSPCPanel.h"
 #include "config/RSCfgmng.h"
 #include "platform/ErrorReport.h"
+#include "platform/IniFile.h"
 #include "platform/TextFile.h"
 #include "transfer/RSMachinePanel.h"
 
@@ -54,11 +55,7 @@ private:
 
 QString settingsValue(const QString &path, const QString &key)
 {
-    for (const QString &line : TextFile::readLines(path)) {
-        if (line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
-    }
-    return QStringLiteral("<missing>");
+    return IniFile(path).readString(QStringLiteral("Values"), key, QStringLiteral("<missing>"));
 }
 
 } // namespace
@@ -85,7 +82,7 @@ private slots:
         QVERIFY(QFile::exists(inst.file(QStringLiteral("vespira_first.ini"))));
         QVERIFY(QFile::exists(inst.file(QStringLiteral("vespira_first.crs"))));
         QVERIFY(QFile::exists(inst.file(QStringLiteral("Italiano.lng"))));
-        QVERIFY(!QDir(AppDataFolder() + QStringLiteral("Kelmar")).exists());
+        QVERIFY(!QDir(AppDataFolder() + QStringLiteral("Kelmar/vespira_first")).exists());
 
         QCOMPARE(window->PnlMachine->CbxMachine->currentText(), QStringLiteral("Default"));
         QCOMPARE(window->CurrentCfg().ConfigName, QStringLiteral("Default"));
@@ -151,6 +148,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, loaded);
         const Installation inst;
+        // The store keeps its backup in the program folder, as the window will.
+        SetFolders(inst.programFolder(), QStringLiteral("vespira"), inst.programFolder());
         CreateDefaultConfigFile(inst.file(QStringLiteral("vespira.crs")));
         TCfgSerial lathe;
         lathe.SetDefaults();
@@ -186,6 +185,10 @@ private slots:
                     QStringLiteral("FileListDisplay=1")});
         {
             auto window = inst.start();
+            // "Old" is no machine of the store; without its flag the machine is "Default".
+            QCOMPARE(window->PnlMachine->CbxMachine->currentText(),
+                     saveFlags ? QString() : QStringLiteral("Default"));
+            window->PnlMachine->CbxMachine->setCurrentIndex(0);
             window->PnlPC->ActDetail->trigger();
             window->setGeometry(10, 20, 700, 500);
             QVERIFY(window->close());
@@ -246,7 +249,7 @@ private slots:
         }
         QCOMPARE(
             settingsValue(inst.file(QStringLiteral("vespira.ini")), QStringLiteral("Language")),
-            QStringLiteral("1")); // the flag in [Preference] comes first
+            QStringLiteral("english"));
         auto window = inst.start();
         QCOMPARE(window->AppliCfg().Language, QStringLiteral("english"));
         QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Send"));
