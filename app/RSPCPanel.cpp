@@ -157,8 +157,6 @@ TFileEntry EntryOf(const QFileInfo &info, TFileIcons &icons)
         entry.Attributes |= TFileEntry::AttrHidden;
     if (info.isSymLink())
         entry.Attributes |= TFileEntry::AttrSymLink;
-    if (!(info.permissions() & QFileDevice::WriteUser))
-        entry.Attributes |= TFileEntry::AttrReadOnly;
     const QDateTime written = info.lastModified();
     entry.LastWrite = written.isValid() ? written.toSecsSinceEpoch() : NoTime;
     entry.Icon = icons.IndexFor(entry.Name, IsFolder(entry));
@@ -924,12 +922,15 @@ void TPCPanel::ActReadDirExecute()
     std::vector<TFileEntry> entries;
     if (!m_currentFolder.isEmpty()) {
         LvFileList->setUpdatesEnabled(false);
-        // Every kind of item, hidden and system ones too. The iterator stops quietly at a read
+        // Every kind of item, hidden ones too. Without a filter the iterator stats nothing
+        // itself, so each item is stat'ed once, and never opened. It stops quietly at a read
         // error, leaving the items found so far.
-        QDirIterator it(m_currentFolder,
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDirIterator it(m_currentFolder, QDir::NoFilter);
         while (it.hasNext()) {
             it.next();
+            const QString name = it.fileName();
+            if (name == QLatin1String(".") || name == QLatin1String(".."))
+                continue;
             entries.push_back(EntryOf(it.fileInfo(), m_model->Icons));
         }
     }

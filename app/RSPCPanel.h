@@ -21,8 +21,7 @@ struct TFileEntry {
     enum Attribute {
         AttrFolder = 0x01,
         AttrHidden = 0x02,
-        AttrReadOnly = 0x04,
-        AttrSymLink = 0x08,
+        AttrSymLink = 0x04,
     };
 
     QString Name;
