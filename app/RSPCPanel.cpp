@@ -922,15 +922,12 @@ void TPCPanel::ActReadDirExecute()
     std::vector<TFileEntry> entries;
     if (!m_currentFolder.isEmpty()) {
         LvFileList->setUpdatesEnabled(false);
-        // Every kind of item, hidden ones too. Without a filter the iterator stats nothing
-        // itself, so each item is stat'ed once, and never opened. It stops quietly at a read
-        // error, leaving the items found so far.
-        QDirIterator it(m_currentFolder, QDir::NoFilter);
+        // Every kind of item, hidden and system ones too; each is stat'ed once, and never
+        // opened. The iterator stops quietly at a read error, leaving the items found so far.
+        QDirIterator it(m_currentFolder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             it.next();
-            const QString name = it.fileName();
-            if (name == QLatin1String(".") || name == QLatin1String(".."))
-                continue;
             entries.push_back(EntryOf(it.fileInfo(), m_model->Icons));
         }
     }
