@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QStyle>
@@ -163,6 +165,45 @@ TFileEntry EntryOf(const QFileInfo &info, TFileIcons &icons)
     return entry;
 }
 
+// Toolbar pictures of the four display styles, drawn when the desktop theme has none.
+QIcon StyleGlyph(int style, const QColor &color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    switch (style) {
+    case StyleIcon:
+        for (int x : {1, 9})
+            for (int y : {1, 9})
+                painter.drawRect(x, y, 6, 6);
+        break;
+    case StyleSmallIcon:
+        for (int x : {1, 9})
+            for (int y : {2, 7, 12}) {
+                painter.drawRect(x, y, 2, 2);
+                painter.drawRect(x + 3, y + 1, 3, 1);
+            }
+        break;
+    case StyleList:
+        for (int y : {2, 7, 12}) {
+            painter.drawRect(1, y, 2, 2);
+            painter.drawRect(4, y + 1, 10, 1);
+        }
+        break;
+    default:
+        for (int y : {2, 7, 12}) {
+            painter.drawRect(1, y, 2, 2);
+            painter.drawRect(4, y + 1, 5, 1);
+            painter.drawRect(11, y + 1, 4, 1);
+        }
+        break;
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
 // Hourglass for the length of a scope.
 class TWaitCursor
 {
@@ -235,9 +276,9 @@ public:
             return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return m_titles[section];
+        // Titles stay left-aligned, so that a narrow column still shows how its title begins.
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(section == 1 ? (Qt::AlignRight | Qt::AlignVCenter)
-                                                    : (Qt::AlignLeft | Qt::AlignVCenter));
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return {};
     }
 
@@ -370,10 +411,17 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QSize hint = QStyledItemDelegate::sizeHint(option, index);
-        if (m_view->DisplayStyle() != StyleDetail)
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        switch (m_view->DisplayStyle()) {
+        case StyleDetail:
+            return {m_view->Header()->length(), std::max(hint.height(), 18)};
+        case StyleSmallIcon:
+            // A long name is cut short inside its cell instead of running into the next one.
+            hint.setWidth(std::min(hint.width(), m_view->gridSize().width() - 4));
             return hint;
-        return {m_view->Header()->length(), std::max(hint.height(), 18)};
+        default:
+            return hint;
+        }
     }
 
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
@@ -599,6 +647,7 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("PnlPC"));
     m_volumeSource = &TPCPanel::MountedVolumes;
     const QStyle *st = style();
+    const QColor ink = palette().color(QPalette::WindowText);
     auto makeAction = [this](const char *name, const QIcon &icon, const QString &hint) {
         auto *action = new QAction(icon, hint, this);
         action->setObjectName(QLatin1String(name));
@@ -632,23 +681,20 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
                            QIcon::fromTheme(QStringLiteral("folder-new"),
                                             st->standardIcon(QStyle::SP_FileDialogNewFolder)),
                            QStringLiteral("Crea nuova cartella"));
-    ActIcon = makeAction("ActIcon",
-                         QIcon::fromTheme(QStringLiteral("view-list-icons"),
-                                          st->standardIcon(QStyle::SP_FileDialogContentsView)),
-                         QStringLiteral("Visualizza gli elementi usando icone grandi."));
-    ActSmallIcon = makeAction("ActSmallIcon",
-                              QIcon::fromTheme(QStringLiteral("view-list-compact"),
-                                               st->standardIcon(QStyle::SP_FileDialogInfoView)),
-                              QStringLiteral("Visualizza gli elementi usando icone piccole."));
-    ActList = makeAction("ActList",
-                         QIcon::fromTheme(QStringLiteral("view-list-text"),
-                                          st->standardIcon(QStyle::SP_FileDialogListView)),
-                         QStringLiteral("Visualizza gli elementi in forma di elenco."));
-    ActDetail =
-        makeAction("ActDetail",
-                   QIcon::fromTheme(QStringLiteral("view-list-details"),
-                                    st->standardIcon(QStyle::SP_FileDialogDetailedView)),
-                   QStringLiteral("Visualizza i dettagli per ogni elemento della finestra."));
+    ActIcon = makeAction(
+        "ActIcon", QIcon::fromTheme(QStringLiteral("view-list-icons"), StyleGlyph(StyleIcon, ink)),
+        QStringLiteral("Visualizza gli elementi usando icone grandi."));
+    ActSmallIcon = makeAction(
+        "ActSmallIcon",
+        QIcon::fromTheme(QStringLiteral("view-list-compact"), StyleGlyph(StyleSmallIcon, ink)),
+        QStringLiteral("Visualizza gli elementi usando icone piccole."));
+    ActList = makeAction(
+        "ActList", QIcon::fromTheme(QStringLiteral("view-list-text"), StyleGlyph(StyleList, ink)),
+        QStringLiteral("Visualizza gli elementi in forma di elenco."));
+    ActDetail = makeAction(
+        "ActDetail",
+        QIcon::fromTheme(QStringLiteral("view-list-details"), StyleGlyph(StyleDetail, ink)),
+        QStringLiteral("Visualizza i dettagli per ogni elemento della finestra."));
     ActReadDir =
         makeAction("ActReadDir",
                    QIcon::fromTheme(QStringLiteral("view-refresh"),
