@@ -1,6 +1,6 @@
 // Reading a folder of 20,000 files into the file list, details style, sorted by name, until the
 // list has been laid out and painted; compared in the same run with `ls -l` of the same folder.
-// Arguments: [runs] [files] [sort column]. Prints the medians.
+// Arguments: [runs] [files] [sort column] [display style code]. Prints the medians.
 #include "app/RSPCPanel.h"
 #include "platform/ErrorReport.h"
 
@@ -16,7 +16,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 double Median(std::vector<double> values)
 {
@@ -28,7 +29,8 @@ double Median(std::vector<double> values)
 // sizes spread from empty to a few kilobytes.
 bool FillFolder(const QString &folder, int files)
 {
-    static const char *const extensions[] = {".nc", ".iso", ".txt", "", ".NC", ".png", ".h", ".cnc"};
+    static const char *const extensions[] = {".nc", ".iso", ".txt", "",
+                                             ".NC", ".png", ".h",   ".cnc"};
     for (int i = 0; i < files; ++i) {
         const QString name = QStringLiteral("O%1%2")
                                  .arg(i, 5, 10, QLatin1Char('0'))
@@ -64,6 +66,7 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 11;
     const int files = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 20000;
     const int sortColumn = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
+    const int style = argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 2;
 
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
@@ -75,7 +78,7 @@ int main(int argc, char *argv[])
     TPCPanel panel;
     panel.resize(500, 700);
     panel.show();
-    panel.SetFileListDisplay(2);
+    panel.SetFileListDisplay(style);
     panel.SetSortColumn(sortColumn);
     panel.GoToFolder(folder); // warms the icon cache and the disk cache, like ls's first run
     QCoreApplication::processEvents();
@@ -94,10 +97,10 @@ int main(int argc, char *argv[])
     const int rows = panel.LvFileList->model()->rowCount();
     const double panelMs = Median(panelTimes);
     const double lsMs = Median(lsTimes);
-    std::printf("folder of %d files read into the list, details style, sort column %d (%s "
+    std::printf("folder of %d files read into the list, display style %d, sort column %d (%s "
                 "platform)\n",
-                files, sortColumn, qPrintable(QGuiApplication::platformName()));
-    std::printf("runs=%d rows=%d panel_median_ms=%.2f ls_l_median_ms=%.2f ratio=%.2f\n", runs,
-                rows, panelMs, lsMs, panelMs / lsMs);
+                files, style, sortColumn, qPrintable(QGuiApplication::platformName()));
+    std::printf("runs=%d rows=%d panel_median_ms=%.2f ls_l_median_ms=%.2f ratio=%.2f\n", runs, rows,
+                panelMs, lsMs, panelMs / lsMs);
     return rows == files ? 0 : 1;
 }

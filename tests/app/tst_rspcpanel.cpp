@@ -581,6 +581,15 @@ void TestRSPCPanel::viewFileAndSelection()
     m_panel->PmnuDisplay->trigger();
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy[1][0].toString(), f + u"pezzo è,#.nc"_qs);
+
+    // The mouse over the list names the entry under it (the thumbnail follows it), or none.
+    QSignalSpy hover(m_panel.get(), &TPCPanel::FileListMouseMove);
+    QWidget *viewport = m_panel->LvFileList->viewport();
+    QTest::mouseMove(viewport, m_panel->LvFileList->visualRect(IndexOf(u"z.nc"_qs)).center());
+    QTRY_VERIFY(!hover.isEmpty());
+    QCOMPARE(hover.last()[0].toString(), u"z.nc"_qs);
+    QTest::mouseMove(viewport, QPoint(10, viewport->height() - 5));
+    QTRY_COMPARE(hover.last()[0].toString(), QString());
 }
 
 void TestRSPCPanel::displayStyles_data()
