@@ -521,23 +521,31 @@ void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
         emit OnProcessTxCode(value);
     else
         emit OnProcessTxValue(value);
-    WriteToLine(value);
+    if (!WriteToLine(value))
+        return;
     if (!Receiving) {
         ++m_nbTransmittedChar;
         // Inside the received-data handler (an XON/XOFF of a receive) there is nothing to wait
-        // for, and no pump may run there.
+        // for, and no pump may run there. A line that goes away ends the wait too: no XON can
+        // come any more.
         if (FlowMode == 1 && !m_inRxHandler)
-            WaitUntil([this] { return !XoffActive; });
+            WaitUntil([this] { return !XoffActive || !m_comPort->IsOpen(); });
     }
 }
 
-void TMySerialCom::WriteToLine(std::uint8_t value)
+bool TMySerialCom::WriteToLine(std::uint8_t value)
 {
-    if (m_comPort->WriteByte(value) || m_inRxHandler)
-        return;
-    // The line is full (hardware flow control holding it, or a slow device): sleep until the
-    // port has passed the byte on, the port failed or the user stopped.
-    WaitUntil([this] { return !m_comPort->WritePending() || !m_comPort->IsOpen(); });
+    if (!m_comPort->WriteByte(value) && !m_inRxHandler) {
+        // The line is full (hardware flow control holding it, or a slow device): sleep until
+        // the port has passed the byte on, the port failed or the user stopped.
+        WaitUntil([this] { return !m_comPort->WritePending() || !m_comPort->IsOpen(); });
+    }
+    if (m_comPort->IsOpen())
+        return true;
+    // A closed port (never opened, or its device went away) ends the running procedure; a
+    // device that went away has already been reported.
+    m_stopped = true;
+    return false;
 }
 
 void TMySerialCom::ComPortRxChar()

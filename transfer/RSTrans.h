@@ -215,7 +215,8 @@ protected:
     // Applies the configuration; without flow control when useFlowControl is false (the wait
     // for the transmit-request code), whatever the record says.
     void SetupPort(bool useFlowControl);
-    // The only way the engine writes to the line.
+    // The only way the engine writes to the line. On a closed port nothing is written and
+    // Stopped is set.
     void SendByte(std::uint8_t value, bool isCode);
     // One pump of the event queue; with waitForEvents it first sleeps until an event comes.
     // Never inside the received-data handler: the port would not announce new bytes meanwhile.
@@ -238,7 +239,7 @@ private:
     void ComPortFailed(const QString &message);
     void WatchByte(std::uint8_t value);
     void StoreByte(std::uint8_t value);
-    void WriteToLine(std::uint8_t value);
+    bool WriteToLine(std::uint8_t value);
 
     const TCfgSerial *m_config;
     TComPort *m_comPort;

@@ -1,0 +1,671 @@
+// The transfer engine end to end: the real QSerialPort on a pseudo-terminal, the virtual CNC on
+// the other side, so that what is checked is the bytes a CNC would see.
+#include "transfer/RSTrans.h"
+
+#include "config/RSCfgmng.h"
+#include "platform/Error.h"
+#include "platform/ErrorReport.h"
+#include "tools/vcnc/VirtualCnc.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int Long = 20000; // ms: generous, for a loaded machine
+
+// Opens the byte machinery to the test, as the send and receive procedures use it.
+class TTestSerialCom : public TMySerialCom
+{
+public:
+    using TMySerialCom::CheckXon;
+    using TMySerialCom::SendByte;
+    using TMySerialCom::TMySerialCom;
+
+    QByteArray &In() { return InBuffer; }
+    void SetReceiving(bool on) { Receiving = on; }
+    void SetWaitingForSignal(bool on) { WaitingForSignal = on; }
+    bool IsWaitingForSignal() const { return WaitingForSignal; }
+    std::uint8_t Mode() const { return FlowMode; }
+    bool Xoff() const { return XoffActive; }
+};
+
+// A virtual CNC served by a thread of its own for the length of a test.
+class Cnc
+{
+public:
+    explicit Cnc(TVcncOptions options) : m_cnc(WithoutExit(std::move(options)))
+    {
+        m_cnc.Create();
+        m_thread = std::thread([this] { m_cnc.Run(); });
+    }
+    ~Cnc()
+    {
+        m_cnc.Stop();
+        m_thread.join();
+    }
+    TVirtualCnc *operator->() { return &m_cnc; }
+    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
+
+private:
+    static TVcncOptions WithoutExit(TVcncOptions o)
+    {
+        o.ExitOnClose = false;
+        return o;
+    }
+    TVirtualCnc m_cnc;
+    std::thread m_thread;
+};
+
+TVcncOptions Plain()
+{
+    TVcncOptions o;
+    o.FlowControl = false;
+    return o;
+}
+
+TCfgSerial Config(const QString &port, std::uint8_t flowControl = 0)
+{
+    TCfgSerial cfg;
+    cfg.ConfigName = u"Test"_s;
+    cfg.ComPort = port;
+    cfg.Speed = u"115200"_s;
+    cfg.DataBits = u"8"_s;
+    cfg.StopBits = u"1"_s;
+    cfg.FlowControl = flowControl;
+    cfg.SendCode = u"17"_s;
+    return cfg;
+}
+
+QByteArray AllBytes()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(char(i));
+    return b;
+}
+
+QByteArray Pattern(int size)
+{
+    QByteArray b;
+    for (int i = 0; i < size; ++i)
+        b.append(char('A' + i % 26));
+    return b;
+}
+
+// Collects the status codes an engine raises.
+struct Statuses {
+    explicit Statuses(TMySerialCom &engine)
+    {
+        QObject::connect(&engine, &TMySerialCom::OnStatusChange, &engine,
+                         [this](TStatusCode code) { codes.append(int(code)); });
+    }
+    int Count(int code) const { return int(codes.count(code)); }
+    QList<int> codes;
+};
+
+// Captures the general error report for the length of a test.
+struct Reports {
+    Reports()
+    {
+        previous = SetErrorReporter([this](const QString &m) { messages.append(m); });
+    }
+    ~Reports() { SetErrorReporter(previous); }
+    QStringList messages;
+    ErrorReporter previous;
+};
+
+} // namespace
+
+class TstRsTrans : public QObject
+{
+    Q_OBJECT
+private slots:
+    void setupComPort_data();
+    void setupComPort();
+    void openAndClose();
+    void newPortNameReopens();
+    void openErrors_data();
+    void openErrors();
+    void portInUse();
+    void permissionDenied();
+    void sendByteExact_data();
+    void sendByteExact();
+    void controlCodesOutsideSoftwareFlow_data();
+    void controlCodesOutsideSoftwareFlow();
+    void xoffHoldsSend();
+    void softwareFlowAgainstSmallBuffer_data();
+    void softwareFlowAgainstSmallBuffer();
+    void stopEndsXonWait();
+    void storeSendsXoffAndXon();
+    void watchForRequestCode_data();
+    void watchForRequestCode();
+    void deviceVanishesDuringWait();
+    void deviceVanishesWhileIdle();
+};
+
+void TstRsTrans::setupComPort_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<QString>("dataBits");
+    QTest::addColumn<QString>("stopBits");
+    QTest::addColumn<int>("flowControl");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("expParity");
+    QTest::addColumn<int>("expDataBits");
+    QTest::addColumn<int>("expStopBits");
+    QTest::addColumn<int>("expFlow");
+    QTest::addColumn<int>("flowMode");
+
+    QTest::newRow("defaults") << u"9600"_s << 0 << u"8"_s << u"1"_s << 0 << int(br9600)
+                              << int(prNone) << int(dbEight) << int(sbOneStopBit) << int(fcNone)
+                              << 0;
+    QTest::newRow("even 7 2 hardware")
+        << u"19200"_s << 1 << u"7"_s << u"2"_s << 1 << int(br19200) << int(prEven) << int(dbSeven)
+        << int(sbTwoStopBits) << int(fcHardware) << 2;
+    QTest::newRow("odd 5 1.5 software")
+        << u"110"_s << 2 << u"5"_s << u"1.5"_s << 2 << int(br110) << int(prOdd) << int(dbFive)
+        << int(sbOne5StopBits) << int(fcNone) << 1;
+    QTest::newRow("256000, six bits")
+        << u"256000"_s << 0 << u"6"_s << u"1"_s << 0 << int(br256000) << int(prNone) << int(dbSix)
+        << int(sbOneStopBit) << int(fcNone) << 0;
+    QTest::newRow("31250 falls back to 9600")
+        << u"31250"_s << 0 << u"8"_s << u"1"_s << 0 << int(br9600) << int(prNone) << int(dbEight)
+        << int(sbOneStopBit) << int(fcNone) << 0;
+    QTest::newRow("custom, any case")
+        << u"cUSTOM"_s << 0 << u"8"_s << u"1"_s << 0 << int(brCustom) << int(prNone) << int(dbEight)
+        << int(sbOneStopBit) << int(fcNone) << 0;
+    QTest::newRow("unknown texts fall back")
+        << u"fast"_s << 3 << u"9"_s << u"3"_s << 3 << int(br9600) << int(prNone) << int(dbEight)
+        << int(sbOneStopBit) << int(fcNone) << 0;
+    QTest::newRow("empty texts fall back")
+        << QString() << 0 << QString() << QString() << 0 << int(br9600) << int(prNone)
+        << int(dbEight) << int(sbOneStopBit) << int(fcNone) << 0;
+}
+
+void TstRsTrans::setupComPort()
+{
+    QFETCH(QString, speed);
+    QFETCH(int, parity);
+    QFETCH(QString, dataBits);
+    QFETCH(QString, stopBits);
+    QFETCH(int, flowControl);
+
+    Cnc cnc(Plain());
+    TCfgSerial cfg = Config(cnc.Path(), std::uint8_t(flowControl));
+    cfg.Speed = speed;
+    cfg.Parity = std::uint8_t(parity);
+    cfg.DataBits = dataBits;
+    cfg.StopBits = stopBits;
+    TTestSerialCom engine(&cfg);
+    engine.SetupComPort();
+
+    const TComSettings &s = engine.ComPort()->Settings();
+    QCOMPARE(s.Port, cnc.Path());
+    QTEST(int(s.BaudRate), "rate");
+    QTEST(int(s.Parity), "expParity");
+    QTEST(int(s.DataBits), "expDataBits");
+    QTEST(int(s.StopBits), "expStopBits");
+    QTEST(int(s.FlowControl), "expFlow");
+    QTEST(int(engine.Mode()), "flowMode");
+    QCOMPARE(s.CustomBaudRate, 9600);
+    QCOMPARE(engine.ComPort()->objectName(), u"ComPort"_s);
+
+    // The real port takes the settings.
+    QVERIFY(engine.OpenComPort());
+    engine.CloseComPort();
+}
+
+void TstRsTrans::openAndClose()
+{
+    Cnc cnc(Plain());
+    TCfgSerial cfg = Config(cnc.Path());
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    QSignalSpy opened(engine.ComPort(), &TComPort::OpenChanged);
+
+    // Bytes the CNC sent before the port opened are stale and discarded.
+    cnc->Send("stale");
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Stats().TxBytes, 5u, Long);
+
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    QVERIFY(engine.OpenComPort()); // not reopened, but reported and purged again
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(status.codes, (QList<int>{scConnected, scConnected}));
+
+    QList<int> received;
+    connect(&engine, &TMySerialCom::OnProcessRxValue, this,
+            [&](int value) { received.append(value); });
+    // Received bytes are reported while no procedure runs.
+    cnc->Send("ab");
+    QTRY_COMPARE_WITH_TIMEOUT(received, (QList<int>{'a', 'b'}), Long);
+
+    engine.CloseComPort();
+    QVERIFY(!engine.ComPort()->IsOpen());
+    engine.CloseComPort();
+    QCOMPARE(status.codes, (QList<int>{scConnected, scConnected, scDisconnected, scDisconnected}));
+    QCOMPARE(opened.count(), 2);
+}
+
+void TstRsTrans::newPortNameReopens()
+{
+    Cnc first(Plain());
+    Cnc second(Plain());
+    TCfgSerial cfg = Config(first.Path());
+    TTestSerialCom engine(&cfg);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+
+    cfg.ComPort = second.Path();
+    engine.SetupComPort();
+    QVERIFY(engine.ComPort()->IsOpen());
+    engine.SendByte('x', false);
+    QTRY_COMPARE_WITH_TIMEOUT(second->Received(), std::string("x"), Long);
+    QCOMPARE(first->Stats().RxBytes, 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(first->PeerOpens(), 0, Long);
+}
+
+void TstRsTrans::openErrors_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing path") << u"/dev/vespira-no-such-port"_s << u"does not exist"_s;
+    QTest::newRow("windows name") << u"COM1"_s << u"does not exist"_s;
+    QTest::newRow("empty") << QString() << u"does not exist"_s;
+    QTest::newRow("not a terminal") << u"/dev/null"_s << u"cannot be opened"_s;
+}
+
+void TstRsTrans::openErrors()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, expected);
+    TCfgSerial cfg = Config(port);
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    engine.SetupComPort();
+    try {
+        engine.OpenComPort();
+        QFAIL("the port opened");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(u'"' + port + u'"'), qPrintable(e.message()));
+    }
+    QVERIFY(status.codes.isEmpty());
+    QVERIFY(!engine.ComPort()->IsOpen());
+}
+
+void TstRsTrans::portInUse()
+{
+    Cnc cnc(Plain());
+    TCfgSerial cfg = Config(cnc.Path());
+    TTestSerialCom first(&cfg);
+    TTestSerialCom second(&cfg);
+    first.SetupComPort();
+    second.SetupComPort();
+    QVERIFY(first.OpenComPort());
+    try {
+        second.OpenComPort();
+        QFAIL("the port opened twice");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(u"already in use"_s), qPrintable(e.message()));
+    }
+    // The first keeps its line.
+    first.SendByte('k', false);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("k"), Long);
+    first.CloseComPort();
+    QVERIFY(second.OpenComPort());
+}
+
+void TstRsTrans::permissionDenied()
+{
+    if (::geteuid() == 0)
+        QSKIP("root may open any device");
+    Cnc cnc(Plain());
+    const QByteArray path = cnc.Path().toLocal8Bit();
+    QCOMPARE(::chmod(path.constData(), 0), 0);
+    TCfgSerial cfg = Config(cnc.Path());
+    TTestSerialCom engine(&cfg);
+    engine.SetupComPort();
+    try {
+        engine.OpenComPort();
+        QFAIL("the port opened");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(u"permission denied"_s), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(u"group"_s), qPrintable(e.message()));
+    }
+}
+
+void TstRsTrans::sendByteExact_data()
+{
+    QTest::addColumn<int>("flowControl");
+    QTest::addColumn<long>("baud");
+    QTest::newRow("none, unpaced") << 0 << 0L;
+    QTest::newRow("hardware, unpaced") << 1 << 0L;
+    QTest::newRow("software, unpaced") << 2 << 0L;
+    QTest::newRow("software, 115200 paced") << 2 << 115200L;
+}
+
+void TstRsTrans::sendByteExact()
+{
+    QFETCH(int, flowControl);
+    QFETCH(long, baud);
+    TVcncOptions options = Plain();
+    options.Baud = baud;
+    Cnc cnc(options);
+    TCfgSerial cfg = Config(cnc.Path(), std::uint8_t(flowControl));
+    TTestSerialCom engine(&cfg);
+    QList<int> values;
+    QList<int> codes;
+    connect(&engine, &TMySerialCom::OnProcessTxValue, this, [&](int v) { values.append(v); });
+    connect(&engine, &TMySerialCom::OnProcessTxCode, this, [&](int v) { codes.append(v); });
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+
+    // Every byte value as data, 17 and 19 included, then NULs as control codes.
+    const QByteArray data = AllBytes();
+    for (const char c : data)
+        engine.SendByte(std::uint8_t(c), false);
+    engine.SendByte(0, true);
+    engine.SendByte(0, true);
+
+    const std::string expected = data.toStdString() + std::string(2, '\0');
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received().size(), expected.size(), Long);
+    QCOMPARE(QByteArray::fromStdString(cnc->Received()), QByteArray::fromStdString(expected));
+    QCOMPARE(values.size(), 256);
+    QCOMPARE(values.at(19), 19);
+    QCOMPARE(codes, (QList<int>{0, 0}));
+    QCOMPARE(engine.NbTransmittedChar(), 258);
+
+    // A stopped engine writes nothing and counts nothing.
+    engine.SetStopped(true);
+    engine.SendByte('z', false);
+    QCOMPARE(engine.NbTransmittedChar(), 258);
+    QTest::qWait(50);
+    QCOMPARE(cnc->Stats().RxBytes, 258u);
+}
+
+void TstRsTrans::controlCodesOutsideSoftwareFlow_data()
+{
+    QTest::addColumn<int>("flowControl");
+    QTest::newRow("none") << 0;
+    QTest::newRow("hardware") << 1;
+    QTest::newRow("unknown value") << 7;
+}
+
+void TstRsTrans::controlCodesOutsideSoftwareFlow()
+{
+    QFETCH(int, flowControl);
+    Cnc cnc(Plain());
+    TCfgSerial cfg = Config(cnc.Path(), std::uint8_t(flowControl));
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    QList<int> received;
+    connect(&engine, &TMySerialCom::OnProcessRxValue, this,
+            [&](int value) { received.append(value); });
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+
+    // An XOFF from the CNC holds nothing: the send goes on.
+    cnc->Send("\x13");
+    QTRY_COMPARE_WITH_TIMEOUT(received, (QList<int>{19}), Long);
+    QVERIFY(!engine.Xoff());
+    for (const char c : Pattern(100))
+        engine.SendByte(std::uint8_t(c), false);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Stats().RxBytes, 100u, Long);
+
+    // During a receive the engine sends neither XOFF nor XON, however much waits.
+    engine.SetReceiving(true);
+    cnc->Send(std::string(2100, 'r'));
+    QTRY_COMPARE_WITH_TIMEOUT(engine.In().size(), 2100, Long);
+    QTest::qWait(50);
+    QCOMPARE(cnc->Stats().RxBytes, 100u);
+    QCOMPARE(status.codes, (QList<int>{scConnected}));
+}
+
+void TstRsTrans::xoffHoldsSend()
+{
+    Cnc cnc(Plain());
+    TCfgSerial cfg = Config(cnc.Path(), 2);
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    engine.SendByte('a', false);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Stats().RxBytes, 1u, Long);
+
+    // XOFF, then other bytes (another XOFF among them) that leave it in force, then XON.
+    cnc->Send("\x13");
+    QTRY_VERIFY_WITH_TIMEOUT(engine.Xoff(), Long);
+    QTimer::singleShot(100, this, [&] { cnc->Send("x\x13y"); });
+    bool heldAfterOthers = false;
+    QTimer::singleShot(600, this, [&] {
+        heldAfterOthers = engine.Xoff() && cnc->Stats().RxBytes == 2;
+        cnc->Send("\x11");
+    });
+    engine.SendByte('b', false); // written, then held until XON
+    QVERIFY(heldAfterOthers);
+    QVERIFY(!engine.Xoff());
+    QCOMPARE(status.codes, (QList<int>{scConnected, scXoffReceived, scXonReceived}));
+    engine.SendByte('c', false);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("abc"), Long);
+}
+
+void TstRsTrans::softwareFlowAgainstSmallBuffer_data()
+{
+    QTest::addColumn<long>("baud");
+    QTest::newRow("unpaced") << 0L;
+    QTest::newRow("115200 paced") << 115200L;
+    QTest::newRow("9600 paced") << 9600L;
+}
+
+void TstRsTrans::softwareFlowAgainstSmallBuffer()
+{
+    QFETCH(long, baud);
+    TVcncOptions options;
+    options.Baud = baud;
+    // The headroom above the XOFF mark takes what the pseudo-terminal still delivers after
+    // it: the kernel hands written bytes on later, so a CNC thread that wakes late sees a
+    // burst (on a serial port, tcdrain keeps this to the byte on the wire).
+    options.BufferSize = 1024;
+    options.HighWater = 256;
+    options.LowWater = 64;
+    options.DrainRate = baud > 0 ? baud / 10.0 / 2 : 4000; // the CNC works at half the line
+    Cnc cnc(options);
+    TCfgSerial cfg = Config(cnc.Path(), 2);
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+
+    const QByteArray data = Pattern(baud == 9600 ? 800 : 3000);
+    for (const char c : data)
+        engine.SendByte(std::uint8_t(c), false);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received().size(), std::size_t(data.size()), Long);
+
+    const TVcncStats stats = cnc->Stats();
+    QCOMPARE(QByteArray::fromStdString(cnc->Received()), data);
+    QCOMPARE(stats.Overflows, 0u);
+    QVERIFY(stats.XoffSent > 0);
+    QCOMPARE(std::uint64_t(status.Count(scXoffReceived)), stats.XoffSent);
+    QTRY_COMPARE_WITH_TIMEOUT(std::uint64_t(status.Count(scXonReceived)), cnc->Stats().XonSent,
+                              Long);
+}
+
+void TstRsTrans::stopEndsXonWait()
+{
+    Cnc cnc(Plain());
+    TCfgSerial cfg = Config(cnc.Path(), 2);
+    TTestSerialCom engine(&cfg);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    cnc->Send("\x13");
+    QTRY_VERIFY_WITH_TIMEOUT(engine.Xoff(), Long);
+
+    QTimer::singleShot(200, this, [&] { engine.SetStopped(true); });
+    engine.SendByte('w', false); // written, then the wait for XON ends at the stop
+    QVERIFY(engine.Stopped());
+    QVERIFY(engine.Xoff());
+    engine.SendByte('n', false); // not written any more
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("w"), Long);
+    QTest::qWait(50);
+    QCOMPARE(cnc->Received(), std::string("w"));
+    QCOMPARE(engine.NbTransmittedChar(), 1);
+}
+
+void TstRsTrans::storeSendsXoffAndXon()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"punch.txt"_s);
+    const QByteArray data = Pattern(2100);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    TVcncOptions options;
+    options.Baud = 115200;
+    options.SendFile = file.toStdString();
+    options.RequestCode = 'G';
+    Cnc cnc(options);
+    TCfgSerial cfg = Config(cnc.Path(), 2);
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    QList<int> sizesAtXoff;
+    connect(&engine, &TMySerialCom::OnStatusChange, this, [&](TStatusCode code) {
+        if (code == scXoffSent)
+            sizesAtXoff.append(int(engine.In().size()));
+    });
+    QList<int> codes;
+    connect(&engine, &TMySerialCom::OnProcessTxCode, this, [&](int v) { codes.append(v); });
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    engine.SetReceiving(true);
+    engine.SendByte('G', true); // the CNC starts punching
+
+    QTRY_VERIFY_WITH_TIMEOUT(!sizesAtXoff.isEmpty(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(cnc->Stats().XoffReceived > 0, Long);
+    QTest::qWait(100); // whatever was on its way has arrived
+    // The 2049th waiting character sends XOFF, and so does each one after it.
+    QCOMPARE(sizesAtXoff.first(), 2049);
+    const int waiting = int(engine.In().size());
+    QVERIFY(waiting < 2100);
+    QCOMPARE(sizesAtXoff.size(), waiting - 2048);
+    QCOMPARE(status.Count(scXoffSent), waiting - 2048);
+    QCOMPARE(codes.count(19), waiting - 2048);
+    QCOMPARE(cnc->Stats().XoffReceived, std::uint64_t(waiting - 2048));
+    QCOMPARE(engine.NbTransmittedChar(), waiting); // the request byte of a receive is not counted
+    QVERIFY(engine.Xoff());
+
+    // The receive loop takes characters; the next one that arrives with fewer than 50 waiting
+    // sends XON, once.
+    QByteArray stored = engine.In().left(waiting - 10);
+    engine.In().remove(0, waiting - 10);
+    QCOMPARE(status.Count(scXonSent), 0);
+    cnc->Send("!");
+    QTRY_COMPARE_WITH_TIMEOUT(status.Count(scXonSent), 1, Long);
+    QVERIFY(!engine.Xoff());
+    QCOMPARE(codes.count(17), 1);
+
+    // The punch goes on to its end, in order.
+    QTRY_COMPARE_WITH_TIMEOUT(engine.NbTransmittedChar(), 2101, Long);
+    QCOMPARE(status.Count(scXonSent), 1);
+    stored += engine.In();
+    QVERIFY(stored.contains('!'));
+    stored.remove(stored.indexOf('!'), 1);
+    QCOMPARE(stored, data);
+}
+
+void TstRsTrans::watchForRequestCode_data()
+{
+    QTest::addColumn<QString>("sendCode");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("17") << u"17"_s << true;
+    QTest::newRow("blanks around") << u" 17 "_s << true;
+    QTest::newRow("not a number") << u"x"_s << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("above a byte") << u"273"_s << false;
+}
+
+void TstRsTrans::watchForRequestCode()
+{
+    QFETCH(QString, sendCode);
+    QFETCH(bool, found);
+    Cnc cnc(Plain());
+    TCfgSerial cfg = Config(cnc.Path(), 2);
+    cfg.SendCode = sendCode;
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    QList<int> received;
+    connect(&engine, &TMySerialCom::OnProcessRxValue, this, [&](int v) { received.append(v); });
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    engine.SetWaitingForSignal(true);
+
+    // While waiting, XOFF is no XOFF and other bytes do nothing.
+    cnc->Send("\x13"
+              "a\x11");
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 3, Long);
+    QCOMPARE(engine.IsWaitingForSignal(), !found);
+    QVERIFY(!engine.Xoff());
+    QCOMPARE(status.codes,
+             found ? (QList<int>{scConnected, scSignalReceived}) : (QList<int>{scConnected}));
+}
+
+void TstRsTrans::deviceVanishesDuringWait()
+{
+    Reports reports;
+    auto cnc = std::make_unique<Cnc>(Plain());
+    TCfgSerial cfg = Config(cnc->Path(), 2);
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    (*cnc)->Send("\x13");
+    QTRY_VERIFY_WITH_TIMEOUT(engine.Xoff(), Long);
+
+    // The device goes away while the send waits for XON: the wait ends, nothing hangs.
+    QTimer::singleShot(200, this, [&] { cnc.reset(); });
+    engine.SendByte('v', false);
+    QVERIFY(engine.Stopped());
+    QVERIFY(!engine.ComPort()->IsOpen());
+    QCOMPARE(status.codes.last(), int(scDisconnected));
+    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
+             qPrintable(reports.messages.first()));
+
+    // Further bytes go nowhere; the procedure that tries ends as stopped.
+    engine.SetStopped(false);
+    engine.SendByte('w', false);
+    QVERIFY(engine.Stopped());
+    engine.CloseComPort();
+    QCOMPARE(status.codes.last(), int(scDisconnected));
+}
+
+void TstRsTrans::deviceVanishesWhileIdle()
+{
+    Reports reports;
+    auto cnc = std::make_unique<Cnc>(Plain());
+    TCfgSerial cfg = Config(cnc->Path());
+    TTestSerialCom engine(&cfg);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    cnc.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.ComPort()->IsOpen(), Long);
+    QVERIFY(engine.Stopped());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+}
+
+QTEST_GUILESS_MAIN(TstRsTrans)
+#include "tst_rstrans.moc"
