@@ -784,9 +784,11 @@ public:
     {
         if (m_answerPrompt)
             return;
-        m_progress.Wipe();
+        // The progress line would overwrite the question.
+        m_progress.Stop();
         WriteText(stderr, ConsoleText(Text) + " [Enter] "_L1);
         WaitForEnter();
+        m_progress.Start();
     }
     void ShowSendError(const QString &Text, const QStringList &Args) override
     {

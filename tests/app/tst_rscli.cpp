@@ -1,0 +1,682 @@
+// The command line end to end: the built program runs as a child process from a program folder
+// of its own, without a display, and the virtual CNC on a pseudo-terminal stands for the machine,
+// so that what is checked is what a script and a CNC would see.
+#include "app/RSCli.h"
+
+#include "tools/vcnc/VirtualCnc.h"
+#include "transfer/RSCoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <thread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int Long = 30000; // ms: generous, for a loaded machine
+
+// Part programs as a CAM system writes them: CR LF, between two "%".
+const QByteArray Flange = "%\r\nO1000 (FLANGE OP10)\r\nG21 G90 G40 G80\r\nT1 M6\r\n"
+                          "G54 G0 X0 Y0 S1200 M3\r\nG43 H1 Z50.\r\nG1 Z-2. F150\r\nX40.\r\n"
+                          "G2 X0 Y40. R40.\r\nG0 Z50.\r\nM30\r\n%\r\n";
+const QByteArray Pocket = "%\r\nO2000 (POCKET)\r\nG90 G54 G0 X10. Y10.\r\nG1 Z-5. F80\r\n"
+                          "X30. Y10.\r\nX30. Y30.\r\nX10. Y30.\r\nX10. Y10.\r\nG0 Z50.\r\nM30\r\n"
+                          "%\r\n";
+const QByteArray Drill = "%\r\nO3000 (DRILL)\r\nG81 X5. Y5. Z-12. R2. F100\r\nX15.\r\nX25.\r\n"
+                         "G80\r\nM30\r\n%\r\n";
+
+// A longer program, for a send that lasts long enough to be watched.
+QByteArray LongProgram(int lines)
+{
+    QByteArray p = "%\r\nO4000\r\n";
+    for (int i = 1; i <= lines; ++i)
+        p += "N" + QByteArray::number(i * 10) + " G1 X" + QByteArray::number(i % 97) + ". Y" +
+             QByteArray::number(i % 53) + ".\r\n";
+    return p + "M30\r\n%\r\n";
+}
+
+// What a send with start and end codes puts on the line from a file, by its place in the
+// command: mode 0 alone, 1 first, 2 middle, 3 last.
+QByteArray Slice(const QByteArray &program, int mode)
+{
+    const qsizetype start = program.indexOf('%');
+    const qsizetype end = program.indexOf('%', start + 1);
+    const qsizetype from = mode <= 1 ? start : start + 1;
+    const qsizetype to = mode == 0 || mode == 3 ? end + 1 : end;
+    return program.mid(from, to - from);
+}
+
+QByteArray Coded(int coding, QByteArray in)
+{
+    QByteArray out;
+    while (!in.isEmpty())
+        EncodeStep(coding, in, out);
+    return out;
+}
+
+// One machine block of the store.
+struct TMachine {
+    QByteArray Name;
+    int Coding = 0;
+    QByteArray StartCode{};
+    QByteArray EndCode{};
+    QByteArray SendCode{};
+    QByteArray Port = "COM1";
+    int FlowControl = 0;
+    bool MessageBefore = false;
+    int StartNulls = 0, EndNulls = 0;
+    bool SendFindStartEnd = false;
+    bool ReceiveFindStartEnd = false;
+    bool ReceiveWaitSignal = false;
+    // A send that closes the port discards what the port still holds; on a pseudo-terminal
+    // that is whatever the virtual CNC has not read yet, since a pseudo-terminal's drain does
+    // not wait for its reader. Sends in these tests leave the port to the end of the program.
+    bool StayOpen = true;
+
+    QByteArray Block(const QString &folder) const
+    {
+        const auto flag = [](bool b) { return b ? "1" : "0"; };
+        return "1#" + Name + "\r\n2#" + folder.toLatin1() + ',' + QByteArray::number(Coding) + ',' +
+               StartCode + ',' + EndCode + ',' + SendCode + "\r\n3#" + Port + ",115200,0,8,1," +
+               QByteArray::number(FlowControl) + "\r\n4#" + flag(MessageBefore) + ',' +
+               QByteArray::number(StartNulls) + ',' + QByteArray::number(EndNulls) + ",0," +
+               flag(SendFindStartEnd) + ",0," + flag(StayOpen) + "\r\n5#0," +
+               flag(ReceiveFindStartEnd) + ',' + flag(ReceiveWaitSignal) + "\r\n";
+    }
+};
+
+struct TRun {
+    int Status = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+// A program folder of its own: the built program linked into it, its data files beside it, an
+// empty per-user data home (so the data folder is the program folder unless a test makes one).
+class TProgramFolder
+{
+public:
+    TProgramFolder()
+    {
+        Folder = m_dir.path() + "/prog/"_L1;
+        DataHome = m_dir.path() + "/home/"_L1;
+        QDir().mkpath(Folder);
+        QDir().mkpath(DataHome);
+        const QByteArray exe = Folder.toLocal8Bit() + "vespira";
+        // A hard link keeps the folder of the link as the program folder; a copy does as well.
+        if (::link(VESPIRA_EXECUTABLE, exe.constData()) != 0)
+            QFile::copy(QStringLiteral(VESPIRA_EXECUTABLE), QString::fromLocal8Bit(exe));
+    }
+
+    QString Path(const QString &name) const { return Folder + name; }
+
+    void Write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(Path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray Read(const QString &name) const
+    {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void WriteStore(const QList<TMachine> &machines) const
+    {
+        QByteArray store = "{ test store }\r\n";
+        for (const TMachine &m : machines)
+            store += m.Block(Folder);
+        Write(u"vespira.crs"_s, store);
+    }
+    // Settings with the log on (status lines included) and a saved machine.
+    void WriteSettings(const QByteArray &machine) const
+    {
+        Write(u"vespira.ini"_s, "[Preference]\r\nLogFile=1\r\nLogStatus=1\r\n[Values]\r\n"
+                                "Machine=" +
+                                    machine + "\r\n");
+    }
+
+    // Runs the program with the arguments; during returns once the program may be left to end.
+    TRun Run(const QStringList &arguments, const std::function<void(QProcess &)> &during = {},
+             const std::function<void()> &inChild = {}) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // No screen at all: a command must not need one.
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.insert(u"XDG_DATA_HOME"_s, DataHome);
+        env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(Folder);
+        p.setProgram(Folder + "vespira"_L1);
+        p.setArguments(arguments);
+        if (inChild)
+            p.setChildProcessModifier(inChild);
+        p.start();
+        TRun run;
+        if (!p.waitForStarted(Long))
+            return run;
+        if (during)
+            during(p);
+        if (p.state() != QProcess::NotRunning && !p.waitForFinished(Long)) {
+            p.kill();
+            p.waitForFinished();
+            return run;
+        }
+        run.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        qDebug() << "DEBUG" << p.exitStatus() << p.exitCode() << p.error();
+        run.Out = p.readAllStandardOutput();
+        run.Err = p.readAllStandardError();
+        return run;
+    }
+
+    QString Folder;
+    QString DataHome;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A virtual CNC served by a thread of its own for the length of a test.
+class TCnc
+{
+public:
+    explicit TCnc(TVcncOptions options) : m_cnc(Serving(std::move(options)))
+    {
+        m_cnc.Create();
+        m_thread = std::thread([this] { m_cnc.Run(); });
+    }
+    ~TCnc()
+    {
+        m_cnc.Stop();
+        m_thread.join();
+    }
+    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
+    QByteArray Received() const { return QByteArray::fromStdString(m_cnc.Received()); }
+    TVcncStats Stats() const { return m_cnc.Stats(); }
+
+private:
+    static TVcncOptions Serving(TVcncOptions o)
+    {
+        o.ExitOnClose = false;
+        o.FlowControl = false;
+        return o;
+    }
+    TVirtualCnc m_cnc;
+    std::thread m_thread;
+};
+
+// A CNC that punches program in the given coding once the PC has opened the line.
+TVcncOptions Punching(const QString &file, int coding, int trailingNuls, int requestCode = -1)
+{
+    TVcncOptions o;
+    o.SendFile = file.toStdString();
+    o.Coding = coding;
+    o.TrailingNuls = trailingNuls;
+    o.RequestCode = requestCode;
+    o.StartDelayMs = 200;
+    return o;
+}
+
+QByteArray Lines(const QStringList &lines)
+{
+    return lines.isEmpty() ? QByteArray() : lines.join(u'\n').toUtf8() + '\n';
+}
+
+} // namespace
+
+class TestRSCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void help();
+    void machines_data();
+    void machines();
+    void show();
+    void send_data();
+    void send();
+    void receive_data();
+    void receive();
+    void interrupt_data();
+    void interrupt();
+    void promptAndProgressOnTerminal();
+    void errors_data();
+    void errors();
+};
+
+void TestRSCli::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<int>("command");    // -1: a problem
+    QTest::addColumn<QString>("detail"); // the problem, or the files, machine and topic
+
+    const int problem = -1;
+    QTest::newRow("no arguments: window") << QStringList{} << false << 0 << QString();
+    QTest::newRow("switch L alone: window") << QStringList{u"-L"_s} << false << 0 << QString();
+    QTest::newRow("Qt's options: window")
+        << QStringList{u"-platform"_s, u"offscreen"_s} << false << 0 << QString();
+    QTest::newRow("send, options after")
+        << QStringList{u"send"_s, u"-m"_s, u"Mill 1"_s, u"a.nc"_s, u"b.nc"_s} << true
+        << int(TCliRequest::Send) << u"a.nc,b.nc|Mill 1|"_s;
+    QTest::newRow("switch L and option before the command")
+        << QStringList{u"/l"_s, u"--machine=Lathe"_s, u"receive"_s, u"--force"_s, u"x.nc"_s} << true
+        << int(TCliRequest::Receive) << u"x.nc|Lathe|"_s;
+    QTest::newRow("files after --") << QStringList{u"send"_s, u"--"_s, u"-odd.nc"_s} << true
+                                    << int(TCliRequest::Send) << u"-odd.nc||"_s;
+    QTest::newRow("command --help") << QStringList{u"receive"_s, u"--help"_s} << true
+                                    << int(TCliRequest::Help) << u"||receive"_s;
+    QTest::newRow("help command") << QStringList{u"help"_s, u"send"_s} << true
+                                  << int(TCliRequest::Help) << u"||send"_s;
+    QTest::newRow("unknown command") << QStringList{u"transmit"_s, u"a.nc"_s} << true << problem
+                                     << u"unknown command \"transmit\""_s;
+    QTest::newRow("a path as first word")
+        << QStringList{u"/home/cam/o1000.nc"_s} << true << problem << u"unknown command"_s;
+    QTest::newRow("unknown option") << QStringList{u"--prot"_s, u"x"_s, u"send"_s, u"a.nc"_s}
+                                    << true << problem << u"unknown option --prot"_s;
+    QTest::newRow("machine without name") << QStringList{u"send"_s, u"a.nc"_s, u"-m"_s} << true
+                                          << problem << u"option -m needs a machine name"_s;
+    QTest::newRow("empty port") << QStringList{u"send"_s, u"--port="_s, u"a.nc"_s} << true
+                                << problem << u"option --port needs a port name"_s;
+    QTest::newRow("send without files")
+        << QStringList{u"send"_s} << true << problem << u"send needs at least one file"_s;
+    QTest::newRow("receive of two files") << QStringList{u"receive"_s, u"a"_s, u"b"_s} << true
+                                          << problem << u"receive takes one file"_s;
+    QTest::newRow("send --force") << QStringList{u"send"_s, u"--force"_s, u"a"_s} << true << problem
+                                  << u"send does not take --force"_s;
+    QTest::newRow("receive --yes") << QStringList{u"receive"_s, u"--yes"_s, u"a"_s} << true
+                                   << problem << u"receive does not take --yes"_s;
+    QTest::newRow("machines -m") << QStringList{u"machines"_s, u"-m"_s, u"A"_s} << true << problem
+                                 << u"machines does not take -m"_s;
+    QTest::newRow("options only") << QStringList{u"--yes"_s} << true << problem
+                                  << u"no command given"_s;
+}
+
+void TestRSCli::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, commandLine);
+    QFETCH(int, command);
+    QFETCH(QString, detail);
+
+    QCOMPARE(IsCommandLine(arguments), commandLine);
+    if (!commandLine)
+        return;
+    TCliRequest request;
+    QString problem;
+    const bool ok = ParseCommandLine(arguments, request, problem);
+    if (command < 0) {
+        QVERIFY(!ok);
+        QVERIFY2(problem.startsWith(detail), qPrintable(problem));
+        QVERIFY(!problem.contains(u'\n'));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(problem));
+    QCOMPARE(int(request.Command), command);
+    QCOMPARE(request.Files.join(u',') + u'|' + request.Machine + u'|' + request.Topic, detail);
+}
+
+void TestRSCli::help()
+{
+    TProgramFolder folder;
+    const TRun general = folder.Run({u"--help"_s});
+    QCOMPARE(general.Status, ExitDone);
+    for (const char *word : {"send FILE", "receive FILE", "machines", "show", "--port", "--yes",
+                             "--force", "-L", "Exit status"})
+        QVERIFY2(general.Out.contains(word), word);
+
+    const TRun send = folder.Run({u"send"_s, u"--help"_s});
+    QCOMPARE(send.Status, ExitDone);
+    QVERIFY(send.Out.startsWith("Usage: vespira send"));
+    QVERIFY(send.Out.contains("--yes"));
+    const TRun receive = folder.Run({u"help"_s, u"receive"_s});
+    QVERIFY(receive.Out.startsWith("Usage: vespira receive"));
+    QVERIFY(receive.Out.contains("--force"));
+    // Help touches no file of the program.
+    QVERIFY(!QFile::exists(folder.Path(u"vespira.ini"_s)));
+}
+
+void TestRSCli::machines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("userFolder");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray own = "Zeta\nAlpha\nMid\nAlpha\n";
+    QTest::newRow("store order, duplicates kept") << QStringList{u"machines"_s} << false << own;
+    QTest::newRow("per-user data folder")
+        << QStringList{u"machines"_s} << true << QByteArray("User machine\n");
+    QTest::newRow("-L after the command") << QStringList{u"machines"_s, u"-L"_s} << true << own;
+    QTest::newRow("/l before the command") << QStringList{u"/l"_s, u"machines"_s} << true << own;
+}
+
+void TestRSCli::machines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, userFolder);
+    QFETCH(QByteArray, expected);
+
+    TProgramFolder folder;
+    folder.WriteStore({{"Zeta"}, {"Alpha"}, {"Mid"}, {"Alpha"}});
+    if (userFolder) {
+        const QString user = folder.DataHome + "Kelmar/vespira/"_L1;
+        QDir().mkpath(user);
+        QFile store(user + "vespira.crs"_L1);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write("1#User machine\r\n");
+    }
+    const TRun run = folder.Run(arguments);
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(run.Out, expected);
+    QCOMPARE(run.Err, QByteArray());
+}
+
+void TestRSCli::show()
+{
+    TProgramFolder folder;
+    TMachine alpha{"Alpha", 1, "37", "37", "17", "ttyUSB0", 2, true, 3, 2, true, false, true};
+    folder.WriteStore({{"Zeta"}, alpha});
+    // The window matches the saved machine without regard to case; so does the command line.
+    folder.WriteSettings("alpha");
+    const QByteArray expected = Lines({
+        u"ConfigName          Alpha"_s,   u"WorkingDir          "_s + folder.Folder,
+        u"StartCode           37 (%)"_s,  u"EndCode             37 (%)"_s,
+        u"SendCode            17"_s,      u"Coding              ISO"_s,
+        u"ComPort             ttyUSB0"_s, u"Speed               115200"_s,
+        u"Parity              none"_s,    u"DataBits            8"_s,
+        u"StopBits            1"_s,       u"FlowControl         software (XON/XOFF)"_s,
+        u"StartNullChar       3"_s,       u"EndNullChar         2"_s,
+        u"MessageBefore       yes"_s,     u"SendRemoveLines     0"_s,
+        u"SendFindStartEnd    yes"_s,     u"SendWaitSignal      no"_s,
+        u"StayOpen            yes"_s,     u"ReceiveRemoveLines  0"_s,
+        u"ReceiveFindStartEnd no"_s,      u"ReceiveWaitSignal   yes"_s,
+    });
+    for (const QStringList &arguments :
+         {QStringList{u"show"_s, u"-m"_s, u"Alpha"_s}, QStringList{u"show"_s}}) {
+        const TRun run = folder.Run(arguments);
+        QCOMPARE(run.Status, ExitDone);
+        QCOMPARE(run.Out, expected);
+    }
+}
+
+void TestRSCli::send_data()
+{
+    QTest::addColumn<QList<QByteArray>>("programs");
+    QTest::addColumn<int>("coding");
+    QTest::addColumn<bool>("findStartEnd");
+    QTest::addColumn<int>("startNulls");
+    QTest::addColumn<int>("endNulls");
+
+    QTest::newRow("no coding, whole file, NULs")
+        << QList<QByteArray>{Flange} << 0 << false << 3 << 2;
+    QTest::newRow("ISO, start to end code") << QList<QByteArray>{Flange} << 1 << true << 0 << 0;
+    QTest::newRow("EIA, start to end code") << QList<QByteArray>{Flange} << 2 << true << 0 << 0;
+    QTest::newRow("three files as one program, ISO")
+        << QList<QByteArray>{Flange, Pocket, Drill} << 1 << true << 1 << 1;
+    QTest::newRow("two files, EIA, whole files")
+        << QList<QByteArray>{Pocket, Drill} << 2 << false << 0 << 0;
+}
+
+void TestRSCli::send()
+{
+    QFETCH(QList<QByteArray>, programs);
+    QFETCH(int, coding);
+    QFETCH(bool, findStartEnd);
+    QFETCH(int, startNulls);
+    QFETCH(int, endNulls);
+
+    TProgramFolder folder;
+    TCnc cnc(TVcncOptions{});
+    TMachine mill{"Mill", coding, "37", "37"};
+    mill.StartNulls = startNulls;
+    mill.EndNulls = endNulls;
+    mill.SendFindStartEnd = findStartEnd;
+    folder.WriteStore({{"Default"}, mill});
+    folder.WriteSettings("Default");
+    const QByteArray store = folder.Read(u"vespira.crs"_s);
+    const QByteArray settings = folder.Read(u"vespira.ini"_s);
+
+    QStringList arguments{u"send"_s, u"-m"_s, u"Mill"_s, u"--port"_s, cnc.Path()};
+    QByteArray expected;
+    QStringList followUp;
+    for (qsizetype i = 0; i < programs.size(); ++i) {
+        const QString name = u"o%1.nc"_s.arg(i + 1);
+        folder.Write(name, programs[i]);
+        arguments << name;
+        const int mode = programs.size() == 1 ? 0 : i == 0 ? 1 : i == programs.size() - 1 ? 3 : 2;
+        expected += QByteArray(startNulls, '\0') +
+                    Coded(coding, findStartEnd ? Slice(programs[i], mode) : programs[i]) +
+                    QByteArray(endNulls, '\0');
+        followUp << u"Trasmissione di: \"%1\""_s.arg(name) << u"Trasmissione terminata."_s;
+    }
+
+    const TRun run = folder.Run(arguments);
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(run.Out, Lines(followUp));
+    QTRY_COMPARE_WITH_TIMEOUT(cnc.Received().size(), expected.size(), Long);
+    QCOMPARE(cnc.Received(), expected);
+
+    // The port given for this run is nowhere saved; the log shows it and follows the settings.
+    QCOMPARE(folder.Read(u"vespira.crs"_s), store);
+    QCOMPARE(folder.Read(u"vespira.ini"_s), settings);
+    const QByteArray log = folder.Read(u"vespira.log"_s);
+    QVERIFY(log.startsWith("Vespira 1.0 log file\r\n"));
+    QVERIFY(log.contains(QByteArray("Serial port: " + QByteArray::number(coding) + ", " +
+                                    cnc.Path().toLatin1() + ", 115200")));
+    QVERIFY(log.contains("\r\nSending file: o1.nc\r\n"));
+    QVERIFY(!log.contains("\tTX\t")); // no byte lines: the settings do not ask for them
+}
+
+void TestRSCli::receive_data()
+{
+    QTest::addColumn<int>("coding");
+    QTest::addColumn<bool>("request");
+
+    QTest::newRow("no coding") << 0 << false;
+    QTest::newRow("ISO, after the request code") << 1 << true;
+    QTest::newRow("EIA") << 2 << false;
+}
+
+void TestRSCli::receive()
+{
+    QFETCH(int, coding);
+    QFETCH(bool, request);
+
+    TProgramFolder folder;
+    folder.Write(u"punch.nc"_s, "FEED\r\n" + Flange);
+    TCnc cnc(Punching(folder.Path(u"punch.nc"_s), coding, 10, request ? 17 : -1));
+    TMachine mill{"Mill", coding, "37", "37", "17"};
+    mill.ReceiveFindStartEnd = true;
+    mill.ReceiveWaitSignal = request;
+    folder.WriteStore({mill});
+    folder.WriteSettings("Mill");
+
+    const QString target = folder.Path(u"received.nc"_s);
+    const TRun run = folder.Run({u"receive"_s, u"--port"_s, cnc.Path(), u"received.nc"_s});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(run.Out, Lines({u"Ricezione di: \"%1\""_s.arg(target), u"Ricezione terminata."_s}));
+    // From the start code to the end code, decoded to the PC's line ends.
+    QCOMPARE(folder.Read(u"received.nc"_s), Slice(Flange, 0));
+    QVERIFY(
+        folder.Read(u"vespira.log"_s).contains(QByteArray("Receiving file: " + target.toUtf8())));
+}
+
+void TestRSCli::interrupt_data()
+{
+    QTest::addColumn<bool>("findStartEnd");
+    QTest::addColumn<QByteArray>("punched");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<int>("status");
+
+    // Without a search for the end code only Ctrl+C ends a receive: that is a success.
+    QTest::newRow("no end code searched") << false << Flange << Flange << ExitDone;
+    const QByteArray cut = Flange.left(Flange.size() - 3);
+    QTest::newRow("end code never came") << true << "FEED\r\n" + cut << cut << ExitFailed;
+}
+
+void TestRSCli::interrupt()
+{
+    QFETCH(bool, findStartEnd);
+    QFETCH(QByteArray, punched);
+    QFETCH(QByteArray, kept);
+    QFETCH(int, status);
+
+    TProgramFolder folder;
+    folder.Write(u"punch.nc"_s, punched);
+    TCnc cnc(Punching(folder.Path(u"punch.nc"_s), 0, 0));
+    TMachine mill{"Mill", 0, "37", "37"};
+    mill.ReceiveFindStartEnd = findStartEnd;
+    folder.WriteStore({mill});
+    folder.WriteSettings("Mill");
+
+    const QString target = folder.Path(u"received.nc"_s);
+    const TRun run = folder.Run(
+        {u"receive"_s, u"-m"_s, u"Mill"_s, u"--port"_s, cnc.Path(), target}, [&](QProcess &p) {
+            // The receive holds a few characters back until it is stopped.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() >= kept.size() - 8, Long);
+            ::kill(pid_t(p.processId()), SIGINT);
+        });
+    QCOMPARE(run.Status, status);
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.Out, Lines({u"Ricezione di: \"%1\""_s.arg(target), u"Ricezione interrotta!"_s}));
+    QCOMPARE(folder.Read(u"received.nc"_s), kept);
+    QVERIFY(folder.Read(u"vespira.log"_s).contains("\r\n-> Stop requested by user\r\n"));
+}
+
+void TestRSCli::promptAndProgressOnTerminal()
+{
+    // Standard input and error on a terminal: the prompt waits for Enter with the port open and
+    // nothing sent, and the progress line shows while the send runs.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    QVERIFY(slave >= 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    QByteArray terminal;
+    const auto readTerminal = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+            terminal.append(buffer, n);
+        return terminal;
+    };
+
+    TProgramFolder folder;
+    TVcncOptions paced;
+    paced.Baud = 19200; // about two seconds for the program
+    TCnc cnc(paced);
+    TMachine mill{"Mill"};
+    mill.MessageBefore = true;
+    folder.WriteStore({mill});
+    const QByteArray program = LongProgram(150);
+    folder.Write(u"long.nc"_s, program);
+
+    const TRun run = folder.Run(
+        {u"send"_s, u"-m"_s, u"Mill"_s, u"--port"_s, cnc.Path(), u"long.nc"_s},
+        [&](QProcess &) {
+            QTRY_VERIFY_WITH_TIMEOUT(readTerminal().contains("Predisponi il CNC in ricezione."),
+                                     Long);
+            QTest::qWait(300);
+            QCOMPARE(cnc.Stats().RxBytes, std::uint64_t(0));
+            QCOMPARE(::write(master, "\n", 1), ssize_t(1));
+            QTRY_VERIFY_WITH_TIMEOUT(cnc.Received().size() == program.size(), 8000);
+            qDebug() << "DEBUG" << cnc.Received().size() << readTerminal();
+        },
+        [slave] {
+            ::dup2(slave, STDIN_FILENO);
+            ::dup2(slave, STDERR_FILENO);
+        });
+    readTerminal();
+    ::close(slave);
+    ::close(master);
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(cnc.Received(), program);
+    QVERIFY2(terminal.contains(" bytes  ") && terminal.contains("% ") && terminal.contains(" B/s"),
+             terminal.constData());
+    // The progress line is wiped at the end.
+    QVERIFY(terminal.endsWith("\r\x1b[K"));
+}
+
+void TestRSCli::errors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("savedMachine");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QString noPort = u"/nonexistent/ttyS9"_s;
+    QTest::newRow("unknown machine")
+        << QStringList{u"send"_s, u"-m"_s, u"Lathe"_s, u"p.nc"_s} << QByteArray("Mill") << ExitUsage
+        << u"unknown machine \"Lathe\""_s;
+    QTest::newRow("machine name in other letter case")
+        << QStringList{u"show"_s, u"-m"_s, u"mill"_s} << QByteArray("Mill") << ExitUsage
+        << u"did you mean \"Mill\"?"_s;
+    QTest::newRow("saved machine not in the store")
+        << QStringList{u"show"_s} << QByteArray("Old") << ExitUsage
+        << u"the machine \"Old\" of the settings is not in the store"_s;
+    QTest::newRow("missing file") << QStringList{u"send"_s, u"p.nc"_s, u"gone.nc"_s}
+                                  << QByteArray("Mill") << ExitUsage << u"no such file: gone.nc"_s;
+    QTest::newRow("existing target")
+        << QStringList{u"receive"_s, u"p.nc"_s} << QByteArray("Mill") << ExitUsage << u"--force"_s;
+    QTest::newRow("prompt without a terminal")
+        << QStringList{u"send"_s, u"-m"_s, u"Prompting"_s, u"p.nc"_s} << QByteArray("Mill")
+        << ExitUsage << u"add --yes"_s;
+    QTest::newRow("unknown option")
+        << QStringList{u"send"_s, u"--fast"_s, u"p.nc"_s} << QByteArray("Mill") << ExitUsage
+        << u"unknown option --fast"_s;
+    QTest::newRow("port cannot be opened, send")
+        << QStringList{u"send"_s, u"--port"_s, noPort, u"p.nc"_s} << QByteArray("Mill")
+        << ExitFailed << noPort;
+    QTest::newRow("port cannot be opened, receive")
+        << QStringList{u"receive"_s, u"--port"_s, noPort, u"new.nc"_s} << QByteArray("Mill")
+        << ExitFailed << noPort;
+}
+
+void TestRSCli::errors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, savedMachine);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    TProgramFolder folder;
+    TMachine prompting{"Prompting"};
+    prompting.MessageBefore = true;
+    folder.WriteStore({{"Mill"}, prompting});
+    folder.WriteSettings(savedMachine);
+    folder.Write(u"p.nc"_s, Flange);
+
+    const TRun run = folder.Run(arguments);
+    QCOMPARE(run.Status, status);
+    QCOMPARE(run.Out, QByteArray());
+    QVERIFY2(run.Err.startsWith("vespira: ") && run.Err.contains(message.toUtf8()),
+             run.Err.constData());
+    QCOMPARE(run.Err.count('\n'), 1);
+    QCOMPARE(folder.Read(u"p.nc"_s), Flange);
+    QVERIFY(!QFile::exists(folder.Path(u"new.nc"_s)));
+}
+
+QTEST_GUILESS_MAIN(TestRSCli)
+#include "tst_rscli.moc"
