@@ -5,14 +5,12 @@
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
-#include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "transfer/RSTrans.h"
 #include "transfer/RSTransCmd.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -140,11 +138,9 @@ int UsageError(const QString &problem)
 // Cancel does. The handler resets itself, so that a second Ctrl+C ends the program at once.
 
 int StopPipeWrite = -1; // the signal handler can reach nothing else
-volatile std::sig_atomic_t StopSignalled = 0;
 
 extern "C" void OnStopSignal(int)
 {
-    StopSignalled = 1;
     if (StopPipeWrite >= 0) {
         const char byte = 1;
         const int saved = errno;
@@ -160,7 +156,6 @@ public:
     {
         if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
-        StopSignalled = 0;
         StopPipeWrite = m_pipe[1];
         m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
@@ -194,8 +189,6 @@ public:
     }
     TStopSignal(const TStopSignal &) = delete;
     TStopSignal &operator=(const TStopSignal &) = delete;
-
-    static bool Signalled() { return StopSignalled != 0; }
 
 private:
     int m_pipe[2] = {-1, -1};
