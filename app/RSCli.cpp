@@ -597,9 +597,9 @@ QString CommandLineHelp(TCliRequest::TCommand command)
         return uR"(Usage: vespira send [-m MACHINE] [--port NAME] [--yes] [-L] FILE...
 
 Sends the files to the CNC of the machine as the window's Send command does: with its
-coding, codes, NUL characters, dropped lines, wait for the transmit-request code and port
-left open or closed. Several files reach the CNC as one program: the start code of the
-first, the data of every file in turn, the end code of the last.
+coding, codes, NUL characters, dropped lines and wait for the transmit-request code.
+Several files reach the CNC as one program: the start code of the first, the data of
+every file in turn, the end code of the last. The port closes when the command ends.
 
   -m, --machine NAME  the machine configuration, named exactly as in the store; without it
                       the machine saved in the settings
