@@ -9,6 +9,7 @@
 #include "lang/RSLngWindow.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
 
@@ -160,16 +161,25 @@ void TFMain::CreateLamps()
     auto *layout = new QHBoxLayout(PnlPC->PnlInfo);
     layout->setContentsMargins(4, 2, 4, 2);
     const struct {
+        TComLedSignal signal;
+        const char *ledName;
         const char *labelName;
         const char *caption;
     } lamps[] = {
-        {"LblConn", "Collegato"}, {"LblRI", "RI"}, {"LblCD", "CD"}, {"LblDSR", "DSR"},
-        {"LblCTS", "CTS"},        {"LblTx", "Tx"}, {"LblRx", "Rx"},
+        {lsConn, "ComLedConn", "LblConn", "Collegato"},
+        {lsRing, "ComLedRI", "LblRI", "RI"},
+        {lsRLSD, "ComLedCD", "LblCD", "CD"},
+        {lsDSR, "ComLedDSR", "LblDSR", "DSR"},
+        {lsCTS, "ComLedCTS", "LblCTS", "CTS"},
+        {lsTx, "ComLedTx", "LblTx", "Tx"},
+        {lsRx, "ComLedRx", "LblRx", "Rx"},
     };
     for (const auto &lamp : lamps) {
-        auto *label =
-            named(new QLabel(QLatin1String(lamp.caption), PnlPC->PnlInfo), lamp.labelName);
-        layout->addWidget(label);
+        auto *led = named(new TComLed(lamp.signal, PnlPC->PnlInfo), lamp.ledName);
+        led->SetComPort(m_engine->ComPort());
+        layout->addWidget(led);
+        layout->addWidget(
+            named(new QLabel(QLatin1String(lamp.caption), PnlPC->PnlInfo), lamp.labelName));
     }
     layout->addStretch(1);
 }

@@ -5,7 +5,9 @@
 #include "platform/ErrorReport.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
+#include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
+#include "transfer/RSTrans.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
@@ -270,6 +273,30 @@ private slots:
         m_errors.clear();
         QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Send"));
         QCOMPARE(window->PnlMachine->CbxMachine->currentText(), QStringLiteral("Default"));
+    }
+
+    void lampsPanelFollowsInfoSignals_data()
+    {
+        QTest::addColumn<bool>("infoSignals");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void lampsPanelFollowsInfoSignals()
+    {
+        QFETCH(bool, infoSignals);
+        const Installation inst;
+        inst.write(QStringLiteral("vespira.ini"),
+                   {QStringLiteral("[Preference]"),
+                    QStringLiteral("InfoSignals=") + QString::number(infoSignals)});
+        auto window = inst.start();
+        QCOMPARE(window->PnlPC->PnlInfo->isVisible(), infoSignals);
+        // Shown or not, every lamp follows the engine's port.
+        const QList<TComLed *> lamps = window->PnlPC->PnlInfo->findChildren<TComLed *>();
+        QCOMPARE(lamps.size(), 7);
+        for (const TComLed *lamp : lamps)
+            QCOMPARE(lamp->ComPort(), window->Engine()->ComPort());
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("LblConn"))->text(),
+                 QStringLiteral("Collegato"));
     }
 
     void offScreenWindowIsCentred()
