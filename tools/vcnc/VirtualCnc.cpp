@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -158,7 +160,10 @@ void TVirtualCnc::Create()
     if (::pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0)
         throw SystemError("pipe");
     m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_notify >= 0 && ::inotify_add_watch(m_notify, name, IN_OPEN | IN_CLOSE) < 0) {
+    // IN_MODIFY comes in the writer's own write call, long before the kernel hands the bytes
+    // to this side: it is what stops the PC's output in time when the line is paced.
+    const std::uint32_t events = IN_OPEN | IN_CLOSE | (m_opt.Baud > 0 ? IN_MODIFY : 0);
+    if (m_notify >= 0 && ::inotify_add_watch(m_notify, name, events) < 0) {
         ::close(m_notify);
         m_notify = -1;
     }
@@ -223,6 +228,12 @@ int TVirtualCnc::PeerOpens() const
     return m_peers;
 }
 
+std::vector<double> TVirtualCnc::XoffTimes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_xoffTimes;
+}
+
 // The CNC works its buffer off at the drain rate; once below the low-water mark after an XOFF
 // it sends XON. Called with the mutex held.
 void TVirtualCnc::Drain(double now)
@@ -241,10 +252,10 @@ void TVirtualCnc::Drain(double now)
 }
 
 // Called with the mutex held.
-void TVirtualCnc::ReceiveByte(unsigned char c)
+void TVirtualCnc::ReceiveByte(unsigned char c, bool afterXoff)
 {
     ++m_stats.RxBytes;
-    if (m_xoffSent) {
+    if (afterXoff && m_xoffSent) {
         ++m_afterXoff;
         ++m_stats.BytesAfterXoff;
         m_stats.MaxBytesAfterXoff = std::max(m_stats.MaxBytesAfterXoff, m_afterXoff);
@@ -273,6 +284,7 @@ void TVirtualCnc::ReceiveByte(unsigned char c)
         m_afterXoff = 0;
         m_control.push_back(char(Xoff));
         ++m_stats.XoffSent;
+        m_xoffTimes.push_back(Now());
     }
 }
 
@@ -329,6 +341,15 @@ void TVirtualCnc::WatchPeers()
         for (ssize_t i = 0; i < n;) {
             const auto *e = reinterpret_cast<const inotify_event *>(buffer + i);
             std::lock_guard lock(m_mutex);
+            if ((e->mask & IN_MODIFY) && m_opt.Baud > 0) {
+                if (!m_gateStopped) {
+                    ::tcflow(m_gate, TCOOFF);
+                    m_gateStopped = true;
+                }
+                // Opened again only once the bytes written have come through (or, should they
+                // have come before this notice, after a short while).
+                m_awaitBytesUntil = Now() + 0.002;
+            }
             if (e->mask & IN_OPEN) {
                 ++m_peers;
                 m_peerSeen = true;
@@ -358,6 +379,12 @@ void TVirtualCnc::Run()
         if (!output)
             throw SystemError("cannot write " + m_opt.OutputFile);
     }
+    if (m_opt.Realtime) {
+        sched_param param{};
+        param.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO));
+        // Refused without the right to it: the loop then runs at normal priority.
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    }
     const bool paced = m_opt.Baud > 0;
     const double frame = paced ? double(m_opt.FrameBits) / double(m_opt.Baud) : 0;
     {
@@ -383,11 +410,12 @@ void TVirtualCnc::Run()
                 break;
             Drain(now);
             if (paced && m_gateStopped) {
-                if (now >= m_rxFree) {
+                const double open = std::max(m_rxFree, m_awaitBytesUntil);
+                if (now >= open) {
                     ::tcflow(m_gate, TCOON);
                     m_gateStopped = false;
                 } else {
-                    within(m_rxFree - now);
+                    within(open - now);
                 }
             }
             if (m_xoffSent && m_opt.DrainRate > 0)
@@ -441,12 +469,17 @@ void TVirtualCnc::Run()
             if (n > 0) {
                 std::lock_guard lock(m_mutex);
                 Drain(then);
+                // Bytes that come in the same read as the one that fills the buffer up to the
+                // XOFF mark were there before the XOFF left: only later reads count after it.
+                const bool afterXoff = m_xoffSent;
                 for (ssize_t i = 0; i < n; ++i)
-                    ReceiveByte(buf[i]);
+                    ReceiveByte(buf[i], afterXoff);
                 if (output)
                     std::fwrite(buf, 1, std::size_t(n), output);
-                if (paced)
+                if (paced) {
                     m_rxFree = std::max(then, m_rxFree) + frame * double(n);
+                    m_awaitBytesUntil = 0;
+                }
             }
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             // Nobody holds the device (our own handle is gone): wait without spinning.
@@ -477,6 +510,8 @@ std::string VcncUsage()
            "  --link PATH          also make the symbolic link PATH to the device\n"
            "  --baud N             pace the line at N baud (0: unpaced; default 0)\n"
            "  --frame-bits N       bits per character on the wire (default 10, 8N1)\n"
+           "  --realtime           run at a real-time priority where allowed (keeps a paced\n"
+           "                       line accurate on a busy machine)\n"
            "Receiving:\n"
            "  --buffer N           receive buffer size in bytes (default 4096)\n"
            "  --drain RATE         bytes per second the CNC works off (default 0: at once)\n"
@@ -592,6 +627,8 @@ bool ParseVcncArguments(const std::vector<std::string> &args, TVcncOptions &opti
             if (!number(n, 0))
                 return false;
             options.TrailingNuls = int(n);
+        } else if (a == "--realtime") {
+            options.Realtime = true;
         } else if (a == "--stay") {
             options.ExitOnClose = false;
         } else if (a == "--stats") {

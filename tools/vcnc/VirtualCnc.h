@@ -27,6 +27,9 @@ struct TVcncOptions {
     int StartDelayMs = 0;
     int TrailingNuls = 0;
     bool ExitOnClose = true; // end when the PC closes the line after having opened it
+    // Run the loop at a real-time priority where the system allows it, so that the paced line
+    // stops the PC's output in time even on a busy machine.
+    bool Realtime = false;
 };
 
 struct TVcncStats {
@@ -75,10 +78,12 @@ public:
     std::string Received() const;
     // Number of times the PC has the device open right now.
     int PeerOpens() const;
+    // When each XOFF was sent, in seconds of std::chrono::steady_clock.
+    std::vector<double> XoffTimes() const;
 
 private:
     void Wake();
-    void ReceiveByte(unsigned char c);
+    void ReceiveByte(unsigned char c, bool afterXoff);
     void Drain(double now);
     void WriteToPc(double now);
     void WatchPeers();
@@ -96,6 +101,7 @@ private:
     TVcncStats m_stats;
     std::string m_received;
     std::string m_control; // bytes to send at once (XON/XOFF, Send())
+    std::vector<double> m_xoffTimes;
     bool m_stop = false;
     int m_peers = 0;
 
@@ -112,6 +118,7 @@ private:
     std::size_t m_punchPos = 0;
     bool m_gateStopped = false;
     double m_rxFree = 0;
+    double m_awaitBytesUntil = 0;
     double m_txFree = 0;
 };
 

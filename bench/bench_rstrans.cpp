@@ -1,0 +1,215 @@
+// Transfer engine figures through a pseudo-terminal with the virtual CNC on the other side:
+// send throughput, the CPU used while a send waits for XON, and the bytes that still reach the
+// CNC after its XOFF. Prints key=value lines.
+#include "config/RSCfgmng.h"
+#include "tools/vcnc/VirtualCnc.h"
+#include "transfer/RSTrans.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr double LineRate256000 = 25600.0; // bytes/s of a 256000 baud 8N1 line
+
+double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuSeconds(int who)
+{
+    rusage r{};
+    getrusage(who, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+class TBenchSerialCom : public TMySerialCom
+{
+public:
+    using TMySerialCom::SendByte;
+    using TMySerialCom::TMySerialCom;
+    bool Xoff() const { return XoffActive; }
+};
+
+class Cnc
+{
+public:
+    explicit Cnc(TVcncOptions o) : m_cnc((o.ExitOnClose = false, o))
+    {
+        m_cnc.Create();
+        m_thread = std::thread([this] { m_cnc.Run(); });
+    }
+    ~Cnc()
+    {
+        m_cnc.Stop();
+        m_thread.join();
+    }
+    TVirtualCnc *operator->() { return &m_cnc; }
+    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
+
+private:
+    TVirtualCnc m_cnc;
+    std::thread m_thread;
+};
+
+TCfgSerial Config(const QString &port, std::uint8_t flow, const QString &speed)
+{
+    TCfgSerial cfg;
+    cfg.ComPort = port;
+    cfg.Speed = speed;
+    cfg.DataBits = u"8"_s;
+    cfg.StopBits = u"1"_s;
+    cfg.FlowControl = flow;
+    return cfg;
+}
+
+template <typename Done> void Settle(Done done)
+{
+    const double end = Now() + 60;
+    while (!done() && Now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void Throughput(const char *name, std::uint8_t flow, int count)
+{
+    TVcncOptions o;
+    o.FlowControl = flow == 2;
+    Cnc cnc(o);
+    const TCfgSerial cfg = Config(cnc.Path(), flow, u"256000"_s);
+    TBenchSerialCom engine(&cfg);
+    engine.SetupComPort();
+    engine.OpenComPort();
+    const double cpu0 = CpuSeconds(RUSAGE_THREAD);
+    const double t0 = Now();
+    for (int i = 0; i < count; ++i)
+        engine.SendByte(std::uint8_t('A' + i % 26), false);
+    const double written = Now();
+    const double cpu1 = CpuSeconds(RUSAGE_THREAD);
+    Settle([&] { return cnc->Stats().RxBytes >= std::uint64_t(count); });
+    const double t1 = Now();
+    const double rate = count / (t1 - t0);
+    std::printf("throughput_%s_bytes_per_s=%.0f\n", name, rate);
+    std::printf("throughput_%s_vs_256000_baud=%.1f\n", name, rate / LineRate256000);
+    std::printf("throughput_%s_engine_us_per_byte=%.2f\n", name, (written - t0) * 1e6 / count);
+    std::printf("throughput_%s_engine_cpu_us_per_byte=%.2f\n", name, (cpu1 - cpu0) * 1e6 / count);
+    std::printf("throughput_%s_received_ok=%d\n", name,
+                cnc->Stats().RxBytes == std::uint64_t(count) ? 1 : 0);
+    engine.CloseComPort();
+}
+
+void XonWait(int seconds)
+{
+    TVcncOptions o;
+    o.FlowControl = false;
+    Cnc cnc(o);
+    const TCfgSerial cfg = Config(cnc.Path(), 2, u"9600"_s);
+    TBenchSerialCom engine(&cfg);
+    engine.SetupComPort();
+    engine.OpenComPort();
+    cnc->Send("\x13");
+    Settle([&] { return engine.Xoff(); });
+
+    QTimer::singleShot(seconds * 1000, &engine, [&] { cnc->Send("\x11"); });
+    const double cpuThread0 = CpuSeconds(RUSAGE_THREAD);
+    const double cpuProcess0 = CpuSeconds(RUSAGE_SELF);
+    const double t0 = Now();
+    engine.SendByte('w', false); // written, then held until the XON
+    const double wall = Now() - t0;
+    std::printf("xon_wait_wall_s=%.2f\n", wall);
+    std::printf("xon_wait_engine_cpu_ms=%.2f\n", (CpuSeconds(RUSAGE_THREAD) - cpuThread0) * 1e3);
+    std::printf("xon_wait_process_cpu_ms=%.2f\n", (CpuSeconds(RUSAGE_SELF) - cpuProcess0) * 1e3);
+    engine.CloseComPort();
+}
+
+void AfterXoff(long baud, int count, bool realtime)
+{
+    TVcncOptions o;
+    o.Realtime = realtime;
+    o.Baud = baud;
+    o.BufferSize = 1024;
+    o.HighWater = 256;
+    o.LowWater = 64;
+    o.DrainRate = baud / 10.0 / 2; // the CNC works at half the line's pace
+    Cnc cnc(o);
+    const TCfgSerial cfg = Config(cnc.Path(), 2, QString::number(baud));
+    TBenchSerialCom engine(&cfg);
+    std::vector<double> txTimes;
+    std::vector<double> xoffSeen;
+    QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine,
+                     [&](int) { txTimes.push_back(Now()); });
+    QObject::connect(&engine, &TMySerialCom::OnStatusChange, &engine, [&](TStatusCode code) {
+        if (code == scXoffReceived)
+            xoffSeen.push_back(Now());
+    });
+    engine.SetupComPort();
+    engine.OpenComPort();
+    const double t0 = Now();
+    for (int i = 0; i < count; ++i)
+        engine.SendByte(std::uint8_t('A' + i % 26), false);
+    Settle([&] { return cnc->Stats().RxBytes >= std::uint64_t(count); });
+    const double t1 = Now();
+
+    const TVcncStats s = cnc->Stats();
+    const std::vector<double> sent = cnc->XoffTimes();
+    // Bytes the engine began to write after the CNC had sent XOFF, until it took the XOFF in.
+    std::uint64_t engineAfter = 0;
+    std::uint64_t engineMax = 0;
+    double latencyMax = 0;
+    for (const double t : sent) {
+        const auto seen = std::lower_bound(xoffSeen.begin(), xoffSeen.end(), t);
+        if (seen == xoffSeen.end())
+            continue;
+        const auto from = std::upper_bound(txTimes.begin(), txTimes.end(), t);
+        const auto to = std::lower_bound(txTimes.begin(), txTimes.end(), *seen);
+        const auto n = std::uint64_t(std::max<std::ptrdiff_t>(0, to - from));
+        engineAfter += n;
+        engineMax = std::max(engineMax, n);
+        latencyMax = std::max(latencyMax, *seen - t);
+    }
+    const double episodes = double(std::max<std::uint64_t>(1, s.XoffSent));
+    std::printf("after_xoff_%ld_bytes=%d\n", baud, count);
+    std::printf("after_xoff_%ld_rate_bytes_per_s=%.0f\n", baud, count / (t1 - t0));
+    std::printf("after_xoff_%ld_xoff_sent=%llu\n", baud, (unsigned long long)s.XoffSent);
+    std::printf("after_xoff_%ld_overflows=%llu\n", baud, (unsigned long long)s.Overflows);
+    std::printf("after_xoff_%ld_cnc_mean=%.2f\n", baud, double(s.BytesAfterXoff) / episodes);
+    std::printf("after_xoff_%ld_cnc_max=%llu\n", baud, (unsigned long long)s.MaxBytesAfterXoff);
+    std::printf("after_xoff_%ld_engine_mean=%.2f\n", baud, double(engineAfter) / episodes);
+    std::printf("after_xoff_%ld_engine_max=%llu\n", baud, (unsigned long long)engineMax);
+    std::printf("after_xoff_%ld_xoff_latency_max_ms=%.3f\n", baud, latencyMax * 1e3);
+    engine.CloseComPort();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Throughput("none", 0, 200000);
+    Throughput("hardware", 1, 200000);
+    Throughput("software", 2, 200000);
+    std::fflush(stdout);
+    AfterXoff(9600, 3000, false);
+    AfterXoff(115200, 20000, false);
+    std::printf("(the virtual CNC at real-time priority)\n");
+    AfterXoff(9600, 3000, true);
+    AfterXoff(115200, 20000, true);
+    std::fflush(stdout);
+    XonWait(10);
+    return 0;
+}
