@@ -474,8 +474,11 @@ void TVirtualCnc::Run()
                 const bool afterXoff = m_xoffSent;
                 for (ssize_t i = 0; i < n; ++i)
                     ReceiveByte(buf[i], afterXoff);
-                if (output)
+                if (output) {
+                    // Kept current, so that the file can be watched while the line runs.
                     std::fwrite(buf, 1, std::size_t(n), output);
+                    std::fflush(output);
+                }
                 if (paced) {
                     m_rxFree = std::max(then, m_rxFree) + frame * double(n);
                     m_awaitBytesUntil = 0;

@@ -1,0 +1,181 @@
+// The virtual CNC as a user runs it: a child process, its device opened with QSerialPort.
+#include "transfer/RSCoding.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int Long = 20000;
+
+QString Program()
+{
+    return QStringLiteral(VESPIRA_BINARY_DIR "/tools/vcnc/vespira-vcnc");
+}
+
+// key=value lines
+QMap<QString, QString> Figures(const QByteArray &text)
+{
+    QMap<QString, QString> map;
+    for (const QByteArray &line : text.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            map.insert(QString::fromLatin1(line.left(eq)), QString::fromLatin1(line.mid(eq + 1)));
+    }
+    return map;
+}
+
+// Starts the virtual CNC and returns the device path it printed.
+QString Start(QProcess &p, const QStringList &args)
+{
+    p.start(Program(), args);
+    if (!p.waitForStarted(Long) || !p.waitForReadyRead(Long))
+        return {};
+    QByteArray line = p.readLine().trimmed();
+    return line.startsWith("device=") ? QString::fromLocal8Bit(line.mid(7)) : QString();
+}
+
+} // namespace
+
+class TstVcnc : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void punchesCodedFileOnRequest_data();
+    void punchesCodedFileOnRequest();
+    void endsOnSignalWithLink();
+};
+
+void TstVcnc::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Usage: vespira-vcnc"_s;
+    QTest::newRow("unknown option") << QStringList{u"--fast"_s} << 2 << u"unknown option"_s;
+    QTest::newRow("missing value") << QStringList{u"--baud"_s} << 2 << u"needs a value"_s;
+    QTest::newRow("bad number") << QStringList{u"--buffer"_s, u"x1"_s} << 2
+                                << u"not a valid number"_s;
+    QTest::newRow("low above high")
+        << QStringList{u"--high"_s, u"10"_s, u"--low"_s, u"20"_s} << 2 << u"--low"_s;
+    QTest::newRow("bad coding") << QStringList{u"--coding"_s, u"ebcdic"_s} << 2 << u"--coding"_s;
+}
+
+void TstVcnc::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, text);
+    QProcess p;
+    p.start(Program(), args);
+    QVERIFY(p.waitForFinished(Long));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString output =
+        QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    QVERIFY2(output.contains(text), qPrintable(output));
+}
+
+void TstVcnc::punchesCodedFileOnRequest_data()
+{
+    QTest::addColumn<QString>("coding");
+    QTest::addColumn<int>("codingValue");
+    QTest::newRow("none") << u"none"_s << 0;
+    QTest::newRow("iso") << u"iso"_s << 1;
+    QTest::newRow("eia") << u"eia"_s << 2;
+}
+
+void TstVcnc::punchesCodedFileOnRequest()
+{
+    QFETCH(QString, coding);
+    QFETCH(int, codingValue);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"part.txt"_s);
+    const QByteArray program = "%\r\nO1000\r\nG0 X10\r\nM30\r\n%\r\n";
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(program);
+    }
+    QByteArray in = program;
+    QByteArray expected;
+    while (!in.isEmpty())
+        EncodeStep(codingValue, in, expected);
+    expected.append(3, '\0');
+
+    QProcess cnc;
+    const QString device =
+        Start(cnc, {u"--send"_s, file, u"--coding"_s, coding, u"--request-code"_s, u"17"_s,
+                    u"--trailing-nuls"_s, u"3"_s, u"--baud"_s, u"115200"_s});
+    QVERIFY(!device.isEmpty());
+
+    QSerialPort port(device);
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    // Nothing comes before the request code.
+    QTest::qWait(200);
+    QCOMPARE(port.bytesAvailable() + port.readAll().size(), 0);
+    port.write("\x11");
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT((received += port.readAll()).size() >= expected.size(), Long);
+    QCOMPARE(received, expected);
+
+    // Closing the line ends the CNC, which reports its figures.
+    port.close();
+    QVERIFY(cnc.waitForFinished(Long));
+    QCOMPARE(cnc.exitCode(), 0);
+    const auto figures = Figures(cnc.readAllStandardOutput());
+    QCOMPARE(figures.value(u"tx_bytes"_s).toInt(), expected.size());
+    QCOMPARE(figures.value(u"punch_bytes"_s).toInt(), expected.size());
+    QCOMPARE(figures.value(u"punch_done"_s), u"1"_s);
+    QCOMPARE(figures.value(u"rx_bytes"_s), u"1"_s);
+    QCOMPARE(figures.value(u"xon_received"_s), u"1"_s);
+    QVERIFY(figures.contains(u"elapsed_ms"_s));
+}
+
+void TstVcnc::endsOnSignalWithLink()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(u"ttyCNC"_s);
+    const QString stats = dir.filePath(u"stats.txt"_s);
+    const QString output = dir.filePath(u"received.bin"_s);
+    QProcess cnc;
+    const QString device = Start(cnc, {u"--link"_s, link, u"--stay"_s, u"--stats"_s, stats,
+                                       u"--output"_s, output, u"--no-flow"_s});
+    QVERIFY(!device.isEmpty());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), device);
+
+    // The link works as a port name; closing does not end a CNC told to stay.
+    for (const char *text : {"ab", "c"}) {
+        QSerialPort port(link);
+        QVERIFY(port.open(QIODevice::ReadWrite));
+        port.write(text);
+        QVERIFY(port.waitForBytesWritten(Long));
+        port.close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(output).size() == 3 || cnc.state() != QProcess::Running,
+                             Long);
+    QCOMPARE(cnc.state(), QProcess::Running);
+
+    cnc.terminate();
+    QVERIFY(cnc.waitForFinished(Long));
+    QCOMPARE(cnc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cnc.exitCode(), 0);
+    QFile f(stats);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(Figures(f.readAll()).value(u"rx_bytes"_s), u"3"_s);
+    QFile r(output);
+    QVERIFY(r.open(QIODevice::ReadOnly));
+    QCOMPARE(r.readAll(), QByteArray("abc"));
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+QTEST_GUILESS_MAIN(TstVcnc)
+#include "tst_vcnc.moc"
