@@ -219,9 +219,11 @@ protected:
     // Stopped is set.
     void SendByte(std::uint8_t value, bool isCode);
     // One pump of the event queue; with waitForEvents it first sleeps until an event comes.
-    // Never inside the received-data handler: the port would not announce new bytes meanwhile.
+    // Does nothing inside the received-data handler: the port would not announce new bytes
+    // while that runs.
     void PumpMessages(bool waitForEvents = false);
-    // Sleeps in the event loop (pumping at least once) until done() or Stopped.
+    // Sleeps in the event loop (pumping at least once) until done() or Stopped; returns at once
+    // inside the received-data handler, where nothing can change while it waits.
     template <typename Done> void WaitUntil(Done done);
     // The XON half of the store, for the receive loop after it has taken characters.
     void CheckXon();
@@ -251,6 +253,8 @@ private:
 
 template <typename Done> void TMySerialCom::WaitUntil(Done done)
 {
+    if (m_inRxHandler)
+        return;
     PumpMessages();
     while (!done() && !m_stopped)
         PumpMessages(true);
