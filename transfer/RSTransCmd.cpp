@@ -261,6 +261,8 @@ bool TTransferSession::Send(const QStringList &Paths)
         TOnExit end([&] {
             if (portUsed && !cfg.StayOpen)
                 engine.CloseComPort();
+            if (std::uncaught_exceptions() > 0)
+                engine.SetStopped(true);
             engine.SetNbTransmittedChar(0);
             m_frontEnd->SetTransferState(false);
             EndCommand(TTransferFrontEnd::TKind::Send);
@@ -331,6 +333,8 @@ bool TTransferSession::Receive(const QString &FileName)
     bool portOpened = false;
     {
         TOnExit end([&] {
+            if (std::uncaught_exceptions() > 0)
+                engine.SetStopped(true);
             engine.SetNbTransmittedChar(0);
             m_frontEnd->SetTransferState(false);
             // The port is always closed at the end of a receive.

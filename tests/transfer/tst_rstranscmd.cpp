@@ -1,0 +1,1093 @@
+// The Send and Receive commands end to end: the transfer session drives the engine on the real
+// QSerialPort, a virtual CNC sits on the other end of a pseudo-terminal, and what is checked is
+// what a CNC would see on the line, what lands in the received file, the follow-up lines and the
+// log file.
+#include "transfer/RSTransCmd.h"
+
+#include "config/RSCfgmng.h"
+#include "lang/RSLng.h"
+#include "lang/RSLngDefault.h"
+#include "log/RSLog.h"
+#include "platform/Error.h"
+#include "platform/ErrorReport.h"
+#include "tools/vcnc/VirtualCnc.h"
+#include "transfer/RSCoding.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int Long = 20000; // ms: generous, for a loaded machine
+
+// A virtual CNC served by a thread of its own for the length of a test.
+class Cnc
+{
+public:
+    explicit Cnc(TVcncOptions options) : m_cnc(WithoutExit(std::move(options)))
+    {
+        m_cnc.Create();
+        m_thread = std::thread([this] { m_cnc.Run(); });
+    }
+    ~Cnc()
+    {
+        m_cnc.Stop();
+        m_thread.join();
+    }
+    TVirtualCnc *operator->() { return &m_cnc; }
+    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
+    QByteArray Received() const { return QByteArray::fromStdString(m_cnc.Received()); }
+    void Send(const std::string &bytes) { m_cnc.Send(bytes); }
+    TVcncStats Stats() const { return m_cnc.Stats(); }
+
+private:
+    static TVcncOptions WithoutExit(TVcncOptions o)
+    {
+        o.ExitOnClose = false;
+        return o;
+    }
+    TVirtualCnc m_cnc;
+    std::thread m_thread;
+};
+
+// The real port, with one thing a pseudo-terminal lacks: a UART's drain. On a real line a byte
+// has left the wire when the engine's write returns, so the discard of pending output when the
+// port closes loses nothing; on a pseudo-terminal the byte may still wait for the virtual CNC
+// to read it. Purge therefore first waits (a little while at most) until the CNC has read every
+// byte written.
+class TDrainedPort : public TComPort
+{
+public:
+    // rxBytes: the bytes the CNC has read so far (the most there is once it is gone).
+    explicit TDrainedPort(std::function<std::uint64_t()> rxBytes)
+        : m_rxBytes(std::move(rxBytes)), m_port(new TQtComPort(this))
+    {
+        connect(m_port, &TComPort::RxChar, this, &TComPort::RxChar);
+        connect(m_port, &TComPort::WriteDone, this, &TComPort::WriteDone);
+        connect(m_port, &TComPort::OpenChanged, this, &TComPort::OpenChanged);
+        connect(m_port, &TComPort::Failed, this, &TComPort::Failed);
+    }
+    void ApplySettings(const TComSettings &settings) override
+    {
+        m_port->ApplySettings(settings);
+        m_settings = settings;
+    }
+    void Open() override { m_port->Open(); }
+    void Close() override
+    {
+        Drain();
+        m_port->Close();
+    }
+    bool IsOpen() const override { return m_port->IsOpen(); }
+    void Purge() override
+    {
+        Drain();
+        m_port->Purge();
+    }
+    bool WriteByte(std::uint8_t value) override
+    {
+        ++m_written;
+        return m_port->WriteByte(value);
+    }
+    bool WritePending() const override { return m_port->WritePending(); }
+    QByteArray ReadAll() override { return m_port->ReadAll(); }
+    TModemSignals ModemSignals() override { return m_port->ModemSignals(); }
+
+private:
+    void Drain()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (m_port->IsOpen() && !m_port->WritePending() && m_rxBytes() < m_written &&
+               waited.elapsed() < 2000)
+            QThread::usleep(200);
+    }
+    std::function<std::uint64_t()> m_rxBytes;
+    TQtComPort *m_port;
+    std::uint64_t m_written = 0;
+};
+
+TVcncOptions Plain()
+{
+    TVcncOptions o;
+    o.FlowControl = false;
+    return o;
+}
+
+// A CNC that punches Data (as given, no coding) 150 ms after the PC opened the line, after the
+// request code when there is one.
+TVcncOptions Puncher(const QString &file, int requestCode = -1)
+{
+    TVcncOptions o = Plain();
+    o.SendFile = file.toStdString();
+    o.RequestCode = requestCode;
+    o.StartDelayMs = 150;
+    return o;
+}
+
+// Records what the session shows to its user.
+class TFakeFrontEnd : public TTransferFrontEnd
+{
+public:
+    void PrepareTransfer(TKind Kind) override
+    {
+        Events << (Kind == TKind::Send ? u"prepare send"_s : u"prepare receive"_s);
+    }
+    void SetTransferState(bool Active) override
+    {
+        Events << (Active ? u"active"_s : u"idle"_s);
+        this->Active = Active;
+    }
+    void AddFollowup(const QString &Line) override { Followup << Line; }
+    void ShowPrompt(const QString &Text) override
+    {
+        Events << u"prompt "_s + Text;
+        if (OnPrompt)
+            OnPrompt();
+    }
+    void ShowSendError(const QString &Text, const QStringList &Args) override
+    {
+        Errors << FillText(Text, Args);
+    }
+    void FileDone(const QString &Path) override { Done << Path; }
+    void TransferFinished(TKind) override { Events << u"finished"_s; }
+    void PortClosed() override { ++Closed; }
+
+    QStringList Events;
+    QStringList Followup;
+    QStringList Errors;
+    QStringList Done;
+    bool Active = false;
+    int Closed = 0;
+    std::function<void()> OnPrompt;
+};
+
+// Captures the general error report for the length of a test.
+struct Reports {
+    Reports()
+    {
+        previous = SetErrorReporter([this](const QString &m) { messages.append(m); });
+    }
+    ~Reports() { SetErrorReporter(previous); }
+    QStringList messages;
+    ErrorReporter previous;
+};
+
+// Collects the status codes an engine raises.
+struct Statuses {
+    explicit Statuses(TMySerialCom &engine)
+    {
+        QObject::connect(&engine, &TMySerialCom::OnStatusChange, &engine,
+                         [this](TStatusCode code) { codes.append(int(code)); });
+    }
+    QList<int> codes;
+};
+
+TCfgSerial Config(const QString &port)
+{
+    TCfgSerial cfg;
+    cfg.ConfigName = u"Test"_s;
+    cfg.WorkingDir = u"/tmp/"_s;
+    cfg.ComPort = port;
+    cfg.Speed = u"115200"_s;
+    cfg.DataBits = u"8"_s;
+    cfg.StopBits = u"1"_s;
+    cfg.StartCode = u"37"_s;
+    cfg.EndCode = u"37"_s;
+    cfg.SendCode = u"17"_s;
+    cfg.StartNullChar = u"0"_s;
+    cfg.EndNullChar = u"0"_s;
+    cfg.SendRemoveLines = u"0"_s;
+    cfg.ReceiveRemoveLines = u"0"_s;
+    return cfg;
+}
+
+// Everything a command needs, on one CNC.
+struct Rig {
+    explicit Rig(TVcncOptions options = Plain())
+        : cnc(std::make_unique<Cnc>(std::move(options))), cfg(Config(cnc->Path())),
+          engine(&cfg, new TDrainedPort([this] {
+              return cnc ? cnc->Stats().RxBytes : std::numeric_limits<std::uint64_t>::max();
+          })),
+          session(&engine, &log, &front)
+    {
+        log.Filename = dir.filePath(u"vespira.log"_s);
+        log.LogItems = TRSLog::itlStatus | TRSLog::itlCode | TRSLog::itlData;
+        log.Reset();
+        // A command that does not end by itself fails its test instead of hanging it.
+        watchdog.setSingleShot(true);
+        watchdog.setInterval(60000);
+        QObject::connect(&watchdog, &QTimer::timeout, &engine, [this] { session.Cancel(); });
+        watchdog.start();
+    }
+    QString File(const QString &name, const QByteArray &content) const
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    QString Path(const QString &name) const { return dir.filePath(name); }
+    QStringList LogLines() const
+    {
+        QFile f(log.Filename);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(f.readAll()).split(u"\r\n"_s);
+    }
+    // Cancels once the engine has put Count bytes of the given kind on the line.
+    void CancelAtTx(bool code, int count)
+    {
+        auto seen = std::make_shared<int>(0);
+        auto handler = [this, seen, count](int) {
+            if (++*seen == count)
+                session.Cancel();
+        };
+        if (code)
+            QObject::connect(&engine, &TMySerialCom::OnProcessTxCode, &engine, handler);
+        else
+            QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, handler);
+    }
+    // Cancels Delay ms after Count bytes have arrived from the line.
+    void CancelAtRx(int count, int delay = 100)
+    {
+        auto seen = std::make_shared<int>(0);
+        QObject::connect(&engine, &TMySerialCom::OnProcessRxValue, &engine,
+                         [this, seen, count, delay](int) {
+                             if (++*seen == count)
+                                 QTimer::singleShot(delay, &engine, [this] { session.Cancel(); });
+                         });
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Cnc> cnc;
+    TCfgSerial cfg;
+    TMySerialCom engine;
+    TRSLog log;
+    TFakeFrontEnd front;
+    TTransferSession session;
+    QTimer watchdog;
+};
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString Sending(const QString &name)
+{
+    return u"Trasmissione di: \""_s + name + u'"';
+}
+const QString Sent = u"Trasmissione terminata."_s;
+const QString SendStopped = u"Trasmissione interrotta!"_s;
+const QString Received = u"Ricezione terminata."_s;
+const QString ReceiveStopped = u"Ricezione interrotta!"_s;
+
+// Applies a "Field=value;Field=value" list to a record: the tables stay readable.
+void Apply(TCfgSerial &cfg, const QString &changes)
+{
+    for (const QString &change : changes.split(u';', Qt::SkipEmptyParts)) {
+        const QString key = change.section(u'=', 0, 0);
+        const QString value = change.section(u'=', 1);
+        const bool on = value == u"1"_s;
+        if (key == u"StartNullChar"_s)
+            cfg.StartNullChar = value;
+        else if (key == u"EndNullChar"_s)
+            cfg.EndNullChar = value;
+        else if (key == u"SendRemoveLines"_s)
+            cfg.SendRemoveLines = value;
+        else if (key == u"ReceiveRemoveLines"_s)
+            cfg.ReceiveRemoveLines = value;
+        else if (key == u"StartCode"_s)
+            cfg.StartCode = value;
+        else if (key == u"EndCode"_s)
+            cfg.EndCode = value;
+        else if (key == u"SendCode"_s)
+            cfg.SendCode = value;
+        else if (key == u"Coding"_s)
+            cfg.Coding = std::uint8_t(value.toInt());
+        else if (key == u"FlowControl"_s)
+            cfg.FlowControl = std::uint8_t(value.toInt());
+        else if (key == u"SendFindStartEnd"_s)
+            cfg.SendFindStartEnd = on;
+        else if (key == u"ReceiveFindStartEnd"_s)
+            cfg.ReceiveFindStartEnd = on;
+        else if (key == u"ReceiveWaitSignal"_s)
+            cfg.ReceiveWaitSignal = on;
+        else if (key == u"StayOpen"_s)
+            cfg.StayOpen = on;
+        else
+            qFatal("unknown field %s", qPrintable(key));
+    }
+}
+
+// A part program of about Size bytes, CR LF line ends, with a start and an end code.
+QByteArray PartProgram(int number, int size)
+{
+    QByteArray p = "%\r\nO" + QByteArray::number(number) + "\r\n(PROGRAM " +
+                   QByteArray::number(number) + ")\r\nG21 G90 G17\r\n";
+    for (int n = 10; p.size() < size; n += 10) {
+        p += "N" + QByteArray::number(n) + " G01 X" + QByteArray::number((n * 7) % 500) + "." +
+             QByteArray::number(n % 1000) + " Y-" + QByteArray::number((n * 13) % 300) +
+             ".25 F1200\r\n";
+    }
+    p += "M30\r\n%\r\n";
+    return p;
+}
+
+const QByteArray Program = "%\r\nO1\r\nM30\r\n%\r\nrest";
+
+} // namespace
+
+class TstRsTransCmd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fillText_data();
+    void fillText();
+    void sendLine_data();
+    void sendLine();
+    void sendRefused_data();
+    void sendRefused();
+    void sendFailures_data();
+    void sendFailures();
+    void sendWaitsForRequestCode();
+    void cancelSend_data();
+    void cancelSend();
+    void stayOpenThenDisconnect();
+    void promptOncePerCommand();
+    void multiFileWithXonXoffAgainstSmallBuffer();
+    void deviceVanishesDuringSend();
+    void receiveFile_data();
+    void receiveFile();
+    void receiveRequest_data();
+    void receiveRequest();
+    void cancelReceive_data();
+    void cancelReceive();
+    void receiveFailures_data();
+    void receiveFailures();
+    void receiveDiskFull();
+    void deviceVanishesDuringReceive();
+    void logOfASend();
+    void progress();
+};
+
+void TstRsTransCmd::initTestCase()
+{
+    for (const QString &line : DefaultLanguageLines()) {
+        if (!line.startsWith(u'{') && line.contains(u'#'))
+            ApplyLngLine(line, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TstRsTransCmd::fillText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one value") << u"Trasmissione di: \"%s\""_s << QStringList{u"a%sb"_s}
+                               << u"Trasmissione di: \"a%sb\""_s;
+    QTest::newRow("no value left") << u"%s and %s"_s << QStringList{u"x"_s} << u"x and "_s;
+    QTest::newRow("percent signs") << u"100%% %d %"_s << QStringList{} << u"100% %d %"_s;
+}
+
+void TstRsTransCmd::fillText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, args);
+    QTEST(FillText(text, args), "expected");
+}
+
+// Files are given as name=content pairs separated by "|".
+void TstRsTransCmd::sendLine_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QList<QByteArray>>("files");
+    QTest::addColumn<QByteArray>("line");
+
+    const QByteArray block = "%\r\nO1\r\nM30\r\n";
+    QTest::newRow("NULs around the whole file")
+        << u"StartNullChar=3;EndNullChar=2"_s << QList<QByteArray>{"G1\r\nM30\r\n"}
+        << QByteArray("\0\0\0G1\r\nM30\r\n\0\0", 14);
+    QTest::newRow("start and end codes, one file")
+        << u"SendFindStartEnd=1"_s << QList<QByteArray>{Program} << QByteArray(block + "%");
+    QTest::newRow("two files are one program")
+        << u"SendFindStartEnd=1"_s << QList<QByteArray>{Program, Program}
+        << QByteArray(block + block.mid(1) + "%");
+    QTest::newRow("three files: first, middle, last")
+        << u"SendFindStartEnd=1;StartNullChar=1;EndNullChar=1"_s
+        << QList<QByteArray>{Program, Program, Program}
+        << QByteArray("\0", 1) + block + QByteArray("\0\0", 2) + block.mid(1) +
+               QByteArray("\0\0", 2) + block.mid(1) + "%" + QByteArray("\0", 1);
+    QTest::newRow("characters before the start code")
+        << u"SendFindStartEnd=1"_s << QList<QByteArray>{"junk\r\n" + Program}
+        << QByteArray(block + "%");
+    QTest::newRow("end code missing: sent to the end")
+        << u"SendFindStartEnd=1"_s << QList<QByteArray>{"%\r\nG1\r\n"} << QByteArray("%\r\nG1\r\n");
+    QTest::newRow("other codes") << u"SendFindStartEnd=1;StartCode=40;EndCode=41"_s
+                                 << QList<QByteArray>{"a(b%c)d"} << QByteArray("(b%c)");
+    QTest::newRow("lines dropped")
+        << u"SendRemoveLines=2"_s << QList<QByteArray>{"L1\r\nL2\r\nL3\r\n"}
+        << QByteArray("L3\r\n");
+    QTest::newRow("as many lines as dropped")
+        << u"SendRemoveLines=2"_s << QList<QByteArray>{"L1\nL2\n"} << QByteArray();
+    QTest::newRow("SUB ends the file") << QString()
+                                       << QList<QByteArray>{"AB\x1a"
+                                                            "CD"}
+                                       << QByteArray("AB");
+    QTest::newRow("ISO") << u"Coding=1"_s << QList<QByteArray>{"%\r\nO1000\r\n%\nO2\n"}
+                         << QByteArray("%\nO1000\n%\n:2\n");
+    QTest::newRow("EIA") << u"Coding=2"_s << QList<QByteArray>{"G01 X-5.\r\n"}
+                         << QByteArray("\x67\x20\x01\x10\x37\x40\x15\x6B\x80");
+    QTest::newRow("XON and XOFF are data without software flow")
+        << u"FlowControl=0"_s << QList<QByteArray>{"a\x11\x13z"} << QByteArray("a\x11\x13z");
+    QTest::newRow("empty file with NULs")
+        << u"StartNullChar=1;EndNullChar=1"_s << QList<QByteArray>{QByteArray()}
+        << QByteArray("\0\0", 2);
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i == 26 ? 25 : i));
+    QTest::newRow("every byte but SUB") << QString() << QList<QByteArray>{all} << all;
+}
+
+void TstRsTransCmd::sendLine()
+{
+    QFETCH(QString, config);
+    QFETCH(QList<QByteArray>, files);
+    QFETCH(QByteArray, line);
+
+    Rig rig;
+    Apply(rig.cfg, config);
+    QStringList paths;
+    QStringList followup;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString name = u"P"_s + QString::number(i + 1) + u".nc"_s;
+        paths << rig.File(name, files.at(i));
+        followup << Sending(name) << Sent;
+    }
+
+    QVERIFY(rig.session.Send(paths));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), line, Long);
+    QCOMPARE(rig.front.Followup, followup);
+    QCOMPARE(rig.front.Done, paths);
+    QVERIFY(rig.front.Errors.isEmpty());
+    QCOMPARE(rig.front.Events,
+             (QStringList{u"prepare send"_s, u"active"_s, u"idle"_s, u"finished"_s}));
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+    QVERIFY(!rig.session.Busy());
+}
+
+// A file the send refuses: the error box, the follow-up, and the files after it not sent.
+void TstRsTransCmd::sendRefused_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("too few lines to drop")
+        << u"SendRemoveLines=2;StartNullChar=2"_s << QByteArray("one line\r\n")
+        << QByteArray("\0\0", 2)
+        << u"Impossibile cancellare \"2\" linee.\\n Il file è troppo piccolo."_s;
+    QTest::newRow("start code missing")
+        << u"SendFindStartEnd=1;StartNullChar=1;EndNullChar=1"_s << QByteArray("G1\r\nM30\r\n")
+        << QByteArray("\0", 1) << u"Il codice \"37 (%)\" non è presente nel file"_s;
+}
+
+void TstRsTransCmd::sendRefused()
+{
+    QFETCH(QString, config);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, error);
+
+    Rig rig;
+    Apply(rig.cfg, config);
+    const QStringList paths{rig.File(u"A.nc"_s, file), rig.File(u"B.nc"_s, Program)};
+    QVERIFY(!rig.session.Send(paths));
+    QTest::qWait(50);
+    QCOMPARE(rig.cnc->Received(), line);
+    QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
+    QCOMPARE(rig.front.Errors, QStringList{error});
+    QCOMPARE(rig.front.Done, QStringList{paths.first()});
+    QVERIFY(!rig.front.Active);
+}
+
+// Failures end the command through the general error report, with the window idle again and
+// nothing sent that should not be.
+void TstRsTransCmd::sendFailures_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<bool>("vanish");
+    QTest::addColumn<bool>("badPort");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("followup");
+
+    const QStringList firstSentSecondFailed{Sending(u"A.nc"_s), Sent, Sending(u"B.nc"_s),
+                                            SendStopped};
+    QTest::newRow("file vanished after the list was read")
+        << QString() << true << false << u"B.nc\" cannot be read"_s << QByteArray("first")
+        << firstSentSecondFailed;
+    QTest::newRow("NUL count no number")
+        << u"StartNullChar=x"_s << false << false << u"\"x\" of the machine \"Test\""_s
+        << QByteArray() << QStringList{Sending(u"A.nc"_s), SendStopped};
+    QTest::newRow("trailing NUL count no number: nothing sent")
+        << u"EndNullChar=3a"_s << false << false << u"NUL characters after a file \"3a\""_s
+        << QByteArray() << QStringList{Sending(u"A.nc"_s), SendStopped};
+    QTest::newRow("end code empty")
+        << u"SendFindStartEnd=1;EndCode="_s << false << false << u"end code \"\""_s << QByteArray()
+        << QStringList{Sending(u"A.nc"_s), SendStopped};
+    QTest::newRow("port cannot be opened")
+        << QString() << false << true << u"does not exist"_s << QByteArray() << QStringList();
+}
+
+void TstRsTransCmd::sendFailures()
+{
+    QFETCH(QString, config);
+    QFETCH(bool, vanish);
+    QFETCH(bool, badPort);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, followup);
+
+    Rig rig;
+    Apply(rig.cfg, config);
+    if (badPort)
+        rig.cfg.ComPort = u"/dev/vespira-no-such-port"_s;
+    QStringList paths{rig.File(u"A.nc"_s, "first"), rig.File(u"B.nc"_s, "second"),
+                      rig.File(u"C.nc"_s, "third")};
+    if (vanish)
+        QVERIFY(QFile::remove(paths.at(1)));
+
+    try {
+        rig.session.Send(paths);
+        QFAIL("the send did not fail");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QTest::qWait(50);
+    QCOMPARE(rig.cnc->Received(), line);
+    QCOMPARE(rig.front.Followup, followup);
+    QCOMPARE(rig.front.Events.last(), u"finished"_s);
+    QVERIFY(!rig.front.Active);
+    QVERIFY(rig.engine.Stopped());
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+    QVERIFY(!rig.session.Busy());
+    // The log got its block and the closing separator.
+    QCOMPARE(rig.LogLines().at(rig.LogLines().size() - 2), QString(43, u'-'));
+}
+
+void TstRsTransCmd::sendWaitsForRequestCode()
+{
+    Rig rig;
+    rig.cfg.SendWaitSignal = true;
+    rig.cfg.FlowControl = 2;
+    Statuses status(rig.engine);
+    const QString path = rig.File(u"A.nc"_s, "DATA");
+
+    // Before the request code, other bytes (an XOFF among them) do nothing.
+    QTimer::singleShot(200, &rig.engine, [&] { rig.cnc->Send("ab\x13"); });
+    QTimer::singleShot(400, &rig.engine, [&] {
+        QCOMPARE(rig.cnc->Received(), QByteArray());
+        rig.cnc->Send("\x11");
+    });
+    QVERIFY(rig.session.Send({path}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("DATA"), Long);
+    QCOMPARE(status.codes,
+             (QList<int>{scWaitingForSignal, scConnected, scSignalReceived, scDisconnected,
+                         scConnected, scSendingFile, scDisconnected}));
+    QVERIFY(rig.LogLines().contains(u"Waiting code for sending"_s));
+    QVERIFY(rig.LogLines().contains(u"Received start to send signal"_s));
+}
+
+void TstRsTransCmd::cancelSend_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("waiting for the request code") << u"wait"_s << QByteArray();
+    QTest::newRow("leading NULs") << u"nuls"_s << QByteArray(3, '\0');
+    QTest::newRow("data") << u"data"_s << QByteArray(5, '\0') + "ABCDEFGHIJ";
+}
+
+void TstRsTransCmd::cancelSend()
+{
+    QFETCH(QString, stage);
+    QFETCH(QByteArray, line);
+
+    Rig rig;
+    Apply(rig.cfg, u"StartNullChar=5;EndNullChar=5"_s);
+    Statuses status(rig.engine);
+    const QByteArray data = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QStringList paths{rig.File(u"A.nc"_s, data), rig.File(u"B.nc"_s, data)};
+    if (stage == u"wait"_s) {
+        rig.cfg.SendWaitSignal = true;
+        QTimer::singleShot(200, &rig.engine, [&] { rig.session.Cancel(); });
+    } else if (stage == u"nuls"_s) {
+        rig.CancelAtTx(true, 3);
+    } else {
+        rig.CancelAtTx(false, 10);
+    }
+
+    QVERIFY(!rig.session.Send(paths));
+    QTest::qWait(100);
+    QCOMPARE(rig.cnc->Received(), line);
+    QVERIFY(rig.front.Errors.isEmpty());
+    if (stage == u"wait"_s) {
+        QVERIFY(rig.front.Followup.isEmpty());
+        QCOMPARE(status.codes, (QList<int>{scWaitingForSignal, scConnected, scDisconnected}));
+    } else {
+        QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
+        QCOMPARE(rig.front.Done, QStringList{paths.first()});
+    }
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+    QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
+}
+
+void TstRsTransCmd::stayOpenThenDisconnect()
+{
+    Rig rig;
+    rig.cfg.StayOpen = true;
+    Statuses status(rig.engine);
+    QVERIFY(rig.session.Send({rig.File(u"A.nc"_s, "G1")}));
+    QVERIFY(rig.engine.ComPort()->IsOpen());
+    QCOMPARE(status.codes, (QList<int>{scConnected, scSendingFile}));
+    QCOMPARE(rig.front.Closed, 0);
+
+    // What the CNC sends afterwards is still reported, and logged with the next save.
+    rig.cnc->Send("ok");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rig.log.Save() && rig.LogLines().contains(u"\tRX\t   \t107\t$6B\tk\t"_s), true, Long);
+
+    rig.session.Disconnect();
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+    QCOMPARE(rig.front.Closed, 1);
+    QVERIFY(rig.log.Save());
+    const QStringList lines = rig.LogLines();
+    const qsizetype at = lines.indexOf(u"-> Disconnection requested by user"_s);
+    QVERIFY(at > 0);
+    QCOMPARE(lines.at(at + 1), u"Disconnected"_s);
+
+    // Disconnect on a closed port only writes its line.
+    rig.session.Disconnect();
+    QCOMPARE(rig.front.Closed, 1);
+}
+
+void TstRsTransCmd::promptOncePerCommand()
+{
+    Rig rig;
+    rig.cfg.MessageBefore = true;
+    bool openAtPrompt = false;
+    qint64 bytesAtPrompt = -1;
+    rig.front.OnPrompt = [&] {
+        openAtPrompt = rig.engine.ComPort()->IsOpen();
+        bytesAtPrompt = rig.cnc->Stats().RxBytes;
+    };
+    QVERIFY(rig.session.Send({rig.File(u"A.nc"_s, "a"), rig.File(u"B.nc"_s, "b")}));
+    QCOMPARE(rig.front.Events.filter(u"prompt"_s),
+             QStringList{u"prompt Predisponi il CNC in ricezione."_s});
+    QVERIFY(openAtPrompt);
+    QCOMPARE(bytesAtPrompt, qint64(0));
+}
+
+void TstRsTransCmd::multiFileWithXonXoffAgainstSmallBuffer()
+{
+    TVcncOptions options;
+    options.Baud = 115200;
+    // A buffer far smaller than the programs, with room above the XOFF mark for the bytes that a
+    // busy machine lets through a pseudo-terminal in one go before the CNC reads them.
+    options.BufferSize = 2048;
+    options.HighWater = 256;
+    options.LowWater = 64;
+    options.DrainRate = 4000;
+    options.Realtime = true; // keeps the paced line exact on a busy machine, where allowed
+    Rig rig(options);
+    Apply(rig.cfg, u"FlowControl=2;SendFindStartEnd=1;StartNullChar=10;EndNullChar=10"_s);
+    const QByteArray a = PartProgram(1001, 3000);
+    const QByteArray b = PartProgram(1002, 2000);
+    const QByteArray c = PartProgram(1003, 2500);
+    const QStringList paths{rig.File(u"O1001.nc"_s, a), rig.File(u"O1002.nc"_s, b),
+                            rig.File(u"O1003.nc"_s, c)};
+    // One program: one start code, the three bodies, one end code.
+    const auto body = [](const QByteArray &p) { return p.mid(1, p.lastIndexOf('%') - 1); };
+    const QByteArray nuls(10, '\0');
+    const QByteArray expected =
+        nuls + "%" + body(a) + nuls + nuls + body(b) + nuls + nuls + body(c) + "%" + nuls;
+
+    QVERIFY(rig.session.Send(paths));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received().size(), expected.size(), Long);
+    QCOMPARE(rig.cnc->Received(), expected);
+    const TVcncStats stats = rig.cnc->Stats();
+    QCOMPARE(stats.Overflows, 0u);
+    QVERIFY(stats.XoffSent > 10);
+    QVERIFY2(stats.MaxBytesAfterXoff <= 2, qPrintable(QString::number(stats.MaxBytesAfterXoff)));
+    QCOMPARE(stats.XonSent, stats.XoffSent);
+    QCOMPARE(rig.front.Followup.size(), 6);
+}
+
+void TstRsTransCmd::deviceVanishesDuringSend()
+{
+    Reports reports;
+    TVcncOptions options = Plain();
+    options.Baud = 9600;
+    Rig rig(options);
+    const QStringList paths{rig.File(u"A.nc"_s, QByteArray(2000, 'x')),
+                            rig.File(u"B.nc"_s, "never")};
+    QObject::connect(&rig.engine, &TMySerialCom::OnProcessTxValue, &rig.engine,
+                     [&, n = 0](int) mutable {
+                         if (++n == 20)
+                             QTimer::singleShot(0, &rig.engine, [&] { rig.cnc.reset(); });
+                     });
+    QVERIFY(!rig.session.Send(paths));
+    QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
+    QVERIFY(!rig.front.Active);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
+             qPrintable(reports.messages.first()));
+}
+
+// The CNC punches Punch (raw line bytes); the received file must hold File.
+void TstRsTransCmd::receiveFile_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QByteArray>("punch");
+    QTest::addColumn<bool>("endsItself");
+    QTest::addColumn<QByteArray>("file");
+
+    const QByteArray iso = "abc\n%\n:1000\nM30\n%\n";
+    const QByteArray isoFile = "%\r\nO1000\r\nM30\r\n%";
+    QTest::newRow("ISO, codes, ten NULs after")
+        << u"Coding=1;ReceiveFindStartEnd=1"_s << iso + QByteArray(10, '\0') << true << isoFile;
+    QTest::newRow("ISO, codes, nothing after the end code: Cancel")
+        << u"Coding=1;ReceiveFindStartEnd=1"_s << iso << false << isoFile;
+    QTest::newRow("two characters after the end code: Cancel")
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("x%AB%12") << false << QByteArray("%AB%");
+    QTest::newRow("three characters after the end code")
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("x%AB%123") << true << QByteArray("%AB%");
+    QTest::newRow("no codes: everything until Cancel")
+        << QString() << QByteArray("abc\n%\n") << false << QByteArray("abc\n%\n");
+    QTest::newRow("one line dropped")
+        << u"ReceiveRemoveLines=1"_s << QByteArray("first\nsecond\nthird") << false
+        << QByteArray("second\nthird");
+    QTest::newRow("EIA, end code compared decoded")
+        << u"Coding=2;ReceiveFindStartEnd=1"_s
+        << QByteArray("\x01\x0B\x67\x01\x80\x0B\x20\x20\x20\x20") << true << QByteArray("%G1\r\n%");
+    QTest::newRow("EIA, a line dropped at its end-of-block code")
+        << u"Coding=2;ReceiveRemoveLines=1"_s << QByteArray("\x01\x80\x67\x02\x80\x20\x20\x20\x20")
+        << false << QByteArray("G2\r\n0000");
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    QTest::newRow("every byte, flow none") << QString() << all << false << all;
+    QTest::newRow("software flow: XON and XOFF are data too")
+        << u"FlowControl=2"_s << QByteArray("a\x11\x13z") << false << QByteArray("a\x11\x13z");
+}
+
+void TstRsTransCmd::receiveFile()
+{
+    QFETCH(QString, config);
+    QFETCH(QByteArray, punch);
+    QFETCH(bool, endsItself);
+    QFETCH(QByteArray, file);
+
+    QTemporaryDir punchDir;
+    const QString punchFile = punchDir.filePath(u"punch"_s);
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(punch);
+    }
+    Rig rig(Puncher(punchFile));
+    Apply(rig.cfg, config);
+    const QString target = rig.Path(u"received.txt"_s);
+    rig.File(u"received.txt"_s, "old content that must go");
+    if (!endsItself)
+        rig.CancelAtRx(int(punch.size()));
+
+    QCOMPARE(rig.session.Receive(target), endsItself);
+    QCOMPARE(ReadFile(target), file);
+    QCOMPARE(rig.front.Followup, (QStringList{u"Ricezione di: \""_s + target + u'"',
+                                              endsItself ? Received : ReceiveStopped}));
+    QCOMPARE(rig.front.Events,
+             (QStringList{u"prepare receive"_s, u"active"_s, u"idle"_s, u"finished"_s}));
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+    QCOMPARE(rig.engine.NbTransmittedChar(), 0);
+}
+
+void TstRsTransCmd::receiveRequest_data()
+{
+    QTest::addColumn<QString>("sendCode");
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("flowControl");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("17: XOFF then XON") << u"17"_s << 17 << 0 << QByteArray("\x13\x11");
+    QTest::newRow("17 with software flow") << u"17"_s << 17 << 2 << QByteArray("\x13\x11");
+    QTest::newRow("18 alone") << u"18"_s << 18 << 0 << QByteArray("\x12");
+}
+
+void TstRsTransCmd::receiveRequest()
+{
+    QFETCH(QString, sendCode);
+    QFETCH(int, request);
+    QFETCH(int, flowControl);
+    QFETCH(QByteArray, line);
+
+    QTemporaryDir punchDir;
+    const QString punchFile = punchDir.filePath(u"punch"_s);
+    const QByteArray program = PartProgram(7, 3000) + QByteArray(8, '\0');
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(program);
+    }
+    // The CNC answers at once: the first byte of its answer must not be lost.
+    TVcncOptions options = Puncher(punchFile, request);
+    options.StartDelayMs = 0;
+    Rig rig(options);
+    Apply(rig.cfg, u"ReceiveFindStartEnd=1;ReceiveWaitSignal=1;FlowControl="_s +
+                       QString::number(flowControl));
+    rig.cfg.SendCode = sendCode;
+    Statuses status(rig.engine);
+    const QString target = rig.Path(u"r.txt"_s);
+
+    QVERIFY(rig.session.Receive(target));
+    QCOMPARE(rig.cnc->Received(), line);
+    QCOMPARE(ReadFile(target), program.left(program.lastIndexOf('%') + 1));
+    QCOMPARE(status.codes.mid(0, 3), (QList<int>{scConnected, scRequestingData, scReceivingFile}));
+    // The request bytes count with what was received (the count of the window's counter).
+    QVERIFY(rig.LogLines().contains(u"Requesting data"_s));
+}
+
+void TstRsTransCmd::cancelReceive_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QByteArray>("punch");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("while dropping lines: the file stays empty")
+        << u"ReceiveRemoveLines=3"_s << QByteArray("one\ntwo\n") << QByteArray();
+    QTest::newRow("while looking for the start code")
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << QByteArray();
+    QTest::newRow("in the data: everything received is kept")
+        << u"ReceiveFindStartEnd=1;Coding=1"_s << QByteArray("x%\n:12\nG1")
+        << QByteArray("%\r\nO12\r\nG1");
+}
+
+void TstRsTransCmd::cancelReceive()
+{
+    QFETCH(QString, config);
+    QFETCH(QByteArray, punch);
+    QFETCH(QByteArray, file);
+
+    QTemporaryDir punchDir;
+    const QString punchFile = punchDir.filePath(u"punch"_s);
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(punch);
+    }
+    Rig rig(Puncher(punchFile));
+    Apply(rig.cfg, config);
+    rig.CancelAtRx(int(punch.size()));
+    const QString target = rig.Path(u"r.txt"_s);
+    QVERIFY(!rig.session.Receive(target));
+    QCOMPARE(ReadFile(target), file);
+    QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
+    QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
+}
+
+void TstRsTransCmd::receiveFailures_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<bool>("badPort");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("followup");
+    const QStringList stopped{u"Ricezione di: \"%1\""_s, ReceiveStopped};
+    QTest::newRow("line count no number") << u"ReceiveRemoveLines=one"_s << false
+                                          << u"lines to remove on receiving \"one\""_s << stopped;
+    QTest::newRow("start code no number")
+        << u"ReceiveFindStartEnd=1;StartCode=%"_s << false << u"start code \"%\""_s << stopped;
+    QTest::newRow("request code no number")
+        << u"ReceiveWaitSignal=1;SendCode=DC1"_s << false << u"request code \"DC1\""_s << stopped;
+    QTest::newRow("request code no byte")
+        << u"ReceiveWaitSignal=1;SendCode=300"_s << false << u"0 to 255"_s << stopped;
+    QTest::newRow("port cannot be opened")
+        << QString() << true << u"does not exist"_s << QStringList();
+}
+
+void TstRsTransCmd::receiveFailures()
+{
+    QFETCH(QString, config);
+    QFETCH(bool, badPort);
+    QFETCH(QString, message);
+    QFETCH(QStringList, followup);
+
+    Rig rig;
+    Apply(rig.cfg, config);
+    if (badPort)
+        rig.cfg.ComPort = u"/dev/vespira-no-such-port"_s;
+    const QString target = rig.File(u"r.txt"_s, "keep me");
+    try {
+        rig.session.Receive(target);
+        QFAIL("the receive did not fail");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    // A record that cannot be used leaves an existing file alone.
+    QCOMPARE(ReadFile(target), QByteArray("keep me"));
+    for (QString &line : followup)
+        line.replace(u"%1"_s, target);
+    QCOMPARE(rig.front.Followup, followup);
+    QVERIFY(!rig.front.Active);
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+    QCOMPARE(rig.front.Events.last(), u"finished"_s);
+}
+
+void TstRsTransCmd::receiveDiskFull()
+{
+    Reports reports;
+    QTemporaryDir punchDir;
+    const QString punchFile = punchDir.filePath(u"punch"_s);
+    QByteArray punch;
+    for (int i = 0; i < 6000; ++i)
+        punch.append(char('a' + i % 26));
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(punch);
+    }
+    Rig rig(Puncher(punchFile));
+    const QString target = rig.Path(u"r.txt"_s);
+
+    // The disk fills at 1000 bytes: what came before stays on disk.
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        rig.session.Receive(target);
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+
+    QVERIFY2(message.contains(target) && message.contains(u"cannot be written"_s),
+             qPrintable(message));
+    QCOMPARE(ReadFile(target), punch.left(1000));
+    QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
+    QVERIFY(!rig.front.Active);
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+
+    // A device that takes nothing at all.
+    Rig full(Puncher(punchFile));
+    try {
+        full.session.Receive(u"/dev/full"_s);
+        QFAIL("the receive did not fail");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(u"/dev/full"_s), qPrintable(e.message()));
+    }
+}
+
+void TstRsTransCmd::deviceVanishesDuringReceive()
+{
+    Reports reports;
+    QTemporaryDir punchDir;
+    const QString punchFile = punchDir.filePath(u"punch"_s);
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%\r\nG1 X1\r\nG1 X2\r\n");
+    }
+    Rig rig(Puncher(punchFile));
+    Apply(rig.cfg, u"ReceiveFindStartEnd=1"_s);
+    QObject::connect(&rig.engine, &TMySerialCom::OnProcessRxValue, &rig.engine,
+                     [&, n = 0](int) mutable {
+                         if (++n == 17)
+                             QTimer::singleShot(100, &rig.engine, [&] { rig.cnc.reset(); });
+                     });
+    const QString target = rig.Path(u"r.txt"_s);
+    QVERIFY(!rig.session.Receive(target));
+    QCOMPARE(ReadFile(target), QByteArray("%\r\nG1 X1\r\nG1 X2\r\n"));
+    QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+    QVERIFY(reports.messages.first().contains(u"stopped working"_s));
+}
+
+// The whole log of a send: configuration block, status lines, code and data lines, separator.
+void TstRsTransCmd::logOfASend()
+{
+    Rig rig;
+    Apply(rig.cfg, u"StartNullChar=1;EndNullChar=0;SendFindStartEnd=1"_s);
+    rig.cfg.MessageBefore = false;
+    rig.cfg.Parity = 1;
+    rig.cfg.DataBits = u"7"_s;
+    rig.cfg.FlowControl = 0;
+    QVERIFY(rig.session.Send({rig.File(u"A.nc"_s, "x%G\n%y")}));
+    const QString sep(43, u'-');
+    const QStringList expected{
+        u"Vespira 1.0 log file"_s,
+        sep,
+        u"General: Test, /tmp/, 37, 37, 17"_s,
+        u"Serial port: 0, "_s + rig.cfg.ComPort + u", 115200, 1, 7, 1, 0"_s,
+        u"Send: 1, 0, no, 0, yes, no"_s,
+        u"Receive: 0, no, no"_s,
+        sep,
+        u"Connected"_s,
+        u"Sending file: A.nc"_s,
+        u"\tTX\tNUL\t000\t$00\t"_s,
+        u"\tTX\t   \t037\t$25\t%\t"_s,
+        u"\tTX\t   \t071\t$47\tG\t"_s,
+        u"\tTX\t   \t010\t$0A\t"_s,
+        u"\tTX\t   \t037\t$25\t%\t"_s,
+        u"Disconnected"_s,
+        sep,
+        QString(),
+    };
+    QCOMPARE(rig.LogLines(), expected);
+}
+
+void TstRsTransCmd::progress()
+{
+    TVcncOptions options = Plain();
+    options.Baud = 9600;
+    Rig rig(options);
+    const QStringList paths{rig.File(u"A.nc"_s, QByteArray(300, 'a')),
+                            rig.File(u"B.nc"_s, QByteArray(100, 'b'))};
+    QList<TTransferProgress> seen;
+    QObject::connect(&rig.engine, &TMySerialCom::OnProcessTxValue, &rig.engine,
+                     [&](int) { seen << rig.session.Progress(); });
+    QVERIFY(rig.session.Send(paths));
+    QCOMPARE(seen.size(), 400);
+    QVERIFY(seen.first().Active);
+    QCOMPARE(seen.first().Total, 400);
+    // The position in the file runs ahead of the line by at most one read buffer.
+    QVERIFY(seen.at(150).Done >= 150);
+    QCOMPARE(seen.at(350).Done, 400);
+    QVERIFY(seen.at(150).Percent() > 30);
+    QVERIFY(seen.at(100).MsLeft() > 0);
+    QVERIFY(seen.at(300).Rate() > 0);
+    QVERIFY(!rig.session.Progress().Active);
+}
+
+QTEST_GUILESS_MAIN(TstRsTransCmd)
+#include "tst_rstranscmd.moc"
