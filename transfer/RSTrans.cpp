@@ -8,14 +8,17 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include <grp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -254,6 +257,34 @@ void TQtComPort::Purge()
         return;
     m_port->clear(QSerialPort::AllDirections);
     m_port->clearError();
+}
+
+void TQtComPort::PurgeInput()
+{
+    if (!m_port->isOpen())
+        return;
+    m_port->clear(QSerialPort::Input);
+    m_port->clearError();
+}
+
+qint64 TQtComPort::OutputQueued() const
+{
+    if (!m_port->isOpen() || LineGone())
+        return 0;
+    // A pseudo-terminal reports 0: what it holds stays readable on the other side after the
+    // close, as long as nothing discards it.
+    int queued = 0;
+    if (::ioctl(m_port->handle(), TIOCOUTQ, &queued) != 0 || queued < 0)
+        queued = 0;
+    // The driver's queue leaves out what the UART itself still holds. QSerialPort's close
+    // puts back the settings from before the open at once, so that a byte still in the UART
+    // would leave at another speed, or past the CTS that holds it. Drivers that cannot tell
+    // the state of the transmitter count it as empty.
+    int lineStatus = 0;
+    if (queued == 0 && ::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) == 0 &&
+        (lineStatus & TIOCSER_TEMT) == 0)
+        queued = 1;
+    return m_pending.size() + queued;
 }
 
 void TQtComPort::WaitSent()
@@ -497,11 +528,48 @@ bool TMySerialCom::OpenComPort()
 
 void TMySerialCom::CloseComPort()
 {
+    if (m_closing) {
+        // Asked again while the output drains (Disconnect pressed twice): the user gives up on
+        // it. The close under way discards it and reports.
+        SetStopped(true);
+        return;
+    }
     if (m_comPort->IsOpen()) {
-        m_comPort->Purge();
-        m_comPort->Close();
+        m_closing = true;
+        struct Reset {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{m_closing};
+        // The end of a file may still wait for the line (hardware flow control, a slow line, a
+        // CNC that reads slowly): discarding it would lose the tail of a program that was
+        // reported as sent. A stopped or failing transfer has nothing more to deliver.
+        const bool failing = std::uncaught_exceptions() > 0;
+        if (!m_stopped && !failing)
+            WaitForOutput();
+        if (m_comPort->IsOpen()) {
+            if (m_stopped || failing)
+                m_comPort->Purge();
+            else
+                m_comPort->PurgeInput();
+            m_comPort->Close();
+        }
     }
     emit OnStatusChange(m_comPort->IsOpen() ? scConnected : scDisconnected);
+}
+
+void TMySerialCom::WaitForOutput()
+{
+    const auto queued = [this] {
+        return m_comPort->IsOpen() && (m_comPort->WritePending() || m_comPort->OutputQueued() > 0);
+    };
+    if (!queued())
+        return;
+    // The system announces no empty output queue: it is looked at again every few ms, asleep
+    // in between. Without a time-out: a CNC may hold CTS for as long as it machines; Stopped
+    // (Cancel, closing the window) ends the wait.
+    QTimer poll;
+    poll.start(10);
+    WaitUntil([&] { return !queued(); });
 }
 
 void TMySerialCom::PumpMessages(bool waitForEvents)

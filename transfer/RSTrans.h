@@ -99,6 +99,12 @@ public:
     virtual bool IsOpen() const = 0;
     // Discards the input and output the port still holds.
     virtual void Purge() = 0;
+    // Discards the input the port still holds; the output goes on to the line.
+    virtual void PurgeInput() {}
+    // Bytes handed to the port that have not left for the line yet: held by this program or
+    // queued in the system's driver (hardware flow control, a slow line). 0 when the line
+    // cannot tell.
+    virtual qint64 OutputQueued() const { return 0; }
 
     // Hands one byte to the line. True: it has left this program (and, without hardware flow
     // control, the wire). False: it waits in the port until the line can take it (WritePending,
@@ -141,6 +147,8 @@ public:
     void Close() override;
     bool IsOpen() const override;
     void Purge() override;
+    void PurgeInput() override;
+    qint64 OutputQueued() const override;
     bool WriteByte(std::uint8_t value) override;
     bool WritePending() const override { return !m_pending.isEmpty(); }
     QByteArray ReadAll() override;
@@ -192,6 +200,9 @@ public:
     void SetupComPort();
     // Raises Error when the port cannot be opened.
     bool OpenComPort();
+    // Unless Stopped is set, the output still queued for the line leaves before the port
+    // closes (the wait sleeps in the event loop and ends when Stopped is set or the line goes
+    // away); a stopped or failed transfer discards it. Pending input is always discarded.
     void CloseComPort();
 
     // A code or count of the record as a number; empty or not a number gives nothing.
@@ -242,6 +253,7 @@ private:
     void WatchByte(std::uint8_t value);
     void StoreByte(std::uint8_t value);
     bool WriteToLine(std::uint8_t value);
+    void WaitForOutput();
 
     const TCfgSerial *m_config;
     TComPort *m_comPort;
@@ -249,6 +261,7 @@ private:
     std::uint8_t m_sendingMode = 0;
     std::int32_t m_nbTransmittedChar = 0;
     bool m_inRxHandler = false;
+    bool m_closing = false;
 };
 
 template <typename Done> void TMySerialCom::WaitUntil(Done done)

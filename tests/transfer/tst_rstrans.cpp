@@ -11,10 +11,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <thread>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -103,6 +108,67 @@ QByteArray Pattern(int size)
     return b;
 }
 
+// A line whose driver still holds Queued bytes for the wire; it tells what the engine asked of
+// it, in order.
+class TQueueLine : public TComPort
+{
+public:
+    using TComPort::TComPort;
+    void ApplySettings(const TComSettings &settings) override { m_settings = settings; }
+    void Open() override { m_open = true; }
+    void Close() override
+    {
+        calls << u"close"_s + (Queued > 0 ? u" with output"_s : QString());
+        m_open = false;
+    }
+    bool IsOpen() const override { return m_open; }
+    void Purge() override
+    {
+        calls << u"purge"_s;
+        Queued = 0;
+    }
+    void PurgeInput() override { calls << u"purge input"_s; }
+    qint64 OutputQueued() const override { return Queued; }
+    bool WriteByte(std::uint8_t) override { return m_open; }
+    bool WritePending() const override { return false; }
+    QByteArray ReadAll() override { return {}; }
+    TModemSignals ModemSignals() override { return {}; }
+
+    qint64 Queued = 0;
+    QStringList calls;
+
+private:
+    bool m_open = false;
+};
+
+// The PC's output held on the device, as a CNC holds it with CTS off: the test's own handle
+// stops the terminal's output until Release().
+class THeldOutput
+{
+public:
+    explicit THeldOutput(const QString &path)
+        : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+        if (m_fd >= 0)
+            ::tcflow(m_fd, TCOOFF);
+    }
+    ~THeldOutput() { Close(); }
+    bool IsValid() const { return m_fd >= 0; }
+    void Release()
+    {
+        if (m_fd >= 0)
+            ::tcflow(m_fd, TCOON);
+    }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    int m_fd;
+};
+
 // Collects the status codes an engine raises.
 struct Statuses {
     explicit Statuses(TMySerialCom &engine)
@@ -152,6 +218,12 @@ private slots:
     void watchForRequestCode();
     void deviceVanishesDuringWait();
     void deviceVanishesWhileIdle();
+    void closeAfterSendKeepsTail_data();
+    void closeAfterSendKeepsTail();
+    void closeWithHeldOutput_data();
+    void closeWithHeldOutput();
+    void closeWaitsForDriverQueue_data();
+    void closeWaitsForDriverQueue();
 };
 
 void TstRsTrans::setupComPort_data()
@@ -498,7 +570,9 @@ void TstRsTrans::softwareFlowAgainstSmallBuffer()
     QCOMPARE(QByteArray::fromStdString(cnc->Received()), data);
     QCOMPARE(stats.Overflows, 0u);
     QVERIFY(stats.XoffSent > 0);
-    QCOMPARE(std::uint64_t(status.Count(scXoffReceived)), stats.XoffSent);
+    // An XOFF that the last bytes set off is still on its way to the engine.
+    QTRY_COMPARE_WITH_TIMEOUT(std::uint64_t(status.Count(scXoffReceived)), cnc->Stats().XoffSent,
+                              Long);
     QTRY_COMPARE_WITH_TIMEOUT(std::uint64_t(status.Count(scXonReceived)), cnc->Stats().XonSent,
                               Long);
 }
@@ -665,6 +739,167 @@ void TstRsTrans::deviceVanishesWhileIdle()
     QTRY_VERIFY_WITH_TIMEOUT(!engine.ComPort()->IsOpen(), Long);
     QVERIFY(engine.Stopped());
     QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+}
+
+void TstRsTrans::closeAfterSendKeepsTail_data()
+{
+    QTest::addColumn<int>("flowControl");
+    QTest::addColumn<long>("baud");
+    QTest::addColumn<bool>("slowCnc"); // works at half the line, with XON/XOFF
+    QTest::newRow("none, 19200 paced") << 0 << 19200L << false;
+    QTest::newRow("hardware, 19200 paced") << 1 << 19200L << false;
+    QTest::newRow("software, 19200 paced, XOFF") << 2 << 19200L << true;
+    QTest::newRow("none, unpaced") << 0 << 0L << false;
+}
+
+void TstRsTrans::closeAfterSendKeepsTail()
+{
+    QFETCH(int, flowControl);
+    QFETCH(long, baud);
+    QFETCH(bool, slowCnc);
+    TVcncOptions options = Plain();
+    options.Baud = baud;
+    if (slowCnc) {
+        options.FlowControl = true;
+        options.BufferSize = 1024;
+        options.HighWater = 256;
+        options.LowWater = 64;
+        options.DrainRate = baud / 10.0 / 2;
+    }
+    Cnc cnc(options);
+    TCfgSerial cfg = Config(cnc.Path(), std::uint8_t(flowControl));
+    cfg.Speed = QString::number(baud > 0 ? baud : 115200);
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+
+    const QByteArray data = Pattern(2000);
+    for (const char c : data)
+        engine.SendByte(std::uint8_t(c), false);
+    // The port closes right after the last byte, as at the end of a send.
+    engine.CloseComPort();
+    QVERIFY(!engine.ComPort()->IsOpen());
+    QCOMPARE(status.codes.last(), int(scDisconnected));
+
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received().size(), std::size_t(data.size()), Long);
+    QCOMPARE(QByteArray::fromStdString(cnc->Received()), data);
+    if (slowCnc) {
+        QVERIFY(cnc->Stats().XoffSent > 0);
+        QCOMPARE(cnc->Stats().Overflows, 0u);
+    }
+}
+
+void TstRsTrans::closeWithHeldOutput_data()
+{
+    QTest::addColumn<QString>("end"); // what ends the hold
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("the CNC takes it") << u"release"_s << true;
+    QTest::newRow("stopped while held") << u"stop"_s << false;
+    QTest::newRow("stopped before the close") << u"stopped"_s << false;
+    QTest::newRow("device vanishes while held") << u"vanish"_s << false;
+}
+
+void TstRsTrans::closeWithHeldOutput()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, delivered);
+    Reports reports;
+    auto cnc = std::make_unique<Cnc>(Plain());
+    TCfgSerial cfg = Config(cnc->Path(), 1);
+    TTestSerialCom engine(&cfg);
+    Statuses status(engine);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    THeldOutput hold(cnc->Path());
+    QVERIFY(hold.IsValid());
+
+    // The end of a file that the line has not taken yet.
+    for (const char c : QByteArray("tail"))
+        engine.ComPort()->WriteByte(std::uint8_t(c));
+    QVERIFY(engine.ComPort()->WritePending());
+
+    bool released = false;
+    QObject timers; // the timers go with the test
+    QTimer::singleShot(300, &timers, [&] {
+        if (end == "stop"_L1)
+            engine.SetStopped(true);
+        else if (end == "vanish"_L1)
+            cnc.reset();
+    });
+    QTimer::singleShot(end == "release"_L1 ? 300 : 600, &timers, [&] {
+        hold.Release();
+        released = true;
+    });
+    if (end == "stopped"_L1)
+        engine.SetStopped(true);
+    engine.CloseComPort();
+
+    QVERIFY(!engine.ComPort()->IsOpen());
+    QCOMPARE(status.codes.last(), int(scDisconnected));
+    // The close waited for the line only when the send was neither stopped nor cut off.
+    QCOMPARE(released, end == "release"_L1);
+    if (end == "vanish"_L1) {
+        QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(released, Long);
+    if (delivered) {
+        QTRY_COMPARE_WITH_TIMEOUT((*cnc)->Received(), std::string("tail"), Long);
+    } else {
+        QTest::qWait(100);
+        QCOMPARE((*cnc)->Stats().RxBytes, 0u);
+    }
+    QVERIFY(reports.messages.isEmpty());
+}
+
+void TstRsTrans::closeWaitsForDriverQueue_data()
+{
+    QTest::addColumn<QString>("during"); // what happens while the queue is held
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("the queue empties") << u"empty"_s << QStringList{u"purge input"_s, u"close"_s};
+    QTest::newRow("stopped") << u"stop"_s << QStringList{u"purge"_s, u"close"_s};
+    QTest::newRow("closed again (Disconnect twice)")
+        << u"close again"_s << QStringList{u"purge"_s, u"close"_s};
+}
+
+void TstRsTrans::closeWaitsForDriverQueue()
+{
+    QFETCH(QString, during);
+    QFETCH(QStringList, calls);
+    TCfgSerial cfg = Config(u"line"_s, 1);
+    auto *line = new TQueueLine;
+    TTestSerialCom engine(&cfg, line);
+    Statuses status(engine);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    line->calls.clear();
+    line->Queued = 100;
+
+    bool acted = false;
+    QObject timers;
+    QTimer::singleShot(200, &timers, [&] {
+        acted = true;
+        if (during == "empty"_L1)
+            line->Queued = 0;
+        else if (during == "stop"_L1)
+            engine.SetStopped(true);
+        else
+            engine.CloseComPort();
+    });
+    engine.CloseComPort();
+    QVERIFY(acted);
+    QCOMPARE(line->calls, calls);
+    QCOMPARE(status.codes, (QList<int>{scConnected, scDisconnected}));
+
+    // A stopped engine closes at once, whatever waits.
+    line->calls.clear();
+    QVERIFY(engine.OpenComPort());
+    line->calls.clear();
+    line->Queued = 100;
+    engine.SetStopped(true);
+    engine.CloseComPort();
+    QCOMPARE(line->calls, (QStringList{u"purge"_s, u"close"_s}));
 }
 
 QTEST_GUILESS_MAIN(TstRsTrans)
