@@ -81,10 +81,7 @@ struct TMachine {
     bool SendFindStartEnd = false;
     bool ReceiveFindStartEnd = false;
     bool ReceiveWaitSignal = false;
-    // A send that closes the port discards what the port still holds; on a pseudo-terminal
-    // that is whatever the virtual CNC has not read yet, since a pseudo-terminal's drain does
-    // not wait for its reader. Sends in these tests leave the port to the end of the program.
-    bool StayOpen = true;
+    bool StayOpen = false;
 
     QByteArray Block(const QString &folder) const
     {
@@ -180,7 +177,6 @@ public:
             return run;
         }
         run.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        qDebug() << "DEBUG" << p.exitStatus() << p.exitCode() << p.error();
         run.Out = p.readAllStandardOutput();
         run.Err = p.readAllStandardError();
         return run;
@@ -394,6 +390,7 @@ void TestRSCli::show()
 {
     TProgramFolder folder;
     TMachine alpha{"Alpha", 1, "37", "37", "17", "ttyUSB0", 2, true, 3, 2, true, false, true};
+    alpha.StayOpen = true;
     folder.WriteStore({{"Zeta"}, alpha});
     // The window matches the saved machine without regard to case; so does the command line.
     folder.WriteSettings("alpha");
@@ -602,7 +599,6 @@ void TestRSCli::promptAndProgressOnTerminal()
             QCOMPARE(cnc.Stats().RxBytes, std::uint64_t(0));
             QCOMPARE(::write(master, "\n", 1), ssize_t(1));
             QTRY_VERIFY_WITH_TIMEOUT(cnc.Received().size() == program.size(), 8000);
-            qDebug() << "DEBUG" << cnc.Received().size() << readTerminal();
         },
         [slave] {
             ::dup2(slave, STDIN_FILENO);
