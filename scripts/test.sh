@@ -5,4 +5,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 cd "$root/build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j"$(nproc)"
+# The transfer tests pace a serial line in real time: one test at a time keeps them honest
+# on a small machine.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300
