@@ -12,6 +12,7 @@
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
+#include "transfer/RSTransWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -150,6 +151,8 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
 
     m_engine = new TMySerialCom(m_currentCfg.get(), this);
     CreateLamps();
+    // The Send, Receive, Cancel and Disconnect commands, bound to the engine and the log.
+    new TTransferWindow(this);
 
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
     ApplySettings();

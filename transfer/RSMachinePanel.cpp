@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -81,6 +82,13 @@ TMachinePanel::TMachinePanel(QWidget *parent) : QWidget(parent)
     LblTransmittedChar = named(new QLabel(this), "LblTransmittedChar");
     TmrTransmittedChar = named(new QTimer(this), "TmrTransmittedChar");
     TmrTransmittedChar->setInterval(100);
+    PgbTransfer = named(new QProgressBar(this), "PgbTransfer");
+    PgbTransfer->setRange(0, 100);
+    PgbTransfer->setValue(0);
+    PgbTransfer->setTextVisible(true);
+    PgbTransfer->hide();
+    LblTransferRate = named(new QLabel(this), "LblTransferRate");
+    LblTransferRate->hide();
 
     ActChangeMachine = newAction(this, "ActChangeMachine", QString());
     ActEditMachine = newAction(this, "ActEditMachine", QString());
@@ -135,6 +143,8 @@ TMachinePanel::TMachinePanel(QWidget *parent) : QWidget(parent)
     layout->addWidget(MemFollowup, 1);
     layout->addLayout(buttons);
     layout->addLayout(counter);
+    layout->addWidget(PgbTransfer);
+    layout->addWidget(LblTransferRate);
 
     setFixedWidth(204);
 }

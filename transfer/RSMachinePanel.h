@@ -7,6 +7,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -34,6 +35,10 @@ public:
     QLabel *LblTransmittedCharTitle;
     QLabel *LblTransmittedChar;
     QTimer *TmrTransmittedChar;
+    // How far a transfer is: the share of the files sent, with the rate and the time left of a
+    // send, or the rate of a receive. Shown only during a transfer.
+    QProgressBar *PgbTransfer;
+    QLabel *LblTransferRate;
 
     QAction *ActChangeMachine;
     QAction *ActEditMachine;

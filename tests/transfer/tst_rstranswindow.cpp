@@ -1,0 +1,664 @@
+// The main window's Send, Receive, Cancel and Disconnect commands as a user drives them: files
+// picked in the list, buttons clicked, the save dialog filled in, message boxes answered, with
+// the virtual CNC at the other end of the line.
+#include "transfer/RSTransWindow.h"
+
+#include "app/RSMain.h"
+#include "app/RSPCPanel.h"
+#include "config/RSCfgmng.h"
+#include "log/RSLog.h"
+#include "platform/ErrorReport.h"
+#include "tools/vcnc/VirtualCnc.h"
+#include "transfer/RSMachinePanel.h"
+#include "transfer/RSTrans.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int Long = 20000;
+
+class Cnc
+{
+public:
+    explicit Cnc(TVcncOptions options) : m_cnc((options.ExitOnClose = false, options))
+    {
+        m_cnc.Create();
+        m_thread = std::thread([this] { m_cnc.Run(); });
+    }
+    ~Cnc()
+    {
+        m_cnc.Stop();
+        m_thread.join();
+    }
+    TVirtualCnc *operator->() { return &m_cnc; }
+    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
+    QByteArray Received() const { return QByteArray::fromStdString(m_cnc.Received()); }
+
+private:
+    TVirtualCnc m_cnc;
+    std::thread m_thread;
+};
+
+TVcncOptions Plain(long baud = 0)
+{
+    TVcncOptions o;
+    o.FlowControl = false;
+    o.Baud = baud;
+    return o;
+}
+
+// Runs Act on the next modal window once it is up; Act returns false to wait for another.
+void WhenModal(std::function<bool(QWidget *)> act, int attempts = 500)
+{
+    QTimer::singleShot(10, qApp, [act = std::move(act), attempts] {
+        QWidget *modal = qApp->activeModalWidget();
+        if (modal && act(modal))
+            return;
+        if (attempts > 0)
+            WhenModal(act, attempts - 1);
+        else if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject(); // never left open: the test fails instead of hanging
+    });
+}
+
+// Answers each message box of the program, as it comes, with its first button and notes its
+// text.
+class TBoxAnswerer
+{
+public:
+    TBoxAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            QWidget *box = qApp->activeModalWidget();
+            auto *ok = box ? box->findChild<QPushButton *>(u"BtnOk"_s) : nullptr;
+            auto *label = box ? box->findChild<QLabel *>(u"LblMessage"_s) : nullptr;
+            if (!ok || !label || box == m_last || !box->isVisible())
+                return;
+            m_last = box;
+            Texts << label->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        m_timer.start(10);
+    }
+    QStringList Texts;
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+// Presses a button of the program's message box and notes its text.
+std::function<bool(QWidget *)> Answer(const char *button, QString *text = nullptr)
+{
+    return [button, text](QWidget *box) {
+        auto *ok = box->findChild<QPushButton *>(QLatin1String(button));
+        auto *label = box->findChild<QLabel *>(u"LblMessage"_s);
+        if (!ok || !label)
+            return false;
+        if (text)
+            *text = label->text();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    };
+}
+
+// The main window in a program folder of its own, on a virtual CNC, showing a folder of part
+// programs.
+struct Rig {
+    explicit Rig(TVcncOptions options = Plain())
+    {
+        previousReporter = SetErrorReporter([this](const QString &m) { reports << m; });
+        QDir(dir.path()).mkpath(u"prog"_s);
+        QDir(dir.path()).mkpath(u"parts/sub"_s);
+        QDir(dir.path()).mkpath(u"other"_s);
+        cnc = std::make_unique<Cnc>(std::move(options));
+        window = std::make_unique<TFMain>(dir.filePath(u"prog/vespira"_s), QStringList());
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TCfgSerial &cfg = window->CurrentCfg();
+        cfg.ComPort = cnc->Path();
+        cfg.Speed = u"115200"_s;
+        cfg.FlowControl = 0;
+        cfg.MessageBefore = false;
+        cfg.SendFindStartEnd = false;
+        cfg.ReceiveFindStartEnd = false;
+        cfg.SendWaitSignal = false;
+        cfg.ReceiveWaitSignal = false;
+        cfg.StayOpen = false;
+        cfg.StartCode = u"37"_s;
+        cfg.EndCode = u"37"_s;
+        cfg.SendCode = u"17"_s;
+        cfg.StartNullChar = u"0"_s;
+        cfg.EndNullChar = u"0"_s;
+        cfg.SendRemoveLines = u"0"_s;
+        cfg.ReceiveRemoveLines = u"0"_s;
+        window->Log()->Enabled = true;
+        window->Log()->LogItems =
+            TRSLog::itlStatus | TRSLog::itlTiming | TRSLog::itlCode | TRSLog::itlData;
+        transfer = window->findChild<TTransferWindow *>();
+    }
+    ~Rig()
+    {
+        window.reset();
+        SetErrorReporter(previousReporter);
+    }
+    QString Parts() const { return dir.filePath(u"parts/"_s); }
+    QString Other() const { return dir.filePath(u"other/"_s); }
+    QString Write(const QString &path, const QByteArray &content) const
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    TMachinePanel *Panel() const { return window->PnlMachine; }
+    QStringList Followup() const
+    {
+        const QString text = Panel()->MemFollowup->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(u'\n');
+    }
+    // Clicks the entries of the list as a user would, the first one alone, the others with Ctrl.
+    void Select(const QStringList &names) const
+    {
+        TFileListView *view = window->PnlPC->LvFileList;
+        QAbstractItemModel *model = view->model();
+        bool first = true;
+        for (const QString &name : names) {
+            const QModelIndexList found =
+                model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+            QVERIFY2(!found.isEmpty(), qPrintable(name));
+            view->scrollTo(found.first());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                              first ? Qt::NoModifier : Qt::ControlModifier,
+                              view->visualRect(found.first()).center());
+            first = false;
+        }
+    }
+    QStringList LogLines() const
+    {
+        QFile f(window->LogFileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(f.readAll()).split(u"\r\n"_s);
+    }
+    // Runs Check at the engine's N-th data byte on the line, while the transfer runs.
+    void AtTxByte(int n, std::function<void()> check)
+    {
+        QObject::connect(window->Engine(), &TMySerialCom::OnProcessTxValue, window.get(),
+                         [seen = 0, n, check = std::move(check)](int) mutable {
+                             if (++seen == n)
+                                 check();
+                         });
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Cnc> cnc;
+    std::unique_ptr<TFMain> window;
+    TTransferWindow *transfer = nullptr;
+    QStringList reports;
+    ErrorReporter previousReporter;
+};
+
+// What the window shows at one moment.
+struct TState {
+    bool send, receive, cancel, disconnect, machine, config, tools, toolbar, caption;
+    static TState Of(const TFMain &w)
+    {
+        const TMachinePanel *p = w.PnlMachine;
+        return {p->ActSend->isEnabled(),
+                p->ActReceive->isEnabled(),
+                p->ActCancel->isEnabled(),
+                p->BbnDisconnect->isVisible(),
+                p->CbxMachine->isEnabled(),
+                p->SbnConfig->isEnabled(),
+                w.MnuTools->menuAction()->isEnabled(),
+                w.PnlPC->TbrPC->isEnabled(),
+                p->LblTransmittedCharTitle->isVisible()};
+    }
+    bool operator==(const TState &) const = default;
+};
+constexpr TState Idle{true, true, false, false, true, true, true, true, false};
+constexpr TState Busy{false, false, true, false, false, false, false, false, true};
+
+} // namespace
+
+namespace QTest
+{
+template <> char *toString(const TState &s)
+{
+    return qstrdup(qPrintable(u"send %1 receive %2 cancel %3 disconnect %4 machine %5 config %6 "
+                              "tools %7 toolbar %8 caption %9"_s.arg(s.send)
+                                  .arg(s.receive)
+                                  .arg(s.cancel)
+                                  .arg(s.disconnect)
+                                  .arg(s.machine)
+                                  .arg(s.config)
+                                  .arg(s.tools)
+                                  .arg(s.toolbar)
+                                  .arg(s.caption)));
+}
+} // namespace QTest
+
+class TstRsTransWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sendSelectedFiles();
+    void sendTakesTheListAtItsStart();
+    void sendWithoutSelectionDoesNothing();
+    void sendPromptAndRefusal();
+    void receiveThroughTheSaveDialog();
+    void receiveOverwriteQuestion();
+    void saveDialogListsEveryFile();
+    void cancelReceiveWithEscape();
+    void stayOpenThenDisconnect();
+    void followupTrimmedBeforeATransfer();
+    void failureLeavesTheTransferState();
+    void closingTheWindowDuringASend();
+};
+
+void TstRsTransWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TstRsTransWindow::sendSelectedFiles()
+{
+    Rig rig(Plain(9600));
+    rig.Write(rig.Parts() + u"A.nc"_s, "G1 X1\r\n");
+    rig.Write(rig.Parts() + u"B.nc"_s, "not selected");
+    rig.Write(rig.Parts() + u"C.nc"_s, QByteArray(600, 'c'));
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s, u"sub"_s, u"C.nc"_s});
+    QCOMPARE(TState::Of(*rig.window), Idle);
+
+    TState during{};
+    QString caption;
+    bool progressShown = false;
+    rig.AtTxByte(1, [&] {
+        during = TState::Of(*rig.window);
+        caption = rig.Panel()->LblTransmittedCharTitle->text();
+    });
+    // Well into the second file the counter and the progress have moved on.
+    rig.AtTxByte(400, [&] {
+        QTest::qWait(250);
+        progressShown = rig.Panel()->PgbTransfer->isVisible() &&
+                        rig.Panel()->PgbTransfer->value() > 0 &&
+                        rig.Panel()->LblTransmittedChar->text().toInt() > 0 &&
+                        !rig.Panel()->LblTransferRate->text().isEmpty();
+    });
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+
+    QCOMPARE(during, Busy);
+    // The language file's loader trims its texts.
+    QCOMPARE(caption, u"Caratteri trasmessi:"_s);
+    QVERIFY(progressShown);
+    QCOMPARE(TState::Of(*rig.window), Idle);
+    QVERIFY(rig.Panel()->LblTransmittedChar->text().isEmpty());
+    QVERIFY(!rig.Panel()->PgbTransfer->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc.get()->Received(), "G1 X1\r\n" + QByteArray(600, 'c'), Long);
+    QCOMPARE(rig.Followup(),
+             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s,
+                          u"Trasmissione di: \"C.nc\""_s, u"Trasmissione terminata."_s}));
+    // The sent files are no longer selected; the folder is, as it was not sent.
+    QCOMPARE(rig.window->PnlPC->SelectedFileNames(), QStringList());
+    QCOMPARE(rig.window->PnlPC->LvFileList->selectionModel()->selectedIndexes().size(), 1);
+    const QStringList log = rig.LogLines();
+    QVERIFY(log.contains(u"Sending file: C.nc"_s));
+    QCOMPARE(log.at(log.size() - 2), QString(43, u'-'));
+    QVERIFY(rig.reports.isEmpty());
+}
+
+void TstRsTransWindow::sendTakesTheListAtItsStart()
+{
+    Rig rig(Plain(9600));
+    rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(200, 'a'));
+    rig.Write(rig.Parts() + u"B.nc"_s, QByteArray(200, 'b'));
+    rig.Write(rig.Other() + u"A.nc"_s, "other A");
+    rig.Write(rig.Other() + u"B.nc"_s, "other B");
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s, u"B.nc"_s});
+
+    // During the send the user goes elsewhere and picks other files.
+    rig.AtTxByte(10, [&] {
+        rig.window->PnlPC->GoToFolder(rig.Other());
+        rig.Select({u"B.nc"_s});
+    });
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc.get()->Received(),
+                              QByteArray(200, 'a') + QByteArray(200, 'b'), Long);
+    // What the user picked elsewhere stays picked.
+    QCOMPARE(rig.window->PnlPC->SelectedFileNames(), QStringList{u"B.nc"_s});
+}
+
+void TstRsTransWindow::sendWithoutSelectionDoesNothing()
+{
+    Rig rig;
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.window->PnlPC->LvFileList->clearSelection();
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QVERIFY(rig.Followup().isEmpty());
+    QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+}
+
+void TstRsTransWindow::sendPromptAndRefusal()
+{
+    Rig rig;
+    rig.window->CurrentCfg().MessageBefore = true;
+    rig.window->CurrentCfg().SendRemoveLines = u"3"_s;
+    rig.Write(rig.Parts() + u"A.nc"_s, "one\r\ntwo\r\n");
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+
+    TBoxAnswerer boxes;
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QCOMPARE(boxes.Texts, (QStringList{u"Predisponi il CNC in ricezione."_s,
+                                       u"Impossibile cancellare \"3\" linee.\n Il file è troppo "
+                                       u"piccolo."_s}));
+    QCOMPARE(rig.Followup(),
+             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione interrotta!"_s}));
+    QCOMPARE(TState::Of(*rig.window), Idle);
+}
+
+void TstRsTransWindow::receiveThroughTheSaveDialog()
+{
+    QTemporaryDir punch;
+    const QString punchFile = punch.filePath(u"p"_s);
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x%\r\nO5\r\nM30\r\n%\r\n\0\0\0\0", 20);
+    }
+    TVcncOptions options = Plain(9600);
+    options.SendFile = punchFile.toStdString();
+    options.StartDelayMs = 150;
+    Rig rig(options);
+    rig.window->CurrentCfg().ReceiveFindStartEnd = true;
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+
+    QString folderShown;
+    TState during{};
+    WhenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog || dialog->objectName() != u"DlgSave"_s)
+            return false;
+        folderShown = dialog->directory().absolutePath() + u'/';
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        if (!name)
+            return false;
+        name->setText(u"O5"_s);
+        QTest::keyClick(name, Qt::Key_Return);
+        return true;
+    });
+    connect(rig.window->Engine(), &TMySerialCom::OnProcessRxValue, this,
+            [&, seen = false](int) mutable {
+                if (!std::exchange(seen, true))
+                    during = TState::Of(*rig.window);
+            });
+    QTest::mouseClick(rig.Panel()->BbnReceive, Qt::LeftButton);
+
+    QCOMPARE(folderShown, rig.Parts());
+    // The default extension is added, the file is listed.
+    const QString target = rig.Parts() + u"O5.txt"_s;
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("%\r\nO5\r\nM30\r\n%"));
+    QCOMPARE(during, Busy);
+    QCOMPARE(TState::Of(*rig.window), Idle);
+    QCOMPARE(rig.Followup(),
+             (QStringList{u"Ricezione di: \""_s + target + u'"', u"Ricezione terminata."_s}));
+    QVERIFY(!rig.window->PnlPC->LvFileList->model()
+                 ->match(rig.window->PnlPC->LvFileList->model()->index(0, 0), Qt::DisplayRole,
+                         u"O5.txt"_s, 1, Qt::MatchExactly)
+                 .isEmpty());
+    QVERIFY(rig.LogLines().contains(u"Receiving file: "_s + target));
+    QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+}
+
+void TstRsTransWindow::receiveOverwriteQuestion()
+{
+    Rig rig;
+    const QString existing = rig.Write(rig.Parts() + u"old.txt"_s, "keep");
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+
+    // First the existing file, "No", then the dialog again, where the user gives up.
+    int dialogs = 0;
+    QString question;
+    std::function<void()> nextDialog = [&] {
+        WhenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return false;
+            if (++dialogs == 1) {
+                auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                if (!name)
+                    return false;
+                name->setText(existing);
+                QTest::keyClick(name, Qt::Key_Return);
+                WhenModal([&](QWidget *box) {
+                    if (!Answer("BtnCancel", &question)(box))
+                        return false;
+                    nextDialog();
+                    return true;
+                });
+            } else {
+                dialog->reject();
+            }
+            return true;
+        });
+    };
+    nextDialog();
+    QTest::mouseClick(rig.Panel()->BbnReceive, Qt::LeftButton);
+
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(question, u"Il file \""_s + existing + u"\" è già esistente. Vuoi sovrascriverlo?"_s);
+    QFile f(existing);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep"));
+    QVERIFY(rig.Followup().isEmpty());
+    QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+
+    // "Yes" overwrites; the test's own dialog stands in for DlgSave.
+    rig.transfer->SetSaveDialog([&](const QString &, QString &name) {
+        name = existing;
+        return true;
+    });
+    WhenModal(Answer("BtnOk"));
+    QTimer::singleShot(400, qApp, [&] { rig.transfer->ActCancelExecute(); });
+    rig.transfer->ActReceiveExecute();
+    QCOMPARE(QFileInfo(existing).size(), 0);
+    QCOMPARE(rig.Followup().last(), u"Ricezione interrotta!"_s);
+}
+
+void TstRsTransWindow::saveDialogListsEveryFile()
+{
+    Rig rig;
+    rig.Write(rig.Parts() + u"O1000"_s, "no extension");
+    rig.Write(rig.Parts() + u"P.iso"_s, "iso");
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    QStringList listed;
+    QString filter;
+    WhenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        auto *view = dialog ? dialog->findChild<QListView *>(u"listView"_s) : nullptr;
+        if (!view)
+            return false;
+        const QModelIndex root = view->rootIndex();
+        if (view->model()->rowCount(root) < 3)
+            return false; // still being read
+        for (int i = 0; i < view->model()->rowCount(root); ++i)
+            listed << view->model()->index(i, 0, root).data().toString();
+        filter = dialog->selectedNameFilter();
+        dialog->reject();
+        return true;
+    });
+    QTest::mouseClick(rig.Panel()->BbnReceive, Qt::LeftButton);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{u"O1000"_s, u"P.iso"_s, u"sub"_s}));
+    QCOMPARE(filter, u"Tutti i files (*.*)"_s);
+}
+
+void TstRsTransWindow::cancelReceiveWithEscape()
+{
+    QTemporaryDir punch;
+    const QString punchFile = punch.filePath(u"p"_s);
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("G1 X1\nG1 X2\n");
+    }
+    TVcncOptions options = Plain(9600);
+    options.SendFile = punchFile.toStdString();
+    options.StartDelayMs = 150;
+    Rig rig(options);
+    const QString target = rig.Parts() + u"r.txt"_s;
+    rig.transfer->SetSaveDialog([&](const QString &, QString &name) {
+        name = target;
+        return true;
+    });
+    connect(rig.window->Engine(), &TMySerialCom::OnProcessRxValue, this,
+            [&, seen = 0](int) mutable {
+                if (++seen == 12)
+                    QTimer::singleShot(100, qApp,
+                                       [&] { QTest::keyClick(rig.window.get(), Qt::Key_Escape); });
+            });
+    QTest::mouseClick(rig.Panel()->BbnReceive, Qt::LeftButton);
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("G1 X1\nG1 X2\n"));
+    QCOMPARE(rig.Followup().last(), u"Ricezione interrotta!"_s);
+    QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
+    QCOMPARE(TState::Of(*rig.window), Idle);
+}
+
+void TstRsTransWindow::stayOpenThenDisconnect()
+{
+    Rig rig;
+    rig.window->CurrentCfg().StayOpen = true;
+    rig.Write(rig.Parts() + u"A.nc"_s, "G1");
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+
+    QVERIFY(rig.window->Engine()->ComPort()->IsOpen());
+    QPushButton *disconnect = rig.Panel()->BbnDisconnect;
+    QVERIFY(disconnect->isVisible());
+    QCOMPARE(disconnect->geometry().topLeft(), rig.Panel()->BbnCancel->geometry().topLeft());
+
+    QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+    QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+    QVERIFY(!disconnect->isVisible());
+    // The lines reach the log file with the next transfer's save.
+    rig.window->Log()->Save();
+    const QStringList log = rig.LogLines();
+    const qsizetype at = log.indexOf(u"-> Disconnection requested by user"_s);
+    QVERIFY(at > 0);
+    QCOMPARE(log.at(at + 1), u"Disconnected"_s);
+}
+
+void TstRsTransWindow::followupTrimmedBeforeATransfer()
+{
+    Rig rig;
+    for (int i = 1; i <= 251; ++i)
+        rig.Panel()->AddFollowup(u"line "_s + QString::number(i));
+    rig.Write(rig.Parts() + u"A.nc"_s, "G1");
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    const QStringList lines = rig.Followup();
+    QCOMPARE(lines.size(), 203);
+    QCOMPARE(lines.first(), u"line 51"_s);
+    QCOMPARE(lines.at(200), u"line 251"_s);
+    QCOMPARE(lines.last(), u"Trasmissione terminata."_s);
+
+    // 250 lines are kept as they are.
+    rig.Panel()->MemFollowup->clear();
+    for (int i = 1; i <= 250; ++i)
+        rig.Panel()->AddFollowup(u"line "_s + QString::number(i));
+    rig.transfer->TrimFollowup();
+    QCOMPARE(rig.Followup().size(), 250);
+}
+
+void TstRsTransWindow::failureLeavesTheTransferState()
+{
+    Rig rig;
+    rig.window->CurrentCfg().ComPort = u"/dev/vespira-no-such-port"_s;
+    rig.Write(rig.Parts() + u"A.nc"_s, "G1");
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QCOMPARE(rig.reports.size(), 1);
+    QVERIFY(rig.reports.first().contains(u"does not exist"_s));
+    QCOMPARE(TState::Of(*rig.window), Idle);
+    QVERIFY(rig.Followup().isEmpty());
+    // The file was not sent, so it stays selected.
+    QCOMPARE(rig.window->PnlPC->SelectedFileNames(), QStringList{u"A.nc"_s});
+}
+
+void TstRsTransWindow::closingTheWindowDuringASend()
+{
+    Rig rig(Plain(2400));
+    rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(5000, 'a'));
+    rig.Write(rig.Parts() + u"B.nc"_s, QByteArray(10, 'b'));
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s, u"B.nc"_s});
+
+    bool modalSeen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this,
+            [&] { modalSeen |= qApp->activeModalWidget() != nullptr; });
+    watch.start(5);
+    rig.AtTxByte(50, [&] { QTimer::singleShot(50, qApp, [&] { rig.window->close(); }); });
+    QTimer::singleShot(0, qApp, [&] { QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton); });
+    // The program's own loop: closing its last window ends it, once the send has unwound.
+    const bool lastWindowQuits = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(true);
+    const int exitCode = QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(lastWindowQuits);
+    watch.stop();
+
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!rig.window->isVisible());
+    QVERIFY(!modalSeen);
+    QVERIFY(rig.reports.isEmpty());
+    QCOMPARE(rig.Followup(),
+             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione interrotta!"_s}));
+    QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+    QVERIFY(rig.cnc.get()->Received().size() < 5000);
+    QVERIFY(!rig.cnc.get()->Received().contains('b'));
+    rig.window.reset();
+}
+
+QTEST_MAIN(TstRsTransWindow)
+#include "tst_rstranswindow.moc"

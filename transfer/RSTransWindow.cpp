@@ -1,0 +1,264 @@
+#include "transfer/RSTransWindow.h"
+
+#include "app/RSMain.h"
+#include "app/RSPCPanel.h"
+#include "lang/RSLng.h"
+#include "lang/RSMsg.h"
+#include "log/RSLog.h"
+#include "platform/ErrorReport.h"
+#include "transfer/RSMachinePanel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// "12.3 kB/s": figures and units read the same in every language.
+QString RateText(double bytesPerSecond)
+{
+    return QString::number(bytesPerSecond / 1000.0, 'f', 1) + u" kB/s"_s;
+}
+
+// "0:07", "12:34", "1:02:03".
+QString DurationText(qint64 ms)
+{
+    const qint64 s = (ms + 999) / 1000;
+    const qint64 h = s / 3600;
+    const QString mmss = QString::number(s / 60 % 60).rightJustified(h > 0 ? 2 : 1, u'0') + u':' +
+                         QString::number(s % 60).rightJustified(2, u'0');
+    return h > 0 ? QString::number(h) + u':' + mmss : mmss;
+}
+
+} // namespace
+
+TTransferWindow::TTransferWindow(TFMain *Main)
+    : QObject(Main), m_main(Main),
+      m_session(new TTransferSession(Main->Engine(), Main->Log(), this, this))
+{
+    setObjectName(u"TransferWindow"_s);
+    m_saveDialog = [this](const QString &folder, QString &fileName) {
+        return DlgSaveExecute(folder, fileName);
+    };
+
+    TMachinePanel *panel = Main->PnlMachine;
+    const auto guard = [this](void (TTransferWindow::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(panel->ActSend, &QAction::triggered, this, guard(&TTransferWindow::ActSendExecute));
+    connect(panel->ActReceive, &QAction::triggered, this,
+            guard(&TTransferWindow::ActReceiveExecute));
+    connect(panel->ActCancel, &QAction::triggered, this, guard(&TTransferWindow::ActCancelExecute));
+    connect(panel->ActDisconnect, &QAction::triggered, this,
+            guard(&TTransferWindow::ActDisconnectExecute));
+    connect(panel->TmrTransmittedChar, &QTimer::timeout, this,
+            &TTransferWindow::TmrTransmittedCharTimer);
+}
+
+void TTransferWindow::SetSaveDialog(TSaveDialog Dialog)
+{
+    m_saveDialog = Dialog ? std::move(Dialog) : [this](const QString &folder, QString &fileName) {
+        return DlgSaveExecute(folder, fileName);
+    };
+}
+
+void TTransferWindow::ActSendExecute()
+{
+    // What is sent is fixed now: browsing, refreshing or selecting during the send changes
+    // nothing of it.
+    const QString folder = m_main->PnlPC->CurrentFolder();
+    QStringList paths;
+    for (const QString &name : m_main->PnlPC->SelectedFileNames())
+        paths << folder + name;
+    if (paths.isEmpty())
+        return;
+    m_session->Send(paths);
+}
+
+void TTransferWindow::ActReceiveExecute()
+{
+    QString folder = m_main->PnlPC->CurrentFolder();
+    QString fileName;
+    for (;;) {
+        if (!m_saveDialog(folder, fileName))
+            return;
+        if (!QFileInfo::exists(fileName))
+            break;
+        if (MsgConfirm(m_main, GetLngText(1251), {fileName}) == mrYes)
+            break;
+        folder = QFileInfo(fileName).absolutePath() + u'/';
+    }
+    m_session->Receive(fileName);
+}
+
+bool TTransferWindow::DlgSaveExecute(const QString &Folder, QString &FileName)
+{
+    QFileDialog dialog(m_main);
+    dialog.setObjectName(u"DlgSave"_s);
+    // The program's own dialog: the same on every desktop, and one a test can fill in.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // An existing file is the command's question, asked with the program's own message box.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString everyFile = u"Tutti i files (*.*)"_s;
+    dialog.setNameFilters({everyFile, u"Files di testo (*.txt)"_s, u"Files ISO (*.iso)"_s});
+    // "*.*" stands for every file, also one whose name has no dot (a part program often has
+    // none), as it always did; the dialog itself would list only names with a dot.
+    const auto listEveryFile = [&dialog, everyFile](const QString &filter) {
+        if (filter != everyFile)
+            return;
+        if (auto *model = dialog.findChild<QFileSystemModel *>())
+            model->setNameFilters({u"*"_s});
+    };
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, listEveryFile);
+    listEveryFile(dialog.selectedNameFilter());
+    dialog.setDefaultSuffix(u"txt"_s);
+    dialog.setDirectory(Folder);
+    if (!FileName.isEmpty())
+        dialog.selectFile(QFileInfo(FileName).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = dialog.selectedFiles().constFirst();
+    return !FileName.isEmpty();
+}
+
+void TTransferWindow::ActCancelExecute()
+{
+    m_session->Cancel();
+}
+
+void TTransferWindow::ActDisconnectExecute()
+{
+    m_session->Disconnect();
+}
+
+void TTransferWindow::TrimFollowup()
+{
+    QPlainTextEdit *memo = m_main->PnlMachine->MemFollowup;
+    QTextDocument *document = memo->document();
+    const int lines = document->isEmpty() ? 0 : document->blockCount();
+    if (lines <= 250)
+        return;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 50);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+}
+
+void TTransferWindow::PrepareTransfer(TKind Kind)
+{
+    TMachinePanel *panel = m_main->PnlMachine;
+    panel->LblTransmittedCharTitle->setText(GetLngText(Kind == TKind::Send ? 1240 : 1260));
+    panel->LblTransmittedCharTitle->show();
+    TrimFollowup();
+}
+
+void TTransferWindow::SetTransferState(bool Active)
+{
+    TMachinePanel *panel = m_main->PnlMachine;
+    m_main->MnuTools->setEnabled(!Active);
+    m_main->MnuTools->menuAction()->setEnabled(!Active);
+    m_main->PnlPC->TbrPC->setEnabled(!Active);
+    panel->CbxMachine->setEnabled(!Active);
+    panel->SbnConfig->setEnabled(!Active);
+    // The button follows its command, so the command goes too.
+    panel->ActEditMachine->setEnabled(!Active);
+    panel->ActSend->setEnabled(!Active);
+    panel->ActReceive->setEnabled(!Active);
+    panel->ActCancel->setEnabled(Active);
+    panel->ActDisconnect->setVisible(!Active && m_main->Engine()->ComPort()->IsOpen());
+    panel->LblTransmittedChar->clear();
+
+    const bool sending = m_session->Progress().Kind == TKind::Send;
+    panel->PgbTransfer->setVisible(Active && sending);
+    panel->PgbTransfer->setValue(0);
+    panel->LblTransferRate->clear();
+    panel->LblTransferRate->setVisible(Active);
+    if (Active)
+        panel->TmrTransmittedChar->start();
+    else
+        panel->TmrTransmittedChar->stop();
+}
+
+void TTransferWindow::TmrTransmittedCharTimer()
+{
+    const std::int32_t count = m_main->Engine()->NbTransmittedChar();
+    m_main->PnlMachine->LblTransmittedChar->setText(count > 0 ? QString::number(count) : QString());
+    ShowProgress();
+}
+
+void TTransferWindow::ShowProgress()
+{
+    TMachinePanel *panel = m_main->PnlMachine;
+    const TTransferProgress p = m_session->Progress();
+    if (!p.Active)
+        return;
+    QString text;
+    if (p.Done > 0)
+        text = RateText(p.Rate());
+    if (p.Kind == TKind::Send) {
+        panel->PgbTransfer->setValue(std::max(0, p.Percent()));
+        if (const qint64 left = p.MsLeft(); left >= 0 && p.Done > 0)
+            text += u"  \u00b7  "_s + DurationText(left);
+    }
+    panel->LblTransferRate->setText(text);
+}
+
+void TTransferWindow::AddFollowup(const QString &Line)
+{
+    m_main->PnlMachine->AddFollowup(Line);
+}
+
+void TTransferWindow::ShowPrompt(const QString &Text)
+{
+    MsgInfo(m_main, Text);
+}
+
+void TTransferWindow::ShowSendError(const QString &Text, const QStringList &Args)
+{
+    MsgError(m_main, Text, Args);
+}
+
+void TTransferWindow::FileDone(const QString &Path)
+{
+    // The list shows another folder by now when the user went there during the send: the
+    // entry of the same name there was not sent.
+    TPCPanel *pc = m_main->PnlPC;
+    const QFileInfo info(Path);
+    if (info.absolutePath() + u'/' != pc->CurrentFolder())
+        return;
+    pc->DeselectEntry(info.fileName());
+    pc->LvFileList->viewport()->update();
+}
+
+void TTransferWindow::TransferFinished(TKind Kind)
+{
+    TMachinePanel *panel = m_main->PnlMachine;
+    if (Kind == TKind::Receive)
+        m_main->PnlPC->ActReadDir->trigger();
+    panel->LblTransmittedCharTitle->hide();
+    panel->PgbTransfer->hide();
+    panel->LblTransferRate->hide();
+}
+
+void TTransferWindow::PortClosed()
+{
+    m_main->PnlMachine->ActDisconnect->setVisible(false);
+}

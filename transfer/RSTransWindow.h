@@ -1,0 +1,57 @@
+#pragma once
+
+#include "transfer/RSTransCmd.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TFMain;
+class TTransferSession;
+
+// The main window's side of a transfer: the Send, Receive, Cancel and Disconnect commands of
+// the machine panel, the save dialog of a receive, the transfer state that disables whatever
+// could start another transfer or change the configuration, the follow-up list, the counter of
+// characters and the progress display. The transfer itself is the session's; this class shows
+// it. Created by the main window with the window as its parent, after the engine and the log.
+class TTransferWindow : public QObject, public TTransferFrontEnd
+{
+    Q_OBJECT
+
+public:
+    explicit TTransferWindow(TFMain *Main);
+
+    TTransferSession *Session() const { return m_session; }
+
+    // Asks for the file a receive writes, starting in Folder: true with FileName set, false
+    // when the user cancelled. The default shows DlgSave; a test may put another in its place.
+    using TSaveDialog = std::function<bool(const QString &Folder, QString &FileName)>;
+    void SetSaveDialog(TSaveDialog Dialog);
+
+    void ActSendExecute();
+    void ActReceiveExecute();
+    void ActCancelExecute();
+    void ActDisconnectExecute();
+    void TmrTransmittedCharTimer();
+    // Before a transfer: a list of more than 250 lines loses its first 50.
+    void TrimFollowup();
+
+    // TTransferFrontEnd
+    void PrepareTransfer(TKind Kind) override;
+    void SetTransferState(bool Active) override;
+    void AddFollowup(const QString &Line) override;
+    void ShowPrompt(const QString &Text) override;
+    void ShowSendError(const QString &Text, const QStringList &Args) override;
+    void FileDone(const QString &Path) override;
+    void TransferFinished(TKind Kind) override;
+    void PortClosed() override;
+
+private:
+    bool DlgSaveExecute(const QString &Folder, QString &FileName);
+    void ShowProgress();
+
+    TFMain *m_main;
+    TTransferSession *m_session;
+    TSaveDialog m_saveDialog;
+};
