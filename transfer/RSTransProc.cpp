@@ -115,10 +115,7 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
 {
     emit OnStatusChange(scSendingFile);
     Receiving = false;
-    // An XOFF of the CNC stays in force from one file of a command to the next: forgetting it
-    // would overrun the CNC's buffer with the next file.
-    if (m_sendingMode <= 1)
-        XoffActive = false;
+    XoffActive = false;
     try {
         // A child while it is open, so that a progress display can see how far the send is.
         QFile file(FileName, this);
