@@ -1,0 +1,329 @@
+// Figures of the Send and Receive commands with every log item on, against the virtual CNC run
+// as a program of its own (so that the memory figures are this program's alone): the rate
+// achieved on a line paced at 115200 baud as a share of the line's rate, the bytes lost, the
+// peak memory, and the CPU used while a receive waits for data that does not come.
+// Usage: bench_rstranscmd [all|send|receive|idle] [megabytes, default 10]
+//                         [seconds of the idle receive, default 10]
+// Prints key=value lines.
+#include "config/RSCfgmng.h"
+#include "log/RSLog.h"
+#include "transfer/RSTrans.h"
+#include "transfer/RSTransCmd.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr double LineRate = 115200.0 / 10.0; // bytes/s of 115200 baud, 8N1
+
+double CpuSeconds()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+long PeakKb()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss;
+}
+
+// The front end of a command line without a terminal: nothing to show.
+class TQuietFrontEnd : public TTransferFrontEnd
+{
+public:
+    void PrepareTransfer(TKind) override {}
+    void SetTransferState(bool) override {}
+    void AddFollowup(const QString &Line) override { Lines << Line; }
+    void ShowPrompt(const QString &) override {}
+    void ShowSendError(const QString &, const QStringList &) override {}
+    void FileDone(const QString &) override {}
+    void TransferFinished(TKind) override {}
+    void PortClosed() override {}
+    QStringList Lines;
+};
+
+// vespira-vcnc as a child process; it ends when the program closes the line.
+class TCncProcess
+{
+public:
+    TCncProcess(const QStringList &arguments)
+    {
+        m_process.setProgram(QStringLiteral(VESPIRA_VCNC));
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(10000))
+            qFatal("the virtual CNC did not start");
+        const QByteArray line = m_process.readLine().trimmed();
+        if (!line.startsWith("device="))
+            qFatal("the virtual CNC said %s", line.constData());
+        Device = QString::fromLocal8Bit(line.mid(7));
+    }
+    ~TCncProcess()
+    {
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+    }
+    void WaitForEnd() { m_process.waitForFinished(60000); }
+
+    QString Device;
+
+private:
+    QProcess m_process;
+};
+
+QMap<QString, QString> ReadFigures(const QString &path)
+{
+    QMap<QString, QString> figures;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                figures.insert(QString::fromLatin1(line.left(eq)),
+                               QString::fromLatin1(line.mid(eq + 1)));
+        }
+    }
+    return figures;
+}
+
+TCfgSerial Config(const QString &port)
+{
+    TCfgSerial cfg;
+    cfg.ConfigName = u"Bench"_s;
+    cfg.ComPort = port;
+    cfg.Speed = u"115200"_s;
+    cfg.DataBits = u"8"_s;
+    cfg.StopBits = u"1"_s;
+    cfg.FlowControl = 0;
+    cfg.StartCode = u"37"_s;
+    cfg.EndCode = u"37"_s;
+    cfg.SendCode = u"17"_s;
+    cfg.StartNullChar = u"0"_s;
+    cfg.EndNullChar = u"0"_s;
+    cfg.SendRemoveLines = u"0"_s;
+    cfg.ReceiveRemoveLines = u"0"_s;
+    return cfg;
+}
+
+TRSLog::TITLArray EveryItem()
+{
+    return TRSLog::itlStatus | TRSLog::itlTiming | TRSLog::itlCode | TRSLog::itlData;
+}
+
+// A part program of Size bytes: "%", lines of CR LF, "%".
+QByteArray PartProgram(qint64 size)
+{
+    QByteArray p = "%\r\nO1\r\n";
+    p.reserve(size + 64);
+    for (int n = 10; p.size() < size - 16; n += 10)
+        p += "N" + QByteArray::number(n) + " G01 X" + QByteArray::number(n % 997) + ".5 Y-" +
+             QByteArray::number(n % 311) + ".25 F1200\r\n";
+    p += "M30\r\n%\r\n";
+    return p;
+}
+
+qint64 Differences(const QByteArray &a, const QByteArray &b)
+{
+    qint64 n = std::abs(a.size() - b.size());
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += a.at(i) != b.at(i);
+    return n;
+}
+
+void Send(const QTemporaryDir &dir, const QByteArray &program)
+{
+    const QString file = dir.filePath(u"send.nc"_s);
+    const QString output = dir.filePath(u"send.out"_s);
+    const QString stats = dir.filePath(u"send.stats"_s);
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(program) != program.size())
+            qFatal("cannot write the part program");
+    }
+    const long peakBefore = PeakKb();
+    TCncProcess cnc({u"--baud"_s, u"115200"_s, u"--no-flow"_s, u"--realtime"_s, u"--output"_s,
+                     output, u"--stats"_s, stats});
+    const TCfgSerial cfg = Config(cnc.Device);
+    TMySerialCom engine(&cfg);
+    TRSLog log;
+    log.Filename = dir.filePath(u"send.log"_s);
+    log.LogItems = EveryItem();
+    log.Reset();
+    TQuietFrontEnd front;
+    TTransferSession session(&engine, &log, &front);
+
+    QElapsedTimer clock;
+    qint64 first = -1;
+    qint64 last = -1;
+    QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, [&](int) {
+        last = clock.nsecsElapsed();
+        if (first < 0)
+            first = last;
+    });
+    clock.start();
+    const double cpu0 = CpuSeconds();
+    const bool sent = session.Send({file});
+    const double cpu = CpuSeconds() - cpu0;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const long peak = PeakKb();
+    cnc.WaitForEnd();
+
+    QFile out(output);
+    const QByteArray received = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+    const QMap<QString, QString> figures = ReadFigures(stats);
+    // The line's time: from the first byte written to the last; each write waits for the line.
+    const double lineSeconds = double(last - first) / 1e9 + 1.0 / LineRate;
+    const double rate = double(program.size()) / lineSeconds;
+    std::printf("send_bytes=%lld\n", (long long)program.size());
+    std::printf("send_completed=%d\n", sent ? 1 : 0);
+    std::printf("send_command_s=%.1f\n", seconds);
+    std::printf("send_rate_bytes_per_s=%.1f\n", rate);
+    std::printf("send_rate_share_of_line=%.4f\n", rate / LineRate);
+    std::printf("send_bytes_received_by_cnc=%lld\n", (long long)received.size());
+    std::printf("send_bytes_lost_or_wrong=%lld\n", (long long)Differences(received, program));
+    std::printf("send_cnc_overflows=%s\n", qPrintable(figures.value(u"overflows"_s, u"?"_s)));
+    std::printf("send_cpu_share=%.3f\n", cpu / seconds);
+    std::printf("send_log_file_bytes=%lld\n", (long long)QFile(log.Filename).size());
+    std::printf("send_peak_rss_kb=%ld\n", peak);
+    std::printf("send_peak_rss_growth_kb=%ld\n", peak - peakBefore);
+    std::fflush(stdout);
+}
+
+void Receive(const QTemporaryDir &dir, const QByteArray &program)
+{
+    const QString punch = dir.filePath(u"punch.nc"_s);
+    const QString target = dir.filePath(u"received.nc"_s);
+    const QString stats = dir.filePath(u"receive.stats"_s);
+    {
+        QFile f(punch);
+        if (!f.open(QIODevice::WriteOnly) || f.write(program) != program.size())
+            qFatal("cannot write the part program");
+    }
+    const long peakBefore = PeakKb();
+    TCncProcess cnc({u"--baud"_s, u"115200"_s, u"--no-flow"_s, u"--realtime"_s, u"--send"_s, punch,
+                     u"--delay"_s, u"300"_s, u"--trailing-nuls"_s, u"10"_s, u"--stats"_s, stats});
+    TCfgSerial cfg = Config(cnc.Device);
+    cfg.ReceiveFindStartEnd = true;
+    TMySerialCom engine(&cfg);
+    TRSLog log;
+    log.Filename = dir.filePath(u"receive.log"_s);
+    log.LogItems = EveryItem();
+    log.Reset();
+    TQuietFrontEnd front;
+    TTransferSession session(&engine, &log, &front);
+
+    QElapsedTimer clock;
+    qint64 first = -1;
+    qint64 last = -1;
+    QObject::connect(&engine, &TMySerialCom::OnProcessRxValue, &engine, [&](int) {
+        last = clock.nsecsElapsed();
+        if (first < 0)
+            first = last;
+    });
+    clock.start();
+    const double cpu0 = CpuSeconds();
+    const bool ended = session.Receive(target);
+    const double cpu = CpuSeconds() - cpu0;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const long peak = PeakKb();
+    cnc.WaitForEnd();
+
+    QFile in(target);
+    const QByteArray stored = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    const QByteArray expected = program.left(program.lastIndexOf('%') + 1);
+    // Bytes arrive in the bursts the port reads; the first and last burst bound the line time.
+    const double lineSeconds = double(last - first) / 1e9;
+    const double rate = double(program.size() + 10) / lineSeconds;
+    const QMap<QString, QString> figures = ReadFigures(stats);
+    std::printf("receive_bytes=%lld\n", (long long)program.size());
+    std::printf("receive_ended_at_end_code=%d\n", ended ? 1 : 0);
+    std::printf("receive_command_s=%.1f\n", seconds);
+    std::printf("receive_rate_bytes_per_s=%.1f\n", rate);
+    std::printf("receive_rate_share_of_line=%.4f\n", rate / LineRate);
+    std::printf("receive_cnc_tx_bytes=%s\n", qPrintable(figures.value(u"tx_bytes"_s, u"?"_s)));
+    std::printf("receive_file_bytes=%lld\n", (long long)stored.size());
+    std::printf("receive_bytes_lost_or_wrong=%lld\n", (long long)Differences(stored, expected));
+    std::printf("receive_cpu_share=%.3f\n", cpu / seconds);
+    std::printf("receive_log_file_bytes=%lld\n", (long long)QFile(log.Filename).size());
+    std::printf("receive_peak_rss_kb=%ld\n", peak);
+    std::printf("receive_peak_rss_growth_kb=%ld\n", peak - peakBefore);
+    std::fflush(stdout);
+}
+
+void IdleReceive(const QTemporaryDir &dir, int seconds)
+{
+    TCncProcess cnc({u"--baud"_s, u"115200"_s, u"--no-flow"_s});
+    const TCfgSerial cfg = Config(cnc.Device);
+    TMySerialCom engine(&cfg);
+    TRSLog log;
+    log.LogItems = EveryItem();
+    TQuietFrontEnd front;
+    TTransferSession session(&engine, &log, &front);
+    // The window's counter looks at the transfer every 100 ms.
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, &counter, [&] { session.Progress(); });
+    counter.start(100);
+    QTimer::singleShot(seconds * 1000, &engine, [&] { session.Cancel(); });
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = CpuSeconds();
+    session.Receive(dir.filePath(u"idle.nc"_s));
+    const double cpu = CpuSeconds() - cpu0;
+    const double wall = double(clock.elapsed()) / 1000.0;
+    std::printf("idle_receive_wall_s=%.2f\n", wall);
+    std::printf("idle_receive_cpu_ms=%.1f\n", cpu * 1000.0);
+    std::printf("idle_receive_cpu_share=%.5f\n", cpu / wall);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"all"_s;
+    const QByteArray size = argc > 2 ? QByteArray(argv[2]) : QByteArray("10");
+    const QByteArray idle = argc > 3 ? QByteArray(argv[3]) : QByteArray("10");
+    if (part == u"all"_s) {
+        // Each part in a process of its own, so that each peak memory figure is its own.
+        for (const QString &one : {u"idle"_s, u"send"_s, u"receive"_s}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {one, QString::fromLatin1(size), QString::fromLatin1(idle)});
+            child.waitForFinished(-1);
+        }
+        return 0;
+    }
+    QTemporaryDir dir;
+    if (part == u"idle"_s) {
+        IdleReceive(dir, idle.toInt());
+        return 0;
+    }
+    const QByteArray program = PartProgram(qint64(size.toDouble() * 1024 * 1024));
+    std::printf("line_rate_bytes_per_s=%.0f\n", LineRate);
+    std::printf("%s_start_peak_rss_kb=%ld\n", qPrintable(part), PeakKb());
+    if (part == u"send"_s)
+        Send(dir, program);
+    else
+        Receive(dir, program);
+    return 0;
+}
