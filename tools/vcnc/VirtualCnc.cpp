@@ -436,8 +436,13 @@ void TVirtualCnc::Run()
                          {m_wake[0], POLLIN, 0},
                          {m_notify, POLLIN, 0}};
         const int count = m_notify >= 0 ? 3 : 2;
-        const int ms = timeout < 0 ? -1 : int(std::ceil(timeout * 1000.0));
-        const int ready = ::poll(fds, nfds_t(count), ms);
+        // Microseconds, not milliseconds: a character of a 115200 baud line lasts 87 us.
+        timespec ts{};
+        if (timeout >= 0) {
+            ts.tv_sec = time_t(timeout);
+            ts.tv_nsec = long((timeout - double(ts.tv_sec)) * 1e9);
+        }
+        const int ready = ::ppoll(fds, nfds_t(count), timeout < 0 ? nullptr : &ts, nullptr);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
