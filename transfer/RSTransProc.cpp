@@ -267,11 +267,13 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
         InBuffer.clear();
         OutBuffer.clear();
 
-        // Sleeps in the event loop when the turn found nothing left to do; the port's bytes,
-        // Cancel and the window's timer wake it.
-        const auto turn = [this](bool nothingToDo) {
+        // The end of a turn: sleeps in the event loop while no more than Idle characters wait
+        // (the port's bytes, Cancel and the window's timer wake it). The XON that may go out
+        // first looks at the queue too, and what it brings is not left waiting for the next
+        // event.
+        const auto turn = [this](qsizetype idle) {
             CheckXon();
-            PumpMessages(nothingToDo);
+            PumpMessages(InBuffer.size() <= idle);
         };
 
         while (linesToDrop > 0 && !m_stopped) {
@@ -282,7 +284,7 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
             }
             InBuffer.remove(0, taken);
             if (linesToDrop > 0)
-                turn(true);
+                turn(LookAhead);
         }
         if (m_stopped)
             return;
@@ -298,7 +300,7 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
                 // The start code stays first in the buffer.
                 InBuffer.remove(0, found ? i - 1 : i);
                 if (!found)
-                    turn(true);
+                    turn(0);
             }
         }
 
@@ -323,7 +325,7 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
                     WriteAndFlush(file, OutBuffer.first(ready));
                     OutBuffer.remove(0, ready);
                 }
-                turn(InBuffer.size() <= LookAhead);
+                turn(LookAhead);
             }
         }
 

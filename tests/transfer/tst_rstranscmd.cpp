@@ -14,6 +14,7 @@
 #include "transfer/RSCoding.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,24 +125,27 @@ private:
     std::uint64_t m_written = 0;
 };
 
-// A line whose CNC answers the request code 17 at once with Answer: the bytes are there at the
-// very next look at the event queue, as fast as any line could bring them.
+// A line whose CNC answers at once: when the port opens, and when the engine writes certain
+// bytes, the answer is there at the very next look at the event queue, as fast as any line could
+// bring it.
 class TAnsweringPort : public TComPort
 {
 public:
-    explicit TAnsweringPort(QByteArray answer) : m_answer(std::move(answer)) {}
+    // Answers[byte] comes once after the engine wrote that byte; Answers[-1] once at the open.
+    explicit TAnsweringPort(QMap<int, QByteArray> answers) : m_answers(std::move(answers)) {}
     void ApplySettings(const TComSettings &settings) override { m_settings = settings; }
     void Open() override { m_open = true; }
     void Close() override { m_open = false; }
     bool IsOpen() const override { return m_open; }
-    void Purge() override { m_waiting.clear(); }
+    void Purge() override
+    {
+        m_waiting.clear();
+        Answer(-1);
+    }
     bool WriteByte(std::uint8_t value) override
     {
         Written.append(char(value));
-        if (value == 17) {
-            m_waiting += m_answer;
-            QMetaObject::invokeMethod(this, &TComPort::RxChar, Qt::QueuedConnection);
-        }
+        Answer(value);
         return true;
     }
     bool WritePending() const override { return false; }
@@ -151,7 +155,14 @@ public:
     QByteArray Written;
 
 private:
-    QByteArray m_answer;
+    void Answer(int key)
+    {
+        if (!m_answers.contains(key))
+            return;
+        m_waiting += m_answers.take(key);
+        QMetaObject::invokeMethod(this, &TComPort::RxChar, Qt::QueuedConnection);
+    }
+    QMap<int, QByteArray> m_answers;
     QByteArray m_waiting;
     bool m_open = false;
 };
@@ -415,6 +426,7 @@ private slots:
     void receiveRequest_data();
     void receiveRequest();
     void requestAnsweredAtOnce();
+    void endCodeArrivingWithTheXon();
     void cancelReceive_data();
     void cancelReceive();
     void receiveFailures_data();
@@ -920,7 +932,7 @@ void TstRsTransCmd::requestAnsweredAtOnce()
     // after the request that look must not take the answer away from the receive.
     TCfgSerial cfg = Config(u"answering"_s);
     Apply(cfg, u"FlowControl=2;ReceiveWaitSignal=1"_s);
-    auto *port = new TAnsweringPort("%G1 X1\nM30\n");
+    auto *port = new TAnsweringPort({{17, "%G1 X1\nM30\n"}});
     TMySerialCom engine(&cfg, port);
     TRSLog log;
     TFakeFrontEnd front;
@@ -931,6 +943,31 @@ void TstRsTransCmd::requestAnsweredAtOnce()
     QVERIFY(!session.Receive(target));
     QCOMPARE(port->Written, QByteArray("\x13\x11"));
     QCOMPARE(ReadFile(target), QByteArray("%G1 X1\nM30\n"));
+}
+
+void TstRsTransCmd::endCodeArrivingWithTheXon()
+{
+    // The line outruns the receive (a whole burst at once): XOFF goes out, and the CNC's last
+    // characters, end code included, come in while the receive sends its XON. The receive must
+    // take them in without waiting for any further event.
+    TCfgSerial cfg = Config(u"answering"_s);
+    Apply(cfg, u"FlowControl=2;ReceiveFindStartEnd=1"_s);
+    const QByteArray burst = "%" + QByteArray(2100, 'x');
+    auto *port = new TAnsweringPort({{-1, burst}, {19, "y%\r\n\r\n"}});
+    TMySerialCom engine(&cfg, port);
+    TRSLog log;
+    TFakeFrontEnd front;
+    TTransferSession session(&engine, &log, &front);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"r.txt"_s);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, &engine, [&] { session.Cancel(); });
+    watchdog.start(3000);
+    QVERIFY(session.Receive(target));
+    QVERIFY(port->Written.startsWith("\x13"));
+    QVERIFY(port->Written.endsWith("\x11"));
+    QCOMPARE(ReadFile(target), burst + "y%");
 }
 
 void TstRsTransCmd::cancelReceive_data()
