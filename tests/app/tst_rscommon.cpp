@@ -1,5 +1,6 @@
 #include "app/RSCommon.h"
 #include "platform/Error.h"
+#include "tests/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,19 +15,6 @@ namespace
 {
 
 const QString kSettingsData = QStringLiteral(VESPIRA_TEST_DATA "/settings/");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Every field as "Name=value", so that a comparison shows which field differs.
 QStringList dump(const TAppliCfg &c)

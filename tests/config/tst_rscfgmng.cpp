@@ -1,6 +1,7 @@
 #include "app/RSCommon.h"
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
+#include "tests/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,6 @@ namespace
 {
 
 const QString kStoreData = QStringLiteral(VESPIRA_TEST_DATA "/store/");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Every field as "Name=value", in declared order, so that a comparison shows which differs.
 QStringList dump(const TCfgSerial &c)

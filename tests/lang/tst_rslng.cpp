@@ -1,6 +1,7 @@
 #include "app/RSCommon.h"
 #include "lang/RSLng.h"
 #include "platform/Error.h"
+#include "tests/lang/FakeLngTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,31 +11,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace
-{
-
-// Records what the loader hands to the main window.
-class FakeTarget : public TLngTarget
-{
-public:
-    bool SetElementText(int Number, const QString &Text) override
-    {
-        Texts.insert(Number, Text);
-        return true;
-    }
-    void SetHelpFile(const QString &Path) override
-    {
-        HelpFile = Path;
-        ++HelpCalls;
-    }
-
-    QMap<int, QString> Texts;
-    QString HelpFile;
-    int HelpCalls = 0;
-};
-
-} // namespace
 
 class TestRSLng : public QObject
 {
@@ -118,7 +94,7 @@ private slots:
 
     void applyLngLineDispatchesByNumber()
     {
-        FakeTarget target;
+        FakeLngTarget target;
         SetLngText(1000, QString());
         SetLngText(1231, u"before"_qs);
 
@@ -161,7 +137,7 @@ private slots:
                   "1101#Selezione {nome}\r\n"
                   "some words without a hash\r\n"
                   "1240#no line end");
-        FakeTarget target;
+        FakeLngTarget target;
         LoadLanguage(u"Prova"_qs, &target);
         QCOMPARE(target.Texts.value(1), u"&File"_qs);
         QCOMPARE(GetLngText(1015), u"Codice di inizio:"_qs);
@@ -205,7 +181,7 @@ private slots:
         writeFile(u"Italiano.lng"_qs, "1202#Informazione\r\n");
         writeFile(u"italiano.HLP"_qs, "help");
         QVERIFY(!LanguageFileExists(u"Klingon"_qs));
-        FakeTarget target;
+        FakeLngTarget target;
         LoadLanguage(u"Klingon"_qs, &target);
         QCOMPARE(GetLngText(1202), u"Informazione"_qs);
         QCOMPARE(target.HelpFile, FFolder + u"italiano.HLP"_qs);
@@ -226,7 +202,7 @@ private slots:
         writeFile(u"Italiano.lng"_qs, "1#&File\r\n");
         writeFile(u"Italiano.hlp"_qs, "help");
         writeFile(u"English.lng"_qs, "1#&File\r\n");
-        FakeTarget target;
+        FakeLngTarget target;
         LoadLanguage(u"italiano"_qs, &target);
         QCOMPARE(target.HelpFile, FFolder + u"Italiano.hlp"_qs);
         LoadLanguage(u"English"_qs, &target);
@@ -252,7 +228,7 @@ private slots:
                                    "1202#never reached\r\n");
         writeFile(u"Rotto.hlp"_qs, "help");
         SetLngText(1202, u"kept"_qs);
-        FakeTarget target;
+        FakeLngTarget target;
         try {
             LoadLanguage(u"Rotto"_qs, &target);
             QFAIL("the load went through a line without a number");

@@ -3,6 +3,8 @@
 #include "lang/RSLngDefault.h"
 #include "platform/Error.h"
 #include "platform/TextFile.h"
+#include "tests/TestFiles.h"
+#include "tests/lang/FakeLngTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,27 +18,6 @@
 
 namespace
 {
-
-class FakeTarget : public TLngTarget
-{
-public:
-    bool SetElementText(int Number, const QString &Text) override
-    {
-        Texts.insert(Number, Text);
-        return true;
-    }
-    void SetHelpFile(const QString &) override {}
-
-    QMap<int, QString> Texts;
-};
-
-QByteArray readBytes(const QString &Path)
-{
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 const QString kReference = QStringLiteral(VESPIRA_TEST_DATA "/language/Italiano.lng");
 const QString kEnglish = QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng");
@@ -124,7 +105,7 @@ private slots:
     void roundTripThroughTheLoader()
     {
         WriteDefaultLanguageFile();
-        FakeTarget target;
+        FakeLngTarget target;
         LoadLanguage(u"Italiano"_qs, &target);
         QCOMPARE(GetLngText(1201), u"Errore"_qs);
         QCOMPARE(GetLngText(1015), u"Codice di inizio:"_qs);

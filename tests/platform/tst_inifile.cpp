@@ -1,5 +1,6 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "tests/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,19 +29,6 @@ const QByteArray kSample = "; Vespira\r\n"
                            "Formula=a=b\r\n"
                            "[Preference]\r\n"
                            "Late=1\r\n";
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 
