@@ -760,8 +760,10 @@ void TstRsTrans::closeAfterSendKeepsTail()
     TVcncOptions options = Plain();
     options.Baud = baud;
     if (slowCnc) {
+        // Room above the XOFF mark for the whole program: a CNC thread that wakes late on a
+        // busy machine takes a burst, which must not overflow it here.
         options.FlowControl = true;
-        options.BufferSize = 1024;
+        options.BufferSize = 4096;
         options.HighWater = 256;
         options.LowWater = 64;
         options.DrainRate = baud / 10.0 / 2;
