@@ -296,6 +296,12 @@ bool TTransferSession::Send(const QStringList &Paths)
                 throw;
             }
             m_doneBefore += std::max<qint64>(0, QFileInfo(path).size());
+            // The last file counts as sent only once its tail has left the port: the close
+            // waits for it, and a Cancel meanwhile discards it and stops the send.
+            if (i == count - 1 && !cfg.StayOpen) {
+                engine.CloseComPort();
+                portUsed = false;
+            }
             m_frontEnd->AddFollowup(FillText(GetLngText(engine.Stopped() ? 1236 : 1235)));
             if (result == 1) {
                 m_frontEnd->ShowSendError(GetLngText(1232), {cfg.SendRemoveLines});

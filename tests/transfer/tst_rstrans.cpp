@@ -5,6 +5,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tests/transfer/VirtualCncRig.h"
 #include "tools/vcnc/VirtualCnc.h"
 
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -43,33 +45,6 @@ public:
     bool IsWaitingForSignal() const { return WaitingForSignal; }
     std::uint8_t Mode() const { return FlowMode; }
     bool Xoff() const { return XoffActive; }
-};
-
-// A virtual CNC served by a thread of its own for the length of a test.
-class Cnc
-{
-public:
-    explicit Cnc(TVcncOptions options) : m_cnc(WithoutExit(std::move(options)))
-    {
-        m_cnc.Create();
-        m_thread = std::thread([this] { m_cnc.Run(); });
-    }
-    ~Cnc()
-    {
-        m_cnc.Stop();
-        m_thread.join();
-    }
-    TVirtualCnc *operator->() { return &m_cnc; }
-    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
-
-private:
-    static TVcncOptions WithoutExit(TVcncOptions o)
-    {
-        o.ExitOnClose = false;
-        return o;
-    }
-    TVirtualCnc m_cnc;
-    std::thread m_thread;
 };
 
 TVcncOptions Plain()
@@ -139,34 +114,6 @@ public:
 
 private:
     bool m_open = false;
-};
-
-// The PC's output held on the device, as a CNC holds it with CTS off: the test's own handle
-// stops the terminal's output until Release().
-class THeldOutput
-{
-public:
-    explicit THeldOutput(const QString &path)
-        : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
-    {
-        if (m_fd >= 0)
-            ::tcflow(m_fd, TCOOFF);
-    }
-    ~THeldOutput() { Close(); }
-    bool IsValid() const { return m_fd >= 0; }
-    void Release()
-    {
-        if (m_fd >= 0)
-            ::tcflow(m_fd, TCOON);
-    }
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(std::exchange(m_fd, -1));
-    }
-
-private:
-    int m_fd;
 };
 
 // Collects the status codes an engine raises.
@@ -553,7 +500,9 @@ void TstRsTrans::softwareFlowAgainstSmallBuffer()
     options.BufferSize = 1024;
     options.HighWater = 256;
     options.LowWater = 64;
-    options.DrainRate = baud > 0 ? baud / 10.0 / 2 : 4000; // the CNC works at half the line
+    // The CNC works at half the line, and never faster than a loaded machine surely sends, so
+    // that its buffer does reach the XOFF mark.
+    options.DrainRate = baud > 0 ? std::min(baud / 10.0 / 2, 1500.0) : 4000;
     Cnc cnc(options);
     TCfgSerial cfg = Config(cnc.Path(), 2);
     TTestSerialCom engine(&cfg);

@@ -10,6 +10,7 @@
 #include "log/RSLog.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tests/transfer/VirtualCncRig.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
 
@@ -35,36 +36,6 @@ namespace
 {
 
 constexpr int Long = 20000; // ms: generous, for a loaded machine
-
-// A virtual CNC served by a thread of its own for the length of a test.
-class Cnc
-{
-public:
-    explicit Cnc(TVcncOptions options) : m_cnc(WithoutExit(std::move(options)))
-    {
-        m_cnc.Create();
-        m_thread = std::thread([this] { m_cnc.Run(); });
-    }
-    ~Cnc()
-    {
-        m_cnc.Stop();
-        m_thread.join();
-    }
-    TVirtualCnc *operator->() { return &m_cnc; }
-    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
-    QByteArray Received() const { return QByteArray::fromStdString(m_cnc.Received()); }
-    void Send(const std::string &bytes) { m_cnc.Send(bytes); }
-    TVcncStats Stats() const { return m_cnc.Stats(); }
-
-private:
-    static TVcncOptions WithoutExit(TVcncOptions o)
-    {
-        o.ExitOnClose = false;
-        return o;
-    }
-    TVirtualCnc m_cnc;
-    std::thread m_thread;
-};
 
 // The real port, with one thing a pseudo-terminal lacks: a UART's drain. On a real line a byte
 // has left the wire when the engine's write returns, so the discard of pending output when a

@@ -1,0 +1,79 @@
+#pragma once
+
+// Pieces shared by the tests that run a transfer against the virtual CNC on a pseudo-terminal.
+
+#include "tools/vcnc/VirtualCnc.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+// A virtual CNC served by a thread of its own for the length of a test.
+class Cnc
+{
+public:
+    explicit Cnc(TVcncOptions options) : m_cnc(WithoutExit(std::move(options)))
+    {
+        m_cnc.Create();
+        m_thread = std::thread([this] { m_cnc.Run(); });
+    }
+    ~Cnc()
+    {
+        m_cnc.Stop();
+        m_thread.join();
+    }
+    Cnc(const Cnc &) = delete;
+    Cnc &operator=(const Cnc &) = delete;
+
+    TVirtualCnc *operator->() { return &m_cnc; }
+    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
+    QByteArray Received() const { return QByteArray::fromStdString(m_cnc.Received()); }
+    void Send(const std::string &bytes) { m_cnc.Send(bytes); }
+    TVcncStats Stats() const { return m_cnc.Stats(); }
+
+private:
+    static TVcncOptions WithoutExit(TVcncOptions o)
+    {
+        o.ExitOnClose = false;
+        return o;
+    }
+    TVirtualCnc m_cnc;
+    std::thread m_thread;
+};
+
+// Holds the PC's output on the device, as a CNC holding CTS off does, until released.
+class THeldOutput
+{
+public:
+    explicit THeldOutput(const QString &path)
+        : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+        if (m_fd >= 0)
+            ::tcflow(m_fd, TCOOFF);
+    }
+    ~THeldOutput() { Close(); }
+    THeldOutput(const THeldOutput &) = delete;
+    THeldOutput &operator=(const THeldOutput &) = delete;
+
+    bool IsValid() const { return m_fd >= 0; }
+    void Release()
+    {
+        if (m_fd >= 0)
+            ::tcflow(m_fd, TCOON);
+    }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    int m_fd;
+};
