@@ -2,6 +2,7 @@
 // send throughput, the CPU used while a send waits for XON, and the bytes that still reach the
 // CNC after its XOFF. Prints key=value lines.
 #include "config/RSCfgmng.h"
+#include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSTrans.h"
 
@@ -45,27 +46,6 @@ public:
     bool Xoff() const { return XoffActive; }
 };
 
-class Cnc
-{
-public:
-    explicit Cnc(TVcncOptions o) : m_cnc((o.ExitOnClose = false, o))
-    {
-        m_cnc.Create();
-        m_thread = std::thread([this] { m_cnc.Run(); });
-    }
-    ~Cnc()
-    {
-        m_cnc.Stop();
-        m_thread.join();
-    }
-    TVirtualCnc *operator->() { return &m_cnc; }
-    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
-
-private:
-    TVirtualCnc m_cnc;
-    std::thread m_thread;
-};
-
 TCfgSerial Config(const QString &port, std::uint8_t flow, const QString &speed)
 {
     TCfgSerial cfg;
@@ -90,7 +70,7 @@ void Throughput(const char *name, std::uint8_t flow, int count)
 {
     TVcncOptions o;
     o.FlowControl = flow == 2;
-    Cnc cnc(o);
+    TServedCnc cnc(o);
     const TCfgSerial cfg = Config(cnc.Path(), flow, u"256000"_s);
     TBenchSerialCom engine(&cfg);
     engine.SetupComPort();
@@ -117,7 +97,7 @@ void XonWait(int seconds)
 {
     TVcncOptions o;
     o.FlowControl = false;
-    Cnc cnc(o);
+    TServedCnc cnc(o);
     const TCfgSerial cfg = Config(cnc.Path(), 2, u"9600"_s);
     TBenchSerialCom engine(&cfg);
     engine.SetupComPort();
@@ -146,7 +126,7 @@ void AfterXoff(long baud, int count, bool realtime)
     o.HighWater = 256;
     o.LowWater = 64;
     o.DrainRate = baud / 10.0 / 2; // the CNC works at half the line's pace
-    Cnc cnc(o);
+    TServedCnc cnc(o);
     const TCfgSerial cfg = Config(cnc.Path(), 2, QString::number(baud));
     TBenchSerialCom engine(&cfg);
     std::vector<double> txTimes;

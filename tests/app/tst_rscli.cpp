@@ -3,6 +3,7 @@
 // so that what is checked is what a script and a CNC would see.
 #include "app/RSCli.h"
 
+#include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
 
@@ -189,34 +190,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A virtual CNC served by a thread of its own for the length of a test.
-class TCnc
+// The CNC of these tests takes no part in flow control.
+TVcncOptions Serving(TVcncOptions o)
 {
-public:
-    explicit TCnc(TVcncOptions options) : m_cnc(Serving(std::move(options)))
-    {
-        m_cnc.Create();
-        m_thread = std::thread([this] { m_cnc.Run(); });
-    }
-    ~TCnc()
-    {
-        m_cnc.Stop();
-        m_thread.join();
-    }
-    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
-    QByteArray Received() const { return QByteArray::fromStdString(m_cnc.Received()); }
-    TVcncStats Stats() const { return m_cnc.Stats(); }
-
-private:
-    static TVcncOptions Serving(TVcncOptions o)
-    {
-        o.ExitOnClose = false;
-        o.FlowControl = false;
-        return o;
-    }
-    TVirtualCnc m_cnc;
-    std::thread m_thread;
-};
+    o.FlowControl = false;
+    return o;
+}
 
 // A CNC that punches program in the given coding once the PC has opened the line.
 TVcncOptions Punching(const QString &file, int coding, int trailingNuls, int requestCode = -1)
@@ -442,7 +421,7 @@ void TestRSCli::send()
     QFETCH(int, endNulls);
 
     TProgramFolder folder;
-    TCnc cnc(TVcncOptions{});
+    TServedCnc cnc(Serving(TVcncOptions{}));
     TMachine mill{"Mill", coding, "37", "37"};
     mill.StartNulls = startNulls;
     mill.EndNulls = endNulls;
@@ -501,7 +480,7 @@ void TestRSCli::receive()
 
     TProgramFolder folder;
     folder.Write(u"punch.nc"_s, "FEED\r\n" + Flange);
-    TCnc cnc(Punching(folder.Path(u"punch.nc"_s), coding, 10, request ? 17 : -1));
+    TServedCnc cnc(Serving(Punching(folder.Path(u"punch.nc"_s), coding, 10, request ? 17 : -1)));
     TMachine mill{"Mill", coding, "37", "37", "17"};
     mill.ReceiveFindStartEnd = true;
     mill.ReceiveWaitSignal = request;
@@ -541,7 +520,7 @@ void TestRSCli::interrupt()
 
     TProgramFolder folder;
     folder.Write(u"punch.nc"_s, punched);
-    TCnc cnc(Punching(folder.Path(u"punch.nc"_s), 0, 0));
+    TServedCnc cnc(Serving(Punching(folder.Path(u"punch.nc"_s), 0, 0)));
     TMachine mill{"Mill", 0, "37", "37"};
     mill.ReceiveFindStartEnd = findStartEnd;
     folder.WriteStore({mill});
@@ -583,7 +562,7 @@ void TestRSCli::promptAndProgressOnTerminal()
     TProgramFolder folder;
     TVcncOptions paced;
     paced.Baud = 19200; // about two seconds for the program
-    TCnc cnc(paced);
+    TServedCnc cnc(Serving(paced));
     TMachine mill{"Mill"};
     mill.MessageBefore = true;
     folder.WriteStore({mill});

@@ -5,7 +5,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
-#include "tests/transfer/VirtualCncRig.h"
+#include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 
 #include <QSignalSpy>
@@ -221,7 +221,7 @@ void TstRsTrans::setupComPort()
     QFETCH(QString, stopBits);
     QFETCH(int, flowControl);
 
-    Cnc cnc(Plain());
+    TServedCnc cnc(Plain());
     TCfgSerial cfg = Config(cnc.Path(), std::uint8_t(flowControl));
     cfg.Speed = speed;
     cfg.Parity = std::uint8_t(parity);
@@ -248,7 +248,7 @@ void TstRsTrans::setupComPort()
 
 void TstRsTrans::openAndClose()
 {
-    Cnc cnc(Plain());
+    TServedCnc cnc(Plain());
     TCfgSerial cfg = Config(cnc.Path());
     TTestSerialCom engine(&cfg);
     Statuses status(engine);
@@ -280,8 +280,8 @@ void TstRsTrans::openAndClose()
 
 void TstRsTrans::newPortNameReopens()
 {
-    Cnc first(Plain());
-    Cnc second(Plain());
+    TServedCnc first(Plain());
+    TServedCnc second(Plain());
     TCfgSerial cfg = Config(first.Path());
     TTestSerialCom engine(&cfg);
     engine.SetupComPort();
@@ -327,7 +327,7 @@ void TstRsTrans::openErrors()
 
 void TstRsTrans::portInUse()
 {
-    Cnc cnc(Plain());
+    TServedCnc cnc(Plain());
     TCfgSerial cfg = Config(cnc.Path());
     TTestSerialCom first(&cfg);
     TTestSerialCom second(&cfg);
@@ -351,7 +351,7 @@ void TstRsTrans::permissionDenied()
 {
     if (::geteuid() == 0)
         QSKIP("root may open any device");
-    Cnc cnc(Plain());
+    TServedCnc cnc(Plain());
     const QByteArray path = cnc.Path().toLocal8Bit();
     QCOMPARE(::chmod(path.constData(), 0), 0);
     TCfgSerial cfg = Config(cnc.Path());
@@ -382,7 +382,7 @@ void TstRsTrans::sendByteExact()
     QFETCH(long, baud);
     TVcncOptions options = Plain();
     options.Baud = baud;
-    Cnc cnc(options);
+    TServedCnc cnc(options);
     TCfgSerial cfg = Config(cnc.Path(), std::uint8_t(flowControl));
     TTestSerialCom engine(&cfg);
     QList<int> values;
@@ -426,7 +426,7 @@ void TstRsTrans::controlCodesOutsideSoftwareFlow_data()
 void TstRsTrans::controlCodesOutsideSoftwareFlow()
 {
     QFETCH(int, flowControl);
-    Cnc cnc(Plain());
+    TServedCnc cnc(Plain());
     TCfgSerial cfg = Config(cnc.Path(), std::uint8_t(flowControl));
     TTestSerialCom engine(&cfg);
     Statuses status(engine);
@@ -455,7 +455,7 @@ void TstRsTrans::controlCodesOutsideSoftwareFlow()
 
 void TstRsTrans::xoffHoldsSend()
 {
-    Cnc cnc(Plain());
+    TServedCnc cnc(Plain());
     TCfgSerial cfg = Config(cnc.Path(), 2);
     TTestSerialCom engine(&cfg);
     Statuses status(engine);
@@ -503,7 +503,7 @@ void TstRsTrans::softwareFlowAgainstSmallBuffer()
     // The CNC works at half the line, and never faster than a loaded machine surely sends, so
     // that its buffer does reach the XOFF mark.
     options.DrainRate = baud > 0 ? std::min(baud / 10.0 / 2, 1500.0) : 4000;
-    Cnc cnc(options);
+    TServedCnc cnc(options);
     TCfgSerial cfg = Config(cnc.Path(), 2);
     TTestSerialCom engine(&cfg);
     Statuses status(engine);
@@ -528,7 +528,7 @@ void TstRsTrans::softwareFlowAgainstSmallBuffer()
 
 void TstRsTrans::stopEndsXonWait()
 {
-    Cnc cnc(Plain());
+    TServedCnc cnc(Plain());
     TCfgSerial cfg = Config(cnc.Path(), 2);
     TTestSerialCom engine(&cfg);
     engine.SetupComPort();
@@ -561,7 +561,7 @@ void TstRsTrans::storeSendsXoffAndXon()
     options.Baud = 115200;
     options.SendFile = file.toStdString();
     options.RequestCode = 'G';
-    Cnc cnc(options);
+    TServedCnc cnc(options);
     TCfgSerial cfg = Config(cnc.Path(), 2);
     TTestSerialCom engine(&cfg);
     Statuses status(engine);
@@ -625,7 +625,7 @@ void TstRsTrans::watchForRequestCode()
 {
     QFETCH(QString, sendCode);
     QFETCH(bool, found);
-    Cnc cnc(Plain());
+    TServedCnc cnc(Plain());
     TCfgSerial cfg = Config(cnc.Path(), 2);
     cfg.SendCode = sendCode;
     TTestSerialCom engine(&cfg);
@@ -649,7 +649,7 @@ void TstRsTrans::watchForRequestCode()
 void TstRsTrans::deviceVanishesDuringWait()
 {
     Reports reports;
-    auto cnc = std::make_unique<Cnc>(Plain());
+    auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path(), 2);
     TTestSerialCom engine(&cfg);
     Statuses status(engine);
@@ -679,7 +679,7 @@ void TstRsTrans::deviceVanishesDuringWait()
 void TstRsTrans::deviceVanishesWhileIdle()
 {
     Reports reports;
-    auto cnc = std::make_unique<Cnc>(Plain());
+    auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path());
     TTestSerialCom engine(&cfg);
     engine.SetupComPort();
@@ -717,7 +717,7 @@ void TstRsTrans::closeAfterSendKeepsTail()
         options.LowWater = 64;
         options.DrainRate = baud / 10.0 / 2;
     }
-    Cnc cnc(options);
+    TServedCnc cnc(options);
     TCfgSerial cfg = Config(cnc.Path(), std::uint8_t(flowControl));
     cfg.Speed = QString::number(baud > 0 ? baud : 115200);
     TTestSerialCom engine(&cfg);
@@ -756,7 +756,7 @@ void TstRsTrans::closeWithHeldOutput()
     QFETCH(QString, end);
     QFETCH(bool, delivered);
     Reports reports;
-    auto cnc = std::make_unique<Cnc>(Plain());
+    auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path(), 1);
     TTestSerialCom engine(&cfg);
     Statuses status(engine);

@@ -10,7 +10,7 @@
 #include "log/RSLog.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
-#include "tests/transfer/VirtualCncRig.h"
+#include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
 
@@ -236,7 +236,7 @@ TCfgSerial Config(const QString &port)
 // Everything a command needs, on one CNC.
 struct Rig {
     explicit Rig(TVcncOptions options = Plain())
-        : cnc(std::make_unique<Cnc>(std::move(options))), cfg(Config(cnc->Path())),
+        : cnc(std::make_unique<TServedCnc>(std::move(options))), cfg(Config(cnc->Path())),
           engine(&cfg, new TDrainedPort([this] {
               return cnc ? cnc->Stats().RxBytes : std::numeric_limits<std::uint64_t>::max();
           })),
@@ -292,7 +292,7 @@ struct Rig {
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<Cnc> cnc;
+    std::unique_ptr<TServedCnc> cnc;
     TCfgSerial cfg;
     TMySerialCom engine;
     TRSLog log;

@@ -8,6 +8,7 @@
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
@@ -44,28 +45,6 @@ namespace
 {
 
 constexpr int Long = 20000;
-
-class Cnc
-{
-public:
-    explicit Cnc(TVcncOptions options) : m_cnc((options.ExitOnClose = false, options))
-    {
-        m_cnc.Create();
-        m_thread = std::thread([this] { m_cnc.Run(); });
-    }
-    ~Cnc()
-    {
-        m_cnc.Stop();
-        m_thread.join();
-    }
-    TVirtualCnc *operator->() { return &m_cnc; }
-    QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
-    QByteArray Received() const { return QByteArray::fromStdString(m_cnc.Received()); }
-
-private:
-    TVirtualCnc m_cnc;
-    std::thread m_thread;
-};
 
 TVcncOptions Plain(long baud = 0)
 {
@@ -139,7 +118,7 @@ struct Rig {
         QDir(dir.path()).mkpath(u"prog"_s);
         QDir(dir.path()).mkpath(u"parts/sub"_s);
         QDir(dir.path()).mkpath(u"other"_s);
-        cnc = std::make_unique<Cnc>(std::move(options));
+        cnc = std::make_unique<TServedCnc>(std::move(options));
         window = std::make_unique<TFMain>(dir.filePath(u"prog/vespira"_s), QStringList());
         window->show();
         window->activateWindow();
@@ -221,7 +200,7 @@ struct Rig {
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<Cnc> cnc;
+    std::unique_ptr<TServedCnc> cnc;
     std::unique_ptr<TFMain> window;
     TTransferWindow *transfer = nullptr;
     QStringList reports;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Pieces shared by the tests that run a transfer against the virtual CNC on a pseudo-terminal.
+// A virtual CNC served in the same process, for the tests and benchmarks that run a transfer
+// against it on a pseudo-terminal, and a way to hold the PC's output as a CNC would.
 
 #include "tools/vcnc/VirtualCnc.h"
 
@@ -16,21 +17,21 @@
 #include <unistd.h>
 
 // A virtual CNC served by a thread of its own for the length of a test.
-class Cnc
+class TServedCnc
 {
 public:
-    explicit Cnc(TVcncOptions options) : m_cnc(WithoutExit(std::move(options)))
+    explicit TServedCnc(TVcncOptions options) : m_cnc(WithoutExit(std::move(options)))
     {
         m_cnc.Create();
         m_thread = std::thread([this] { m_cnc.Run(); });
     }
-    ~Cnc()
+    ~TServedCnc()
     {
         m_cnc.Stop();
         m_thread.join();
     }
-    Cnc(const Cnc &) = delete;
-    Cnc &operator=(const Cnc &) = delete;
+    TServedCnc(const TServedCnc &) = delete;
+    TServedCnc &operator=(const TServedCnc &) = delete;
 
     TVirtualCnc *operator->() { return &m_cnc; }
     QString Path() const { return QString::fromStdString(m_cnc.DevicePath()); }
