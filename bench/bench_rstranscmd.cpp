@@ -2,7 +2,7 @@
 // as a program of its own (so that the memory figures are this program's alone): the rate
 // achieved on a line paced at 115200 baud as a share of the line's rate, the bytes lost, the
 // peak memory, and the CPU used while a receive waits for data that does not come.
-// Usage: bench_rstranscmd [all|send|receive|idle] [megabytes, default 10]
+// Usage: bench_rstranscmd [all|send|receive|idle|unpaced] [megabytes, default 10]
 //                         [seconds of the idle receive, default 10]
 // Prints key=value lines.
 #include "config/RSCfgmng.h"
@@ -148,7 +148,8 @@ qint64 Differences(const QByteArray &a, const QByteArray &b)
     return n;
 }
 
-void Send(const QTemporaryDir &dir, const QByteArray &program)
+void Send(const QTemporaryDir &dir, const QByteArray &program, const QString &baud,
+          const char *name)
 {
     const QString file = dir.filePath(u"send.nc"_s);
     const QString output = dir.filePath(u"send.out"_s);
@@ -159,8 +160,8 @@ void Send(const QTemporaryDir &dir, const QByteArray &program)
             qFatal("cannot write the part program");
     }
     const long peakBefore = PeakKb();
-    TCncProcess cnc({u"--baud"_s, u"115200"_s, u"--no-flow"_s, u"--realtime"_s, u"--output"_s,
-                     output, u"--stats"_s, stats});
+    TCncProcess cnc({u"--baud"_s, baud, u"--no-flow"_s, u"--realtime"_s, u"--output"_s, output,
+                     u"--stats"_s, stats});
     const TCfgSerial cfg = Config(cnc.Device);
     TMySerialCom engine(&cfg);
     TRSLog log;
@@ -192,22 +193,23 @@ void Send(const QTemporaryDir &dir, const QByteArray &program)
     // The line's time: from the first byte written to the last; each write waits for the line.
     const double lineSeconds = double(last - first) / 1e9 + 1.0 / LineRate;
     const double rate = double(program.size()) / lineSeconds;
-    std::printf("send_bytes=%lld\n", (long long)program.size());
-    std::printf("send_completed=%d\n", sent ? 1 : 0);
-    std::printf("send_command_s=%.1f\n", seconds);
-    std::printf("send_rate_bytes_per_s=%.1f\n", rate);
-    std::printf("send_rate_share_of_line=%.4f\n", rate / LineRate);
-    std::printf("send_bytes_received_by_cnc=%lld\n", (long long)received.size());
-    std::printf("send_bytes_lost_or_wrong=%lld\n", (long long)Differences(received, program));
-    std::printf("send_cnc_overflows=%s\n", qPrintable(figures.value(u"overflows"_s, u"?"_s)));
-    std::printf("send_cpu_share=%.3f\n", cpu / seconds);
-    std::printf("send_log_file_bytes=%lld\n", (long long)QFile(log.Filename).size());
-    std::printf("send_peak_rss_kb=%ld\n", peak);
-    std::printf("send_peak_rss_growth_kb=%ld\n", peak - peakBefore);
+    std::printf("%s_bytes=%lld\n", name, (long long)program.size());
+    std::printf("%s_completed=%d\n", name, sent ? 1 : 0);
+    std::printf("%s_command_s=%.1f\n", name, seconds);
+    std::printf("%s_rate_bytes_per_s=%.1f\n", name, rate);
+    std::printf("%s_rate_share_of_line=%.4f\n", name, rate / LineRate);
+    std::printf("%s_bytes_received_by_cnc=%lld\n", name, (long long)received.size());
+    std::printf("%s_bytes_lost_or_wrong=%lld\n", name, (long long)Differences(received, program));
+    std::printf("%s_cnc_overflows=%s\n", name, qPrintable(figures.value(u"overflows"_s, u"?"_s)));
+    std::printf("%s_cpu_share=%.3f\n", name, cpu / seconds);
+    std::printf("%s_log_file_bytes=%lld\n", name, (long long)QFile(log.Filename).size());
+    std::printf("%s_peak_rss_kb=%ld\n", name, peak);
+    std::printf("%s_peak_rss_growth_kb=%ld\n", name, peak - peakBefore);
     std::fflush(stdout);
 }
 
-void Receive(const QTemporaryDir &dir, const QByteArray &program)
+void Receive(const QTemporaryDir &dir, const QByteArray &program, const QString &baud,
+             const char *name)
 {
     const QString punch = dir.filePath(u"punch.nc"_s);
     const QString target = dir.filePath(u"received.nc"_s);
@@ -218,7 +220,7 @@ void Receive(const QTemporaryDir &dir, const QByteArray &program)
             qFatal("cannot write the part program");
     }
     const long peakBefore = PeakKb();
-    TCncProcess cnc({u"--baud"_s, u"115200"_s, u"--no-flow"_s, u"--realtime"_s, u"--send"_s, punch,
+    TCncProcess cnc({u"--baud"_s, baud, u"--no-flow"_s, u"--realtime"_s, u"--send"_s, punch,
                      u"--delay"_s, u"300"_s, u"--trailing-nuls"_s, u"10"_s, u"--stats"_s, stats});
     TCfgSerial cfg = Config(cnc.Device);
     cfg.ReceiveFindStartEnd = true;
@@ -253,18 +255,18 @@ void Receive(const QTemporaryDir &dir, const QByteArray &program)
     const double lineSeconds = double(last - first) / 1e9;
     const double rate = double(program.size() + 10) / lineSeconds;
     const QMap<QString, QString> figures = ReadFigures(stats);
-    std::printf("receive_bytes=%lld\n", (long long)program.size());
-    std::printf("receive_ended_at_end_code=%d\n", ended ? 1 : 0);
-    std::printf("receive_command_s=%.1f\n", seconds);
-    std::printf("receive_rate_bytes_per_s=%.1f\n", rate);
-    std::printf("receive_rate_share_of_line=%.4f\n", rate / LineRate);
-    std::printf("receive_cnc_tx_bytes=%s\n", qPrintable(figures.value(u"tx_bytes"_s, u"?"_s)));
-    std::printf("receive_file_bytes=%lld\n", (long long)stored.size());
-    std::printf("receive_bytes_lost_or_wrong=%lld\n", (long long)Differences(stored, expected));
-    std::printf("receive_cpu_share=%.3f\n", cpu / seconds);
-    std::printf("receive_log_file_bytes=%lld\n", (long long)QFile(log.Filename).size());
-    std::printf("receive_peak_rss_kb=%ld\n", peak);
-    std::printf("receive_peak_rss_growth_kb=%ld\n", peak - peakBefore);
+    std::printf("%s_bytes=%lld\n", name, (long long)program.size());
+    std::printf("%s_ended_at_end_code=%d\n", name, ended ? 1 : 0);
+    std::printf("%s_command_s=%.1f\n", name, seconds);
+    std::printf("%s_rate_bytes_per_s=%.1f\n", name, rate);
+    std::printf("%s_rate_share_of_line=%.4f\n", name, rate / LineRate);
+    std::printf("%s_cnc_tx_bytes=%s\n", name, qPrintable(figures.value(u"tx_bytes"_s, u"?"_s)));
+    std::printf("%s_file_bytes=%lld\n", name, (long long)stored.size());
+    std::printf("%s_bytes_lost_or_wrong=%lld\n", name, (long long)Differences(stored, expected));
+    std::printf("%s_cpu_share=%.3f\n", name, cpu / seconds);
+    std::printf("%s_log_file_bytes=%lld\n", name, (long long)QFile(log.Filename).size());
+    std::printf("%s_peak_rss_kb=%ld\n", name, peak);
+    std::printf("%s_peak_rss_growth_kb=%ld\n", name, peak - peakBefore);
     std::fflush(stdout);
 }
 
@@ -304,7 +306,7 @@ int main(int argc, char **argv)
     const QByteArray idle = argc > 3 ? QByteArray(argv[3]) : QByteArray("10");
     if (part == u"all"_s) {
         // Each part in a process of its own, so that each peak memory figure is its own.
-        for (const QString &one : {u"idle"_s, u"send"_s, u"receive"_s}) {
+        for (const QString &one : {u"idle"_s, u"send"_s, u"receive"_s, u"unpaced"_s}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(),
@@ -322,8 +324,13 @@ int main(int argc, char **argv)
     std::printf("line_rate_bytes_per_s=%.0f\n", LineRate);
     std::printf("%s_start_peak_rss_kb=%ld\n", qPrintable(part), PeakKb());
     if (part == u"send"_s)
-        Send(dir, program);
-    else
-        Receive(dir, program);
+        Send(dir, program, u"115200"_s, "send");
+    else if (part == u"receive"_s)
+        Receive(dir, program, u"115200"_s, "receive");
+    else {
+        // The line as fast as the system goes: what the program itself can carry.
+        Send(dir, program, u"0"_s, "send_unpaced");
+        Receive(dir, program, u"0"_s, "receive_unpaced");
+    }
     return 0;
 }
