@@ -551,7 +551,9 @@ void TstRsTrans::storeSendsXoffAndXon()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"punch.txt"_s);
-    const QByteArray data = Pattern(2100);
+    // Well past the XOFF mark: the test looks at the line between sleeps of 10 ms, and a paced
+    // 115200 baud line brings 115 characters in that time.
+    const QByteArray data = Pattern(2600);
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -583,7 +585,7 @@ void TstRsTrans::storeSendsXoffAndXon()
     // The 2049th waiting character sends XOFF, and so does each one after it.
     QCOMPARE(sizesAtXoff.first(), 2049);
     const int waiting = int(engine.In().size());
-    QVERIFY(waiting < 2100);
+    QVERIFY(waiting < 2600);
     QCOMPARE(sizesAtXoff.size(), waiting - 2048);
     QCOMPARE(status.Count(scXoffSent), waiting - 2048);
     QCOMPARE(codes.count(19), waiting - 2048);
@@ -602,7 +604,7 @@ void TstRsTrans::storeSendsXoffAndXon()
     QCOMPARE(codes.count(17), 1);
 
     // The punch goes on to its end, in order.
-    QTRY_COMPARE_WITH_TIMEOUT(engine.NbTransmittedChar(), 2101, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.NbTransmittedChar(), 2601, Long);
     QCOMPARE(status.Count(scXonSent), 1);
     stored += engine.In();
     QVERIFY(stored.contains('!'));
