@@ -232,6 +232,17 @@ void TTransferSession::EndCommand(TTransferFrontEnd::TKind Kind)
     m_frontEnd->TransferFinished(Kind);
 }
 
+void TTransferSession::BeginCommand(TTransferFrontEnd::TKind Kind, qint64 Total)
+{
+    m_busy = true;
+    m_kind = Kind;
+    m_total = Total;
+    m_doneBefore = 0;
+    m_frontEnd->PrepareTransfer(m_kind);
+    LogConfigSummary();
+    m_transferStart = Clock();
+}
+
 bool TTransferSession::Send(const QStringList &Paths)
 {
     if (Paths.isEmpty() || m_busy)
@@ -239,16 +250,10 @@ bool TTransferSession::Send(const QStringList &Paths)
     TMySerialCom &engine = *m_engine;
     const TCfgSerial &cfg = *engine.Config();
 
-    m_busy = true;
-    m_kind = TTransferFrontEnd::TKind::Send;
-    m_total = 0;
-    m_doneBefore = 0;
+    qint64 total = 0;
     for (const QString &path : Paths)
-        m_total += std::max<qint64>(0, QFileInfo(path).size());
-
-    m_frontEnd->PrepareTransfer(m_kind);
-    LogConfigSummary();
-    m_transferStart = Clock();
+        total += std::max<qint64>(0, QFileInfo(path).size());
+    BeginCommand(TTransferFrontEnd::TKind::Send, total);
     engine.SetStopped(false);
     engine.SetNbTransmittedChar(0);
     m_frontEnd->SetTransferState(true);
@@ -327,13 +332,7 @@ bool TTransferSession::Receive(const QString &FileName)
     TMySerialCom &engine = *m_engine;
     const TCfgSerial &cfg = *engine.Config();
 
-    m_busy = true;
-    m_kind = TTransferFrontEnd::TKind::Receive;
-    m_total = -1;
-    m_doneBefore = 0;
-    m_frontEnd->PrepareTransfer(m_kind);
-    LogConfigSummary();
-    m_transferStart = Clock();
+    BeginCommand(TTransferFrontEnd::TKind::Receive, -1);
 
     bool endCodeReached = false;
     bool portOpened = false;

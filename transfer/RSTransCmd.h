@@ -117,6 +117,9 @@ private:
     void TxValue(int Value);
     void RxValue(int Value);
     quint32 Clock() const;
+    // The steps every command takes first: busy, the follow-up prepared, the configuration
+    // block in the log, the start time noted. Total is the bytes to send, -1 for a receive.
+    void BeginCommand(TTransferFrontEnd::TKind Kind, qint64 Total);
     void EndCommand(TTransferFrontEnd::TKind Kind);
 
     TMySerialCom *m_engine;
