@@ -30,6 +30,15 @@ int RecordNumber(const TCfgSerial &cfg, const QString &text, QStringView what)
     return value;
 }
 
+// The start and end codes of the record as numbers when a transfer searches them; -1 otherwise.
+std::pair<int, int> StartEndCodes(const TCfgSerial &cfg, bool findStartEnd)
+{
+    if (!findStartEnd)
+        return {-1, -1};
+    const int startCode = RecordNumber(cfg, cfg.StartCode, u"start code");
+    return {startCode, RecordNumber(cfg, cfg.EndCode, u"end code")};
+}
+
 // Reads a file through a buffer of FileBufferSize bytes; the character SUB ends it. Never holds
 // more of the file than that buffer, so that a part program of any size is drip-fed.
 class TFileReader
@@ -134,12 +143,7 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
         int linesToDrop =
             RecordNumber(cfg, cfg.SendRemoveLines, u"number of lines to remove on sending");
         const bool findStartEnd = cfg.SendFindStartEnd;
-        int startCode = -1;
-        int endCode = -1;
-        if (findStartEnd) {
-            startCode = RecordNumber(cfg, cfg.StartCode, u"start code");
-            endCode = RecordNumber(cfg, cfg.EndCode, u"end code");
-        }
+        const auto [startCode, endCode] = StartEndCodes(cfg, findStartEnd);
         const int coding = cfg.Coding;
         const bool sendStartCode = m_sendingMode == 0 || m_sendingMode == 1;
         const bool sendEndCode = m_sendingMode == 0 || m_sendingMode == 3;
@@ -249,12 +253,7 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
         int linesToDrop =
             RecordNumber(cfg, cfg.ReceiveRemoveLines, u"number of lines to remove on receiving");
         const bool findStartEnd = cfg.ReceiveFindStartEnd;
-        int startCode = -1;
-        int endCode = -1;
-        if (findStartEnd) {
-            startCode = RecordNumber(cfg, cfg.StartCode, u"start code");
-            endCode = RecordNumber(cfg, cfg.EndCode, u"end code");
-        }
+        const auto [startCode, endCode] = StartEndCodes(cfg, findStartEnd);
         const int coding = cfg.Coding;
         // An EIA line ends its lines with its end-of-block code and never with LF.
         const char lineEnd = char(coding == 2 ? EiaEndOfBlock : Lf);
