@@ -10,16 +10,21 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include <grp.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -109,7 +114,64 @@ QString DeviceGroup(const QString &location)
     return u"dialout"_s;
 }
 
+double MonotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
+
+// A one-shot timer with microsecond resolution that wakes the event loop: the engine looks at
+// the port's queue again after a few character times, far less than the millisecond steps of
+// QTimer at high rates.
+class TLineTimer : public QObject
+{
+public:
+    explicit TLineTimer(QObject *parent) : QObject(parent)
+    {
+        m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_fd >= 0) {
+            m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+                std::uint64_t expirations = 0;
+                [[maybe_unused]] const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
+                m_fired = true;
+            });
+        } else {
+            m_fallback.setSingleShot(true);
+            m_fallback.setTimerType(Qt::PreciseTimer);
+            connect(&m_fallback, &QTimer::timeout, this, [this] { m_fired = true; });
+        }
+    }
+    ~TLineTimer() override
+    {
+        delete m_notifier;
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    void Start(double seconds)
+    {
+        m_fired = false;
+        const auto us = std::max<long long>(1, std::llround(seconds * 1e6));
+        if (m_fd < 0) {
+            m_fallback.start(int(std::max<long long>(1, (us + 999) / 1000)));
+            return;
+        }
+        itimerspec spec{};
+        spec.it_value.tv_sec = time_t(us / 1000000);
+        spec.it_value.tv_nsec = long(us % 1000000) * 1000;
+        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    int m_fd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_fallback;
+    bool m_fired = false;
+};
 
 qint32 BaudRateValue(TBaudRate rate, qint32 customRate)
 {
@@ -120,6 +182,26 @@ qint32 BaudRateValue(TBaudRate rate, qint32 customRate)
             return r.Value;
     }
     return 9600;
+}
+
+double CharacterTime(const TComSettings &settings)
+{
+    const qint32 baud =
+        std::max<qint32>(1, BaudRateValue(settings.BaudRate, settings.CustomBaudRate));
+    const double dataBits = 5.0 + double(settings.DataBits);
+    const double parity = settings.Parity == prNone ? 0.0 : 1.0;
+    const double stop = settings.StopBits == sbTwoStopBits    ? 2.0
+                        : settings.StopBits == sbOne5StopBits ? 1.5
+                                                              : 1.0;
+    return (1.0 + dataBits + parity + stop) / double(baud);
+}
+
+qint64 OutputLimit(const TComSettings &settings)
+{
+    // One byte fewer than 2 ms carry: with the byte at hand, what follows an XOFF stays
+    // within 2 ms of line.
+    const auto twoMs = qint64(std::floor(0.002 / CharacterTime(settings) + 1e-9));
+    return std::max<qint64>(3, twoMs - 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,6 +314,8 @@ void TQtComPort::Open()
 void TQtComPort::Close()
 {
     m_pending.clear();
+    m_realDevice = -1;
+    m_lineFree = 0;
     if (m_writeNotifier) {
         m_writeNotifier->setEnabled(false);
         delete std::exchange(m_writeNotifier, nullptr);
@@ -284,17 +368,27 @@ qint64 TQtComPort::OutputQueued() const
     if (queued == 0 && ::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) == 0 &&
         (lineStatus & TIOCSER_TEMT) == 0)
         queued = 1;
-    return m_pending.size() + queued;
+    qint64 total = m_pending.size() + queued;
+    // A UART's FIFO (16 bytes and more) or a USB adapter's buffer (hundreds) holds bytes that
+    // the driver counts as gone; they still leave at the line's rate, no faster, so whatever
+    // the clock says cannot have left yet is still on its way. A pseudo-terminal has no line:
+    // there the clock would only slow the program down.
+    if (m_realDevice < 0) {
+        serial_struct info{};
+        m_realDevice = ::ioctl(m_port->handle(), TIOCGSERIAL, &info) == 0 ? 1 : 0;
+    }
+    if (m_realDevice == 1) {
+        const double left = m_lineFree - MonotonicSeconds();
+        if (left > 0)
+            total = std::max(total, qint64(std::ceil(left / CharacterTime(m_settings))));
+    }
+    return total;
 }
 
-void TQtComPort::WaitSent()
+void TQtComPort::Written(qint64 count)
 {
-    // With hardware flow control the device may hold its output while CTS is off; waiting for
-    // it here would freeze the window, so the byte counts as sent once the system has it.
-    if (m_settings.FlowControl == fcHardware)
-        return;
-    while (::tcdrain(m_port->handle()) != 0 && errno == EINTR) {
-    }
+    m_lineFree =
+        std::max(m_lineFree, MonotonicSeconds()) + double(count) * CharacterTime(m_settings);
 }
 
 bool TQtComPort::WriteByte(std::uint8_t value)
@@ -310,7 +404,7 @@ bool TQtComPort::WriteByte(std::uint8_t value)
     for (;;) {
         const ssize_t n = ::write(m_port->handle(), &c, 1);
         if (n == 1) {
-            WaitSent();
+            Written(1);
             return true;
         }
         if (n < 0 && errno == EINTR)
@@ -330,6 +424,7 @@ void TQtComPort::PortWritable()
     while (!m_pending.isEmpty() && m_port->isOpen()) {
         const ssize_t n = ::write(m_port->handle(), m_pending.constData(), m_pending.size());
         if (n > 0) {
+            Written(n);
             m_pending.remove(0, n);
             continue;
         }
@@ -342,8 +437,6 @@ void TQtComPort::PortWritable()
     }
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
-    if (m_port->isOpen())
-        WaitSent();
     emit WriteDone();
 }
 
@@ -513,6 +606,7 @@ void TMySerialCom::SetupPort(bool useFlowControl)
         s.FlowControl = fcNone;
         FlowMode = flow == 2 ? 1 : 0;
     }
+    m_room = 0; // the limit goes with the rate
     m_comPort->ApplySettings(s);
 }
 
@@ -523,6 +617,10 @@ bool TMySerialCom::OpenComPort()
     const bool open = m_comPort->IsOpen();
     emit OnStatusChange(open ? scConnected : scDisconnected);
     m_comPort->Purge();
+    // Whatever the last transfer left of XON/XOFF belongs to it: a stale XOFF would hold the
+    // first byte of the next one (the XOFF before a request code 17) for ever.
+    XoffActive = false;
+    m_room = 0;
     return m_comPort->IsOpen();
 }
 
@@ -583,6 +681,8 @@ void TMySerialCom::PumpMessages(bool waitForEvents)
 void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
 {
     PumpMessages();
+    // The byte waits here, before it is announced, while the port's queue is at its limit.
+    WaitForRoom();
     if (m_stopped)
         return;
     if (isCode)
@@ -601,8 +701,41 @@ void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
     }
 }
 
+void TMySerialCom::WaitForRoom()
+{
+    if (m_room > 0)
+        return;
+    const TComSettings &settings = m_comPort->Settings();
+    const qint64 limit = OutputLimit(settings);
+    qint64 queued = m_comPort->OutputQueued();
+    m_room = limit - queued;
+    if (m_room > 0 || m_inRxHandler)
+        return;
+    if (!m_lineTimer)
+        m_lineTimer = new TLineTimer(this);
+    // Sleep while the line takes a few bytes: about half a millisecond of them, so that the
+    // queue is refilled in short runs and still holds 2 characters or more of line when the
+    // engine wakes late. A queue that does not move (CTS held off) is looked at less and less
+    // often.
+    const double character = CharacterTime(settings);
+    const qint64 run = std::clamp<qint64>(qint64(std::ceil(0.0005 / character)), 1,
+                                          std::max<qint64>(1, limit - 2));
+    double interval = double(queued - limit + run) * character;
+    const double longest = std::max(0.02, character);
+    while (m_room <= 0 && !m_stopped && m_comPort->IsOpen()) {
+        m_lineTimer->Start(interval);
+        WaitUntil([this] { return m_lineTimer->Fired() || !m_comPort->IsOpen(); });
+        const qint64 now = m_comPort->OutputQueued();
+        m_room = limit - now;
+        interval = now < queued ? double(std::max<qint64>(1, now - limit + run)) * character
+                                : std::min(interval * 2, longest);
+        queued = now;
+    }
+}
+
 bool TMySerialCom::WriteToLine(std::uint8_t value)
 {
+    --m_room;
     if (!m_comPort->WriteByte(value) && !m_inRxHandler) {
         // The line is full (hardware flow control holding it, or a slow device): sleep until
         // the port has passed the byte on, the port failed or the user stopped.
