@@ -83,7 +83,7 @@ double CharacterTime(const TComSettings &settings);
 // this program (the port reports it readable), at most OutputLimit + 1 bytes still go on the
 // line. After any write at most OutputLimit bytes wait in the driver; the engine writes one
 // more byte at most (the one at hand) before it looks at what has come in and holds. That is
-// 4 bytes up to 19200 baud, 7 at 38400, 12 at 57600 and 23 at 115200 (2 ms of line), for 8N1.
+// 4 bytes up to 19200 baud, 7 at 38400, 11 at 57600 and 23 at 115200 (2 ms of line), for 8N1.
 // A hardware FIFO that the driver does not count is added by TQtComPort's own estimate of
 // what is still on its way (see OutputQueued).
 qint64 OutputLimit(const TComSettings &settings);

@@ -5,6 +5,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 
@@ -171,6 +172,14 @@ private slots:
     void closeWithHeldOutput();
     void closeWaitsForDriverQueue_data();
     void closeWaitsForDriverQueue();
+    void outputLimit_data();
+    void outputLimit();
+    void realPortKeepsQueueShort_data();
+    void realPortKeepsQueueShort();
+    void realPortXoffBound_data();
+    void realPortXoffBound();
+    void staleXoffBeforeRequest_data();
+    void staleXoffBeforeRequest();
 };
 
 void TstRsTrans::setupComPort_data()
@@ -853,6 +862,178 @@ void TstRsTrans::closeWaitsForDriverQueue()
     engine.SetStopped(true);
     engine.CloseComPort();
     QCOMPARE(line->calls, (QStringList{u"purge"_s, u"close"_s}));
+}
+
+void TstRsTrans::outputLimit_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("limit");
+    // At least 3 bytes, else one fewer than 2 ms of line carry.
+    QTest::newRow("110") << int(br110) << int(dbEight) << int(prNone) << int(sbOneStopBit) << 3;
+    QTest::newRow("9600") << int(br9600) << int(dbEight) << int(prNone) << int(sbOneStopBit) << 3;
+    QTest::newRow("19200") << int(br19200) << int(dbEight) << int(prNone) << int(sbOneStopBit) << 3;
+    QTest::newRow("38400") << int(br38400) << int(dbEight) << int(prNone) << int(sbOneStopBit) << 6;
+    QTest::newRow("115200") << int(br115200) << int(dbEight) << int(prNone) << int(sbOneStopBit)
+                            << 22;
+    // 7E2 is 11 bits a character: 20.9 characters in 2 ms.
+    QTest::newRow("115200 7E2") << int(br115200) << int(dbSeven) << int(prEven)
+                                << int(sbTwoStopBits) << 19;
+    QTest::newRow("256000") << int(br256000) << int(dbEight) << int(prNone) << int(sbOneStopBit)
+                            << 50;
+}
+
+void TstRsTrans::outputLimit()
+{
+    QFETCH(int, rate);
+    QFETCH(int, dataBits);
+    QFETCH(int, parity);
+    QFETCH(int, stopBits);
+    TComSettings s;
+    s.BaudRate = TBaudRate(rate);
+    s.DataBits = TDataBits(dataBits);
+    s.Parity = TParityBits(parity);
+    s.StopBits = TStopBits(stopBits);
+    QTEST(int(OutputLimit(s)), "limit");
+}
+
+void TstRsTrans::realPortKeepsQueueShort_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("flowControl");
+    QTest::newRow("9600") << u"9600"_s << 0;
+    QTest::newRow("9600, XON/XOFF") << u"9600"_s << 2;
+    QTest::newRow("38400, XON/XOFF") << u"38400"_s << 2;
+    QTest::newRow("115200") << u"115200"_s << 0;
+    QTest::newRow("115200, hardware") << u"115200"_s << 1;
+}
+
+// A port whose drain sleeps in clock ticks: a send that drained after every byte would crawl
+// at 250 bytes per second. The engine never drains, and never lets more than its limit wait.
+void TstRsTrans::realPortKeepsQueueShort()
+{
+    QFETCH(QString, speed);
+    QFETCH(int, flowControl);
+    TCfgSerial cfg = Config(u"model"_s, std::uint8_t(flowControl));
+    cfg.Speed = speed;
+    auto *line = new TPortModel;
+    TTestSerialCom engine(&cfg, line);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+
+    const QByteArray data = AllBytes() + Pattern(speed == "9600"_L1 ? 44 : 744);
+    for (const char c : data)
+        engine.SendByte(std::uint8_t(c), false);
+    QVERIFY(line->OutputQueued() > 0); // still on its way: the bytes were not drained
+    engine.CloseComPort();
+    QCOMPARE(line->OutputQueued(), 0); // the close waited for the tail
+    QCOMPARE(line->SentBytes(), data);
+    QCOMPARE(line->Drains(), 0);
+    QVERIFY2(line->MostQueued() <= OutputLimit(line->Settings()),
+             qPrintable(QString::number(line->MostQueued())));
+    QVERIFY(line->MostQueued() >= 2); // and the line was kept fed ahead
+}
+
+void TstRsTrans::realPortXoffBound_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("bound"); // the most bytes that may follow the XOFF
+    QTest::newRow("9600") << u"9600"_s << 10;
+    QTest::newRow("19200") << u"19200"_s << 10;
+    QTest::newRow("115200: 2 ms of line") << u"115200"_s << 23;
+}
+
+void TstRsTrans::realPortXoffBound()
+{
+    QFETCH(QString, speed);
+    QFETCH(int, bound);
+    TCfgSerial cfg = Config(u"model"_s, 2);
+    cfg.Speed = speed;
+    auto *line = new TPortModel;
+    TTestSerialCom engine(&cfg, line);
+    Statuses status(engine);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    const qint64 limit = OutputLimit(line->Settings());
+    QVERIFY(limit + 1 <= bound);
+
+    // The CNC stops the line three times while the engine keeps it full.
+    const QByteArray data = Pattern(speed == "9600"_L1 ? 400 : 2000);
+    QList<double> xon;
+    QObject timers;
+    for (int i = 0; i < 3; ++i) {
+        QTimer::singleShot(60 + 120 * i, &timers, [&] { line->Receive("\x13"); });
+        QTimer::singleShot(120 + 120 * i, &timers, [&] {
+            xon.append(TPortModel::Now());
+            line->Receive("\x11");
+        });
+    }
+    for (const char c : data)
+        engine.SendByte(std::uint8_t(c), false);
+    QTRY_COMPARE_WITH_TIMEOUT(xon.size(), 3, Long);
+    engine.CloseComPort();
+
+    QCOMPARE(line->SentBytes(), data);
+    QCOMPARE(status.Count(scXoffReceived), 3);
+    QCOMPARE(status.Count(scXonReceived), 3);
+    const std::vector<double> &xoff = line->XoffTimes();
+    QCOMPARE(int(xoff.size()), 3);
+    for (int i = 0; i < 3; ++i) {
+        const qint64 after = line->SentAfter(xoff[std::size_t(i)], xon.at(i));
+        QVERIFY2(after <= limit + 1, qPrintable(QString::number(after)));
+        // The XOFF came while the line was busy, not after the end of the data.
+        QVERIFY(line->SentAfter(xon.at(i), 1e300) > 0);
+    }
+}
+
+void TstRsTrans::staleXoffBeforeRequest_data()
+{
+    QTest::addColumn<bool>("afterSend"); // else after a receive
+    QTest::newRow("a send cancelled under the CNC's XOFF") << true;
+    QTest::newRow("a receive ended after the engine's XOFF") << false;
+}
+
+// An XOFF left in force by the last transfer once held the XOFF that goes before request code
+// 17: the request waited for an XON that no CNC sends, and 17 never left.
+void TstRsTrans::staleXoffBeforeRequest()
+{
+    QFETCH(bool, afterSend);
+    TCfgSerial cfg = Config(u"model"_s, 2);
+    cfg.SendCode = u"17"_s;
+    auto *line = new TPortModel;
+    TTestSerialCom engine(&cfg, line);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    QObject timers;
+    if (afterSend) {
+        line->Receive("\x13");
+        QVERIFY(engine.Xoff());
+        QTimer::singleShot(50, &timers, [&] { engine.SetStopped(true); });
+        engine.SendByte('a', false); // held until Cancel
+    } else {
+        engine.SetReceiving(true);
+        line->Receive(Pattern(2049));
+        engine.SetReceiving(false);
+        QCOMPARE(line->SentBytes(), QByteArray("\x13"));
+    }
+    QVERIFY(engine.Xoff());
+    engine.CloseComPort();
+
+    // The next receive: the port opens again and the request goes out whole.
+    engine.SetStopped(false);
+    line->ClearRecord();
+    QVERIFY(engine.OpenComPort());
+    bool hung = false;
+    QTimer::singleShot(3000, &timers, [&] {
+        hung = true;
+        engine.SetStopped(true);
+    });
+    engine.AskForData();
+    QVERIFY(!hung);
+    QVERIFY(!engine.Stopped());
+    QVERIFY(line->SentBytes().endsWith("\x13\x11"));
 }
 
 QTEST_GUILESS_MAIN(TstRsTrans)
