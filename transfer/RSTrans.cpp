@@ -196,12 +196,13 @@ double CharacterTime(const TComSettings &settings)
     return (1.0 + dataBits + parity + stop) / double(baud);
 }
 
-qint64 OutputLimit(const TComSettings &settings)
+qint64 OutputLimit(const TComSettings &settings, bool softwareFlow)
 {
-    // One byte fewer than 2 ms carry: with the byte at hand, what follows an XOFF stays
-    // within 2 ms of line.
-    const auto twoMs = qint64(std::floor(0.002 / CharacterTime(settings) + 1e-9));
-    return std::max<qint64>(3, twoMs - 1);
+    // With XON/XOFF one byte fewer than 2 ms carry: with the byte at hand, what follows an
+    // XOFF stays within 2 ms of line.
+    const double span = softwareFlow ? 0.002 : 0.05;
+    const auto carried = qint64(std::floor(span / CharacterTime(settings) + 1e-9));
+    return std::max<qint64>(3, softwareFlow ? carried - 1 : carried);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -703,23 +704,29 @@ void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
 
 void TMySerialCom::WaitForRoom()
 {
+    const TComSettings &settings = m_comPort->Settings();
+    const qint64 limit = OutputLimit(settings, FlowMode == 1);
+    if (limit != m_roomLimit) {
+        // Taken against another limit (the request code goes out without XON/XOFF).
+        m_roomLimit = limit;
+        m_room = 0;
+    }
     if (m_room > 0)
         return;
-    const TComSettings &settings = m_comPort->Settings();
-    const qint64 limit = OutputLimit(settings);
     qint64 queued = m_comPort->OutputQueued();
     m_room = limit - queued;
     if (m_room > 0 || m_inRxHandler)
         return;
     if (!m_lineTimer)
         m_lineTimer = new TLineTimer(this);
-    // Sleep while the line takes a few bytes: about half a millisecond of them, so that the
-    // queue is refilled in short runs and still holds 2 characters or more of line when the
-    // engine wakes late. A queue that does not move (CTS held off) is looked at less and less
-    // often.
+    // Sleep while the line takes a run of bytes: half a millisecond of them, or more when the
+    // queue would still hold over 25 ms of line, so that it is refilled in short runs and still
+    // holds as much as it can when the engine wakes late. A queue that does not move (CTS held
+    // off) is looked at less and less often.
     const double character = CharacterTime(settings);
-    const qint64 run = std::clamp<qint64>(qint64(std::ceil(0.0005 / character)), 1,
-                                          std::max<qint64>(1, limit - 2));
+    const qint64 run = std::clamp<qint64>(
+        std::max(qint64(std::ceil(0.0005 / character)), limit - qint64(0.025 / character)), 1,
+        std::max<qint64>(1, limit - 2));
     double interval = double(queued - limit + run) * character;
     const double longest = std::max(0.02, character);
     while (m_room <= 0 && !m_stopped && m_comPort->IsOpen()) {

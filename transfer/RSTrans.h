@@ -76,17 +76,22 @@ qint32 BaudRateValue(TBaudRate rate, qint32 customRate);
 double CharacterTime(const TComSettings &settings);
 
 // How many bytes the engine lets wait in the port's driver (the one on the wire included)
-// before it writes another: what the line carries in a little under 2 ms, and never fewer than
-// 3, so that the line stays busy between two looks at the queue.
+// before it writes another.
 //
-// The bound this gives on the bytes that follow an XOFF of the CNC: once the XOFF has reached
-// this program (the port reports it readable), at most OutputLimit + 1 bytes still go on the
-// line. After any write at most OutputLimit bytes wait in the driver; the engine writes one
-// more byte at most (the one at hand) before it looks at what has come in and holds. That is
-// 4 bytes up to 19200 baud, 7 at 38400, 11 at 57600 and 23 at 115200 (2 ms of line), for 8N1.
-// A hardware FIFO that the driver does not count is added by TQtComPort's own estimate of
-// what is still on its way (see OutputQueued).
-qint64 OutputLimit(const TComSettings &settings);
+// With XON/XOFF (softwareFlow): what the line carries in a little under 2 ms, and never fewer
+// than 3, so that the line stays busy between two looks at the queue. The bound this gives on
+// the bytes that follow an XOFF of the CNC: once the XOFF has reached this program (the port
+// reports it readable), at most OutputLimit + 1 bytes still go on the line. After any write at
+// most OutputLimit bytes wait in the driver; the engine writes one more byte at most (the one
+// at hand) before it looks at what has come in and holds. That is 4 bytes up to 19200 baud,
+// 7 at 38400, 11 at 57600 and 23 at 115200 (2 ms of line), for 8N1. A hardware FIFO that the
+// driver does not count is added by TQtComPort's own estimate of what is still on its way (see
+// OutputQueued).
+//
+// Without it nothing needs the queue that short: 50 ms of line keep it busy through the
+// pauses of a loaded machine, while the count of bytes sent stays close to the wire and a
+// Cancel still drops what has not left.
+qint64 OutputLimit(const TComSettings &settings, bool softwareFlow);
 
 // State of the modem lines; Available is false on a device that has none (a pseudo-terminal).
 struct TModemSignals {
@@ -296,6 +301,7 @@ private:
     // Bytes that may still be written before the port's queue is looked at again; the queue
     // only shrinks meanwhile, so this never lets more than OutputLimit wait.
     qint64 m_room = 0;
+    qint64 m_roomLimit = 0; // the limit that m_room was taken against
     TLineTimer *m_lineTimer = nullptr;
 };
 

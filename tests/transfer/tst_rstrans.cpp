@@ -505,8 +505,9 @@ void TstRsTrans::softwareFlowAgainstSmallBuffer()
     options.Baud = baud;
     // The headroom above the XOFF mark takes what the pseudo-terminal still delivers after
     // it: the kernel hands written bytes on later, so a CNC thread that wakes late sees a
-    // burst (on a serial port, tcdrain keeps this to the byte on the wire).
-    options.BufferSize = 1024;
+    // burst (on a serial port the engine keeps this to a few bytes, see OutputLimit). Unpaced,
+    // the engine writes a byte every few microseconds until the XOFF reaches it.
+    options.BufferSize = baud > 0 ? 1024 : 4096;
     options.HighWater = 256;
     options.LowWater = 64;
     // The CNC works at half the line, and never faster than a loaded machine surely sends, so
@@ -871,18 +872,22 @@ void TstRsTrans::outputLimit_data()
     QTest::addColumn<int>("parity");
     QTest::addColumn<int>("stopBits");
     QTest::addColumn<int>("limit");
-    // At least 3 bytes, else one fewer than 2 ms of line carry.
-    QTest::newRow("110") << int(br110) << int(dbEight) << int(prNone) << int(sbOneStopBit) << 3;
-    QTest::newRow("9600") << int(br9600) << int(dbEight) << int(prNone) << int(sbOneStopBit) << 3;
-    QTest::newRow("19200") << int(br19200) << int(dbEight) << int(prNone) << int(sbOneStopBit) << 3;
-    QTest::newRow("38400") << int(br38400) << int(dbEight) << int(prNone) << int(sbOneStopBit) << 6;
-    QTest::newRow("115200") << int(br115200) << int(dbEight) << int(prNone) << int(sbOneStopBit)
-                            << 22;
+    QTest::addColumn<int>("withoutXonXoff");
+    // With XON/XOFF at least 3 bytes, else one fewer than 2 ms of line carry; without it,
+    // 50 ms of line.
+    const auto row = [](const char *name, TBaudRate rate, int limit, int without) {
+        QTest::newRow(name) << int(rate) << int(dbEight) << int(prNone) << int(sbOneStopBit)
+                            << limit << without;
+    };
+    row("110", br110, 3, 3);
+    row("9600", br9600, 3, 48);
+    row("19200", br19200, 3, 96);
+    row("38400", br38400, 6, 192);
+    row("115200", br115200, 22, 576);
+    row("256000", br256000, 50, 1280);
     // 7E2 is 11 bits a character: 20.9 characters in 2 ms.
     QTest::newRow("115200 7E2") << int(br115200) << int(dbSeven) << int(prEven)
-                                << int(sbTwoStopBits) << 19;
-    QTest::newRow("256000") << int(br256000) << int(dbEight) << int(prNone) << int(sbOneStopBit)
-                            << 50;
+                                << int(sbTwoStopBits) << 19 << 523;
 }
 
 void TstRsTrans::outputLimit()
@@ -896,7 +901,8 @@ void TstRsTrans::outputLimit()
     s.DataBits = TDataBits(dataBits);
     s.Parity = TParityBits(parity);
     s.StopBits = TStopBits(stopBits);
-    QTEST(int(OutputLimit(s)), "limit");
+    QTEST(int(OutputLimit(s, true)), "limit");
+    QTEST(int(OutputLimit(s, false)), "withoutXonXoff");
 }
 
 void TstRsTrans::realPortKeepsQueueShort_data()
@@ -931,7 +937,7 @@ void TstRsTrans::realPortKeepsQueueShort()
     QCOMPARE(line->OutputQueued(), 0); // the close waited for the tail
     QCOMPARE(line->SentBytes(), data);
     QCOMPARE(line->Drains(), 0);
-    QVERIFY2(line->MostQueued() <= OutputLimit(line->Settings()),
+    QVERIFY2(line->MostQueued() <= OutputLimit(line->Settings(), flowControl == 2),
              qPrintable(QString::number(line->MostQueued())));
     QVERIFY(line->MostQueued() >= 2); // and the line was kept fed ahead
 }
@@ -956,7 +962,7 @@ void TstRsTrans::realPortXoffBound()
     Statuses status(engine);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
-    const qint64 limit = OutputLimit(line->Settings());
+    const qint64 limit = OutputLimit(line->Settings(), true);
     QVERIFY(limit + 1 <= bound);
 
     // The CNC stops the line three times while the engine keeps it full.
