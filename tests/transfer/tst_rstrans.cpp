@@ -117,6 +117,25 @@ private:
     bool m_open = false;
 };
 
+// An engine on the model of a real port, with the port open.
+struct TModelRig {
+    TModelRig(const QString &speed, std::uint8_t flowControl)
+        : cfg(WithSpeed(Config(u"model"_s, flowControl), speed)), line(new TPortModel),
+          engine(&cfg, line)
+    {
+        engine.SetupComPort();
+        engine.OpenComPort();
+    }
+    static TCfgSerial WithSpeed(TCfgSerial c, const QString &speed)
+    {
+        c.Speed = speed;
+        return c;
+    }
+    TCfgSerial cfg;
+    TPortModel *line; // owned by the engine
+    TTestSerialCom engine;
+};
+
 // Collects the status codes an engine raises.
 struct Statuses {
     explicit Statuses(TMySerialCom &engine)
@@ -922,12 +941,10 @@ void TstRsTrans::realPortKeepsQueueShort()
 {
     QFETCH(QString, speed);
     QFETCH(int, flowControl);
-    TCfgSerial cfg = Config(u"model"_s, std::uint8_t(flowControl));
-    cfg.Speed = speed;
-    auto *line = new TPortModel;
-    TTestSerialCom engine(&cfg, line);
-    engine.SetupComPort();
-    QVERIFY(engine.OpenComPort());
+    TModelRig rig(speed, std::uint8_t(flowControl));
+    TPortModel *line = rig.line;
+    TTestSerialCom &engine = rig.engine;
+    QVERIFY(line->IsOpen());
 
     const QByteArray data = AllBytes() + Pattern(speed == "9600"_L1 ? 44 : 744);
     for (const char c : data)
@@ -955,13 +972,10 @@ void TstRsTrans::realPortXoffBound()
 {
     QFETCH(QString, speed);
     QFETCH(int, bound);
-    TCfgSerial cfg = Config(u"model"_s, 2);
-    cfg.Speed = speed;
-    auto *line = new TPortModel;
-    TTestSerialCom engine(&cfg, line);
+    TModelRig rig(speed, 2);
+    TPortModel *line = rig.line;
+    TTestSerialCom &engine = rig.engine;
     Statuses status(engine);
-    engine.SetupComPort();
-    QVERIFY(engine.OpenComPort());
     const qint64 limit = OutputLimit(line->Settings(), true);
     QVERIFY(limit + 1 <= bound);
 
@@ -1006,12 +1020,9 @@ void TstRsTrans::staleXoffBeforeRequest_data()
 void TstRsTrans::staleXoffBeforeRequest()
 {
     QFETCH(bool, afterSend);
-    TCfgSerial cfg = Config(u"model"_s, 2);
-    cfg.SendCode = u"17"_s;
-    auto *line = new TPortModel;
-    TTestSerialCom engine(&cfg, line);
-    engine.SetupComPort();
-    QVERIFY(engine.OpenComPort());
+    TModelRig rig(u"9600"_s, 2); // request code 17
+    TPortModel *line = rig.line;
+    TTestSerialCom &engine = rig.engine;
     QObject timers;
     if (afterSend) {
         line->Receive("\x13");
