@@ -471,20 +471,21 @@ void CreateDefaultConfigFile(const QString &FileName)
 {
     if (FileName.isEmpty())
         return;
-    TextFile::writeLines(FileName,
-                         {
-                             kSeparator,
-                             QStringLiteral("{ File di configurazione Vespira }"),
-                             versionLine(),
-                             QStringLiteral("{ Non modificare manualmente     }"),
-                             QStringLiteral("{ Do not modify manually         }"),
-                             kSeparator,
-                             QStringLiteral("1#Default"),
-                             QStringLiteral("2#") + ProgramFolder() + QStringLiteral(",0,,"),
-                             QStringLiteral("3#COM1,9600,0,8,1,0"),
-                             QStringLiteral("4#0,0,0,0,0,0"),
-                             QStringLiteral("5#0,0,0"),
-                         });
+    TextFile::writeLines(
+        FileName,
+        {
+            kSeparator,
+            QStringLiteral("{ File di configurazione Vespira }"),
+            QStringLiteral("{ Version 1.0") + QString(20, QLatin1Char(' ')) + QLatin1Char('}'),
+            QStringLiteral("{ Non modificare manualmente     }"),
+            QStringLiteral("{ Do not modify manually         }"),
+            kSeparator,
+            QStringLiteral("1#Default"),
+            QStringLiteral("2#") + ProgramFolder() + QStringLiteral(",0,,"),
+            QStringLiteral("3#COM1,9600,0,8,1,0"),
+            QStringLiteral("4#0,0,0,0,0,0"),
+            QStringLiteral("5#0,0,0"),
+        });
 }
 
 void ReadConfigNames(const QString &FileName, QStringList &Names)
