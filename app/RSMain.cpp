@@ -4,6 +4,7 @@
 #include "app/RSCommon.h"
 #include "app/RSPCPanel.h"
 #include "config/RSCfgmng.h"
+#include "config/RSConfig.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "lang/RSLngWindow.h"
@@ -298,13 +299,32 @@ void TFMain::ActChangeMachineExecute()
 
 void TFMain::ActEditMachineExecute()
 {
-    // The configuration dialog arrives with the machine configuration editor.
+    // Only the current machine can be edited from its button.
+    TFConfig dialog(m_storeFile, m_currentCfg.get(), this);
+    if (dialog.EditConfig(*m_currentCfg, false) &&
+        WithBackslash(m_currentCfg->WorkingDir) != PnlPC->CurrentFolder())
+        GoToFolder(m_currentCfg->WorkingDir);
 }
 
 void TFMain::ActConfigSerialExecute()
 {
-    // The configuration dialog arrives with the machine configuration editor; the list is
-    // refilled in every case, keeping the text that the box shows.
+    // The edit copy reaches the current machine only when the dialog ended on that machine;
+    // the list is refilled in every case, also after an error, keeping the text the box shows.
+    struct RefillList {
+        TFMain *window;
+        ~RefillList()
+        {
+            Guarded([this] { window->RefillMachineList(); });
+        }
+    } refill{this};
+    TFConfig dialog(m_storeFile, m_currentCfg.get(), this);
+    m_currentCfg->AssignTo(*m_editCfg);
+    if (dialog.EditConfig(*m_editCfg, true) && m_editCfg->ConfigName == m_currentCfg->ConfigName)
+        m_editCfg->AssignTo(*m_currentCfg);
+}
+
+void TFMain::RefillMachineList()
+{
     QComboBox *box = PnlMachine->CbxMachine;
     const QSignalBlocker blocker(box);
     const QString text = box->currentText();

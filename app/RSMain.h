@@ -86,6 +86,7 @@ private:
     void PlaceWindow();
     void LoadLanguage(const QString &name);
     void CheckLanguageEntry(const QString &name);
+    void RefillMachineList();
 
     std::unique_ptr<TAppliCfg> m_appliCfg;
     std::unique_ptr<TCfgSerial> m_currentCfg;

@@ -326,6 +326,12 @@ void rewriteStore(const QString &fileName, const QString &name, const QStringLis
     writeStore(fileName, lines);
 }
 
+// The header line that names the format's version; an import looks for it.
+QString versionLine()
+{
+    return QStringLiteral("{ Version 1.0") + QString(20, QLatin1Char(' ')) + QLatin1Char('}');
+}
+
 } // namespace
 
 QString ConfigBackupFile()
@@ -402,6 +408,63 @@ void TCfgSerial::DeleteConfig(const QString &FileName, const QString &Name) cons
 void TCfgSerial::AssignTo(TCfgSerial &Dest) const
 {
     Dest = *this;
+}
+
+void TCfgSerial::ExportConfig(const QString &FileName, const QString &Name) const
+{
+    if (FileName.isEmpty())
+        return;
+    checkStorable(*this, Name, FileName);
+    QStringList lines{
+        kSeparator,
+        QStringLiteral("{ Files exported config. Vespira }"),
+        versionLine(),
+        QStringLiteral("{ Ne pas modifier manuellement   }"),
+        QStringLiteral("{ Do not modify manually         }"),
+        kSeparator,
+    };
+    lines += blockLines(*this, Name);
+    TextFile::writeLines(FileName, lines);
+}
+
+bool TCfgSerial::ImportConfig(const QString &FileName)
+{
+    if (FileName.isEmpty())
+        return false;
+    const QStringList lines = TextFile::readLines(FileName);
+    const QLatin1String version("Version");
+    int i = 0;
+    for (;; ++i) {
+        if (i == lines.size())
+            return false;
+        const QString t = trimLine(lines[i]);
+        const qsizetype at = t.indexOf(version);
+        if (!t.startsWith(QLatin1Char('{')) || at < 0)
+            continue;
+        // The rest of the line without its closing brace.
+        QString number = t.sliced(at + version.size());
+        number.chop(1);
+        if (trimLine(number) == QLatin1String("1.0"))
+            break;
+    }
+    for (++i; i < lines.size(); ++i) {
+        const StoreLine line = splitLine(lines[i], {FileName, i + 1});
+        if (!line.carriesNothing && line.key == 1)
+            break;
+    }
+    if (i == lines.size())
+        return true;
+    ConfigName = splitLine(lines[i], {FileName, i + 1}).payload;
+    for (++i; i < lines.size(); ++i) {
+        const LinePlace place{FileName, i + 1};
+        const StoreLine line = splitLine(lines[i], place);
+        if (line.carriesNothing)
+            continue;
+        if (line.key == 1)
+            break;
+        applyLine(*this, line, place);
+    }
+    return true;
 }
 
 void CreateDefaultConfigFile(const QString &FileName)

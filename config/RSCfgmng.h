@@ -52,6 +52,14 @@ public:
     void DeleteConfig(const QString &FileName, const QString &Name) const;
     // Copies every field into Dest.
     void AssignTo(TCfgSerial &Dest) const;
+    // Writes the export file (".xrs"): a header box of its own and the record as a block named
+    // Name, replacing any file of that name.
+    void ExportConfig(const QString &FileName, const QString &Name) const;
+    // Fills the record from the first block after the version line of an export file (a store
+    // file carries one too) and tells whether the file is valid: false when it has no version
+    // line of version 1.0, or when FileName is empty. A valid file without any block leaves the
+    // record as it was.
+    bool ImportConfig(const QString &FileName);
 };
 
 // Writes the default store (one machine "Default"), replacing any file of that name.

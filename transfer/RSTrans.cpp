@@ -3,6 +3,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "transfer/RSPortName.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -222,9 +223,7 @@ TQtComPort::~TQtComPort()
 
 QString TQtComPort::DeviceLocation(const QString &portName)
 {
-    if (portName.startsWith(u'/'))
-        return portName;
-    return u"/dev/"_s + portName;
+    return PortDeviceLocation(portName);
 }
 
 void TQtComPort::ApplySettings(const TComSettings &settings)

@@ -1,6 +1,7 @@
 #include "app/RSCommon.h"
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
+#include "platform/TextFile.h"
 #include "tests/TestFiles.h"
 
 #include <QDir>
@@ -604,6 +605,120 @@ private slots:
         *fields[fieldNames.indexOf(field)] = value;
         QVERIFY_THROWS_EXCEPTION(Error, cfg.SaveConfig(m_store, name));
         QCOMPARE(readBytes(m_store), before);
+    }
+
+    void exportFile()
+    {
+        const QString file = m_data + u"tornio.xrs"_qs;
+        writeBytes(file, "an older export that is replaced");
+        TCfgSerial cfg = lathe();
+        cfg.ExportConfig(file, u"Tornio 2"_qs);
+        QCOMPARE(readBytes(file),
+                 readBytes(QStringLiteral(VESPIRA_TEST_DATA "/export/lathe/expected.xrs")));
+        // The export never touches the store.
+        QVERIFY(!QFileInfo::exists(m_store));
+        // A name that the file could not carry on one line is refused before anything is written.
+        QVERIFY_THROWS_EXCEPTION(Error, cfg.ExportConfig(file, u"two\nlines"_qs));
+        QCOMPARE(readBytes(file),
+                 readBytes(QStringLiteral(VESPIRA_TEST_DATA "/export/lathe/expected.xrs")));
+    }
+
+    void exportThenImportUnderAnotherName()
+    {
+        CreateDefaultConfigFile(m_store);
+        TCfgSerial saved = lathe();
+        saved.WorkingDir = m_data;
+        saved.SaveConfig(m_store, saved.ConfigName);
+        const QString file = m_data + u"tornio.xrs"_qs;
+        saved.ExportConfig(file, saved.ConfigName);
+
+        TCfgSerial imported = marked();
+        QVERIFY(imported.ImportConfig(file));
+        QCOMPARE(dump(imported), dump(saved));
+        imported.ConfigName = u"Tornio bis"_qs;
+        imported.SaveConfig(m_store, imported.ConfigName);
+
+        // The second block's lines 2 to 5 equal the first one's.
+        const QStringList lines = TextFile::readLines(m_store);
+        const qsizetype first = lines.indexOf(u"1#Tornio"_qs);
+        const qsizetype second = lines.indexOf(u"1#Tornio bis"_qs);
+        QVERIFY(first > 0 && second > first);
+        QCOMPARE(lines.mid(second + 1, 4), lines.mid(first + 1, 4));
+    }
+
+    void importConfig_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("name"); // of the record afterwards
+        QTest::addColumn<QString>("port");
+        const QByteArray box = "{--------------------------------}\r\n"
+                               "{ Files exported config. Vespira }\r\n";
+        const QByteArray block = "1#Fresa\r\n3#ttyUSB0,19200,0,8,1,2\r\n";
+        QTest::newRow("export file") << box + "{ Version 1.0                    }\r\n" + block
+                                     << true << u"Fresa"_qs << u"ttyUSB0"_qs;
+        QTest::newRow("store file, first block")
+            << QByteArray("{ File di configurazione Vespira }\r\n"
+                          "{ Version 1.0                    }\r\n"
+                          "1#Default\r\n3#ttyS3,9600,0,8,1,0\r\n{---}\r\n1#Other\r\n"
+                          "3#ttyS4,9600,0,8,1,0\r\n")
+            << true << u"Default"_qs << u"ttyS3"_qs;
+        QTest::newRow("blanks, empty lines and comments")
+            << QByteArray("\r\n   {Version  1.0 }  \r\n\r\n{ note }\r\n  1#Fresa\r\n\r\n{ x }\r\n"
+                          " 3#ttyUSB0,1200\r\n")
+            << true << u"Fresa"_qs << u"ttyUSB0"_qs;
+        QTest::newRow("a block before the version line is not read")
+            << QByteArray("1#Early\r\n3#ttyS9\r\n{ Version 1.0 }\r\n") + block << true
+            << u"Fresa"_qs << u"ttyUSB0"_qs;
+        QTest::newRow("no block") << box + "{ Version 1.0                    }\r\n"
+                                  << true << u"Marked"_qs << u"COM9"_qs;
+        QTest::newRow("version 1.1") << box + "{ Version 1.1                    }\r\n" + block
+                                     << false << u"Marked"_qs << u"COM9"_qs;
+        QTest::newRow("a later line of version 1.0 counts")
+            << box + "{ Version 2.0 }\r\n{ Version 1.0 }\r\n" + block << true << u"Fresa"_qs
+            << u"ttyUSB0"_qs;
+        QTest::newRow("no version line") << block << false << u"Marked"_qs << u"COM9"_qs;
+        QTest::newRow("version outside a comment")
+            << QByteArray("Version 1.0}\r\n") + block << false << u"Marked"_qs << u"COM9"_qs;
+        QTest::newRow("version in lower case")
+            << QByteArray("{ version 1.0 }\r\n") + block << false << u"Marked"_qs << u"COM9"_qs;
+        QTest::newRow("no closing brace")
+            << QByteArray("{ Version 1.0\r\n") + block << false << u"Marked"_qs << u"COM9"_qs;
+        QTest::newRow("empty file") << QByteArray() << false << u"Marked"_qs << u"COM9"_qs;
+    }
+    void importConfig()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, valid);
+        QFETCH(QString, name);
+        QFETCH(QString, port);
+        const QString file = m_data + u"in.xrs"_qs;
+        writeBytes(file, content);
+        TCfgSerial cfg = marked();
+        QCOMPARE(cfg.ImportConfig(file), valid);
+        QCOMPARE(cfg.ConfigName, name);
+        QCOMPARE(cfg.ComPort, port);
+        if (valid && name != u"Marked"_qs) {
+            // Lines absent from the block keep the record's values.
+            QCOMPARE(cfg.StartNullChar, u"9"_qs);
+        }
+    }
+
+    void importFailures()
+    {
+        TCfgSerial cfg = marked();
+        QVERIFY(!cfg.ImportConfig(QString()));
+        QVERIFY_THROWS_EXCEPTION(Error, cfg.ImportConfig(m_data + u"missing.xrs"_qs));
+        QCOMPARE(dump(cfg), dump(marked()));
+
+        // A coding that is no number fails; the fields read before it keep their new values.
+        const QString file = m_data + u"bad.xrs"_qs;
+        writeBytes(file, "{ Version 1.0 }\r\n1#Bad\r\n3#ttyS2\r\n2#/,x\r\n");
+        QVERIFY_THROWS_EXCEPTION(Error, cfg.ImportConfig(file));
+        QCOMPARE(cfg.ConfigName, u"Bad"_qs);
+        QCOMPARE(cfg.ComPort, u"ttyS2"_qs);
+        writeBytes(file, "{ Version 1.0 }\r\nx#Bad\r\n");
+        QVERIFY_THROWS_EXCEPTION(Error, cfg.ImportConfig(file));
     }
 };
 

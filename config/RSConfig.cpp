@@ -1,0 +1,703 @@
+#include "config/RSConfig.h"
+
+#include "app/RSCommon.h"
+#include "config/RSCfgmng.h"
+#include "config/RSChrtbl.h"
+#include "config/RSSeldir.h"
+#include "config/RSSelnam.h"
+#include "lang/RSLng.h"
+#include "lang/RSMsg.h"
+#include "platform/ErrorReport.h"
+#include "transfer/RSPortName.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+template <typename T> T *named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1StringView(name));
+    return object;
+}
+
+// The busy cursor over the dialog while the store is rewritten.
+struct TBusyCursor {
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
+
+const char *const Speeds[] = {"Custom", "110",    "300",    "600",   "1200",  "2400",
+                              "4800",   "9600",   "14400",  "19200", "38400", "56000",
+                              "57600",  "115200", "128000", "256000"};
+
+const QString FileFilter = u"Fichiers configuration (*.xrs);;Tous fichiers (*)"_s;
+
+} // namespace
+
+TFConfig::TFConfig(const QString &StoreFile, const TCfgSerial *MainMachine, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_storeFile(StoreFile), m_mainMachine(MainMachine)
+{
+    setObjectName(u"FConfig"_s);
+    CreateControls();
+    SetCaptions();
+}
+
+void TFConfig::CreateControls()
+{
+    LblConfigName = named(new QLabel(this), "LblConfigName");
+    CbxConfigName = named(new QComboBox(this), "CbxConfigName");
+    PgCtrlConfig = named(new QTabWidget(this), "PgCtrlConfig");
+
+    // General page.
+    TshGeneral = named(new QWidget, "TshGeneral");
+    GbxWorkingDir = named(new QGroupBox(TshGeneral), "GbxWorkingDir");
+    EdtWorkingDir = named(new QLineEdit(GbxWorkingDir), "EdtWorkingDir");
+    EdtWorkingDir->setReadOnly(true);
+    SbnWorkingDir = named(new QToolButton(GbxWorkingDir), "SbnWorkingDir");
+    auto *dirRow = new QHBoxLayout(GbxWorkingDir);
+    dirRow->addWidget(EdtWorkingDir, 1);
+    dirRow->addWidget(SbnWorkingDir);
+    GbxCode = named(new QGroupBox(TshGeneral), "GbxCode");
+    auto *codes = new QGridLayout(GbxCode);
+    const auto codeRow = [this, codes](int row, QLabel *&label, QLineEdit *&edit,
+                                       QToolButton *&button, const char *labelName,
+                                       const char *editName, const char *buttonName) {
+        label = named(new QLabel(GbxCode), labelName);
+        edit = named(new QLineEdit(GbxCode), editName);
+        edit->setMaxLength(3);
+        edit->setMaximumWidth(60);
+        button = named(new QToolButton(GbxCode), buttonName);
+        button->setText(u"..."_s);
+        codes->addWidget(label, row, 0);
+        codes->addWidget(edit, row, 1);
+        codes->addWidget(button, row, 2);
+        m_codeEdits << edit;
+        connect(button, &QToolButton::clicked, this,
+                [this, edit] { Guarded([this, edit] { SbnCodeClick(edit); }); });
+    };
+    codeRow(0, LblStartCode, EdtStartCode, SbnStartCode, "LblStartCode", "EdtStartCode",
+            "SbnStartCode");
+    codeRow(1, LblEndCode, EdtEndCode, SbnEndCode, "LblEndCode", "EdtEndCode", "SbnEndCode");
+    codeRow(2, LblSendCode, EdtSendCode, SbnSendCode, "LblSendCode", "EdtSendCode", "SbnSendCode");
+    codes->setColumnStretch(3, 1);
+    SbnWorkingDir->setText(u"..."_s);
+    auto *general = new QVBoxLayout(TshGeneral);
+    general->addWidget(GbxWorkingDir);
+    general->addWidget(GbxCode);
+    general->addStretch(1);
+
+    // Serial port page.
+    TshComPort = named(new QWidget, "TshComPort");
+    LblCoding = named(new QLabel(TshComPort), "LblCoding");
+    CbxCoding = named(new QComboBox(TshComPort), "CbxCoding");
+    GbxComPort = named(new QGroupBox(TshComPort), "GbxComPort");
+    LblComPort = named(new QLabel(GbxComPort), "LblComPort");
+    CbxComPort = named(new QComboBox(GbxComPort), "CbxComPort");
+    // Any device path can be typed, such as a device server's or a test line's.
+    CbxComPort->setEditable(true);
+    CbxComPort->setInsertPolicy(QComboBox::NoInsert);
+    CbxComPort->setMinimumContentsLength(24);
+    LblSpeed = named(new QLabel(GbxComPort), "LblSpeed");
+    CbxSpeed = named(new QComboBox(GbxComPort), "CbxSpeed");
+    for (const char *speed : Speeds)
+        CbxSpeed->addItem(QLatin1StringView(speed));
+    LblParity = named(new QLabel(GbxComPort), "LblParity");
+    CbxParity = named(new QComboBox(GbxComPort), "CbxParity");
+    LblDataBits = named(new QLabel(GbxComPort), "LblDataBits");
+    CbxDataBits = named(new QComboBox(GbxComPort), "CbxDataBits");
+    CbxDataBits->addItems({u"5"_s, u"6"_s, u"7"_s, u"8"_s});
+    LblStopBits = named(new QLabel(GbxComPort), "LblStopBits");
+    CbxStopBits = named(new QComboBox(GbxComPort), "CbxStopBits");
+    CbxStopBits->addItems({u"1"_s, u"1.5"_s, u"2"_s});
+    LblFlowControl = named(new QLabel(GbxComPort), "LblFlowControl");
+    CbxFlowControl = named(new QComboBox(GbxComPort), "CbxFlowControl");
+    auto *portForm = new QFormLayout(GbxComPort);
+    portForm->addRow(LblComPort, CbxComPort);
+    portForm->addRow(LblSpeed, CbxSpeed);
+    portForm->addRow(LblParity, CbxParity);
+    portForm->addRow(LblDataBits, CbxDataBits);
+    portForm->addRow(LblStopBits, CbxStopBits);
+    portForm->addRow(LblFlowControl, CbxFlowControl);
+    auto *codingRow = new QHBoxLayout;
+    codingRow->addWidget(LblCoding);
+    codingRow->addWidget(CbxCoding);
+    codingRow->addStretch(1);
+    auto *portPage = new QVBoxLayout(TshComPort);
+    portPage->addLayout(codingRow);
+    portPage->addWidget(GbxComPort);
+    portPage->addStretch(1);
+
+    // Send page.
+    TshSend = named(new QWidget, "TshSend");
+    GbxNullChar = named(new QGroupBox(TshSend), "GbxNullChar");
+    LblStartNullChar = named(new QLabel(GbxNullChar), "LblStartNullChar");
+    EdtStartNullChar = named(new QLineEdit(GbxNullChar), "EdtStartNullChar");
+    LblEndNullChar = named(new QLabel(GbxNullChar), "LblEndNullChar");
+    EdtEndNullChar = named(new QLineEdit(GbxNullChar), "EdtEndNullChar");
+    auto *nullForm = new QFormLayout(GbxNullChar);
+    nullForm->addRow(LblStartNullChar, EdtStartNullChar);
+    nullForm->addRow(LblEndNullChar, EdtEndNullChar);
+    GbxBeforeSend = named(new QGroupBox(TshSend), "GbxBeforeSend");
+    ChbMessageBefore = named(new QCheckBox(GbxBeforeSend), "ChbMessageBefore");
+    LblSendRemoveLines = named(new QLabel(GbxBeforeSend), "LblSendRemoveLines");
+    EdtSendRemoveLines = named(new QLineEdit(GbxBeforeSend), "EdtSendRemoveLines");
+    ChbSendFindStartEnd = named(new QCheckBox(GbxBeforeSend), "ChbSendFindStartEnd");
+    ChbSendWaitSignal = named(new QCheckBox(GbxBeforeSend), "ChbSendWaitSignal");
+    auto *beforeSend = new QFormLayout(GbxBeforeSend);
+    beforeSend->addRow(ChbMessageBefore);
+    beforeSend->addRow(LblSendRemoveLines, EdtSendRemoveLines);
+    beforeSend->addRow(ChbSendFindStartEnd);
+    beforeSend->addRow(ChbSendWaitSignal);
+    ChbStayOpen = named(new QCheckBox(TshSend), "ChbStayOpen");
+    auto *sendPage = new QVBoxLayout(TshSend);
+    sendPage->addWidget(GbxNullChar);
+    sendPage->addWidget(GbxBeforeSend);
+    sendPage->addWidget(ChbStayOpen);
+    sendPage->addStretch(1);
+
+    // Receive page.
+    TshReceive = named(new QWidget, "TshReceive");
+    GbxBeforeReceive = named(new QGroupBox(TshReceive), "GbxBeforeReceive");
+    LblReceiveRemoveLines = named(new QLabel(GbxBeforeReceive), "LblReceiveRemoveLines");
+    EdtReceiveRemoveLines = named(new QLineEdit(GbxBeforeReceive), "EdtReceiveRemoveLines");
+    ChbReceiveFindStartEnd = named(new QCheckBox(GbxBeforeReceive), "ChbReceiveFindStartEnd");
+    ChbReceiveWaitSignal = named(new QCheckBox(GbxBeforeReceive), "ChbReceiveWaitSignal");
+    auto *beforeReceive = new QFormLayout(GbxBeforeReceive);
+    beforeReceive->addRow(LblReceiveRemoveLines, EdtReceiveRemoveLines);
+    beforeReceive->addRow(ChbReceiveFindStartEnd);
+    beforeReceive->addRow(ChbReceiveWaitSignal);
+    auto *receivePage = new QVBoxLayout(TshReceive);
+    receivePage->addWidget(GbxBeforeReceive);
+    receivePage->addStretch(1);
+
+    PgCtrlConfig->addTab(TshGeneral, QString());
+    PgCtrlConfig->addTab(TshComPort, QString());
+    PgCtrlConfig->addTab(TshSend, QString());
+    PgCtrlConfig->addTab(TshReceive, QString());
+
+    m_countEdits = {EdtStartNullChar, EdtEndNullChar, EdtSendRemoveLines, EdtReceiveRemoveLines};
+    for (QLineEdit *edit : m_codeEdits + m_countEdits)
+        edit->installEventFilter(this);
+
+    BtnOk = named(new QPushButton(this), "BtnOk");
+    BtnCancel = named(new QPushButton(this), "BtnCancel");
+    BtnSave = named(new QPushButton(this), "BtnSave");
+    BtnOk->setDefault(true);
+    auto *top = new QHBoxLayout;
+    top->addWidget(LblConfigName);
+    top->addWidget(CbxConfigName, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BtnOk);
+    buttons->addWidget(BtnCancel);
+    buttons->addWidget(BtnSave);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(PgCtrlConfig, 1);
+    layout->addLayout(buttons);
+
+    PopupConfig = named(new QMenu(this), "PopupConfig");
+    MnuItemNew = named(PopupConfig->addAction(QString()), "MnuItemNew");
+    MnuItemCopy = named(PopupConfig->addAction(QString()), "MnuItemCopy");
+    MnuItemExport = named(PopupConfig->addAction(QString()), "MnuItemExport");
+    MnuItemImport = named(PopupConfig->addAction(QString()), "MnuItemImport");
+    PopupConfig->addSeparator();
+    MnuItemDelete = named(PopupConfig->addAction(QString()), "MnuItemDelete");
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    DlgSave = named(new QFileDialog(this), "DlgSave");
+    DlgSave->setAcceptMode(QFileDialog::AcceptSave);
+    DlgSave->setFileMode(QFileDialog::AnyFile);
+    // The dialog asks before replacing a file itself, in the user's language.
+    DlgSave->setOption(QFileDialog::DontConfirmOverwrite);
+    DlgOpen = named(new QFileDialog(this), "DlgOpen");
+    DlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    DlgOpen->setFileMode(QFileDialog::AnyFile);
+    for (QFileDialog *dialog : {DlgSave, DlgOpen})
+        dialog->setNameFilter(FileFilter);
+
+    // Every command reports its own failure; the dialog stays open.
+    const auto guard = [this](void (TFConfig::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(CbxConfigName, &QComboBox::activated, this,
+            [this](int index) { Guarded([this, index] { CbxConfigNameChange(index); }); });
+    connect(SbnWorkingDir, &QToolButton::clicked, this, guard(&TFConfig::SbnWorkingDirClick));
+    connect(BtnOk, &QPushButton::clicked, this, &TFConfig::accept);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnSave, &QPushButton::clicked, this, guard(&TFConfig::BtnSaveClick));
+    connect(MnuItemNew, &QAction::triggered, this, guard(&TFConfig::MnuItemNewClick));
+    connect(MnuItemCopy, &QAction::triggered, this, guard(&TFConfig::MnuItemCopyClick));
+    connect(MnuItemExport, &QAction::triggered, this, guard(&TFConfig::MnuItemExportClick));
+    connect(MnuItemImport, &QAction::triggered, this, guard(&TFConfig::MnuItemImportClick));
+    connect(MnuItemDelete, &QAction::triggered, this, guard(&TFConfig::MnuItemDeleteClick));
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_allowChoice)
+            return;
+        PopupConfigPopup();
+        PopupConfig->popup(mapToGlobal(pos));
+    });
+}
+
+void TFConfig::SetCaptions()
+{
+    setWindowTitle(GetLngText(1001));
+    LblConfigName->setText(GetLngText(1002));
+    CbxConfigName->setToolTip(GetLngText(1003));
+    BtnOk->setText(GetLngText(1004));
+    BtnOk->setToolTip(GetLngText(1005));
+    BtnCancel->setText(GetLngText(1006));
+    BtnCancel->setToolTip(GetLngText(1007));
+    BtnSave->setText(GetLngText(1008));
+    BtnSave->setToolTip(GetLngText(1009));
+    PgCtrlConfig->setTabText(0, GetLngText(1010));
+    GbxWorkingDir->setTitle(GetLngText(1011));
+    EdtWorkingDir->setToolTip(GetLngText(1012));
+    SbnWorkingDir->setToolTip(GetLngText(1013));
+    GbxCode->setTitle(GetLngText(1014));
+    LblStartCode->setText(GetLngText(1015));
+    EdtStartCode->setToolTip(GetLngText(1016));
+    SbnStartCode->setToolTip(GetLngText(1017));
+    LblEndCode->setText(GetLngText(1018));
+    EdtEndCode->setToolTip(GetLngText(1019));
+    SbnEndCode->setToolTip(GetLngText(1020));
+    LblSendCode->setText(GetLngText(1064));
+    EdtSendCode->setToolTip(GetLngText(1065));
+    SbnSendCode->setToolTip(GetLngText(1066));
+    PgCtrlConfig->setTabText(1, GetLngText(1021));
+    LblCoding->setText(GetLngText(1022));
+    CbxCoding->setToolTip(GetLngText(1023));
+    CbxCoding->clear();
+    CbxCoding->addItems({GetLngText(1024), u"ISO"_s, u"EIA"_s});
+    LblComPort->setText(GetLngText(1025));
+    CbxComPort->setToolTip(GetLngText(1026));
+    LblSpeed->setText(GetLngText(1027));
+    CbxSpeed->setToolTip(GetLngText(1028));
+    LblParity->setText(GetLngText(1029));
+    CbxParity->setToolTip(GetLngText(1030));
+    CbxParity->clear();
+    CbxParity->addItems({GetLngText(1031), GetLngText(1032), GetLngText(1033)});
+    LblDataBits->setText(GetLngText(1034));
+    CbxDataBits->setToolTip(GetLngText(1035));
+    LblStopBits->setText(GetLngText(1036));
+    CbxStopBits->setToolTip(GetLngText(1037));
+    LblFlowControl->setText(GetLngText(1038));
+    CbxFlowControl->setToolTip(GetLngText(1039));
+    CbxFlowControl->clear();
+    CbxFlowControl->addItems({GetLngText(1040), GetLngText(1041), GetLngText(1042)});
+    PgCtrlConfig->setTabText(2, GetLngText(1043));
+    GbxNullChar->setTitle(GetLngText(1044));
+    LblStartNullChar->setText(GetLngText(1045));
+    EdtStartNullChar->setToolTip(GetLngText(1046));
+    LblEndNullChar->setText(GetLngText(1047));
+    EdtEndNullChar->setToolTip(GetLngText(1048));
+    GbxBeforeSend->setTitle(GetLngText(1049));
+    ChbMessageBefore->setText(GetLngText(1050));
+    ChbMessageBefore->setToolTip(GetLngText(1051));
+    LblSendRemoveLines->setText(GetLngText(1052));
+    EdtSendRemoveLines->setToolTip(GetLngText(1053));
+    ChbSendFindStartEnd->setText(GetLngText(1054));
+    ChbSendFindStartEnd->setToolTip(GetLngText(1055));
+    ChbSendWaitSignal->setText(GetLngText(1067));
+    ChbSendWaitSignal->setToolTip(GetLngText(1068));
+    ChbStayOpen->setText(GetLngText(1056));
+    ChbStayOpen->setToolTip(GetLngText(1057));
+    PgCtrlConfig->setTabText(3, GetLngText(1058));
+    GbxBeforeReceive->setTitle(GetLngText(1059));
+    LblReceiveRemoveLines->setText(GetLngText(1060));
+    EdtReceiveRemoveLines->setToolTip(GetLngText(1061));
+    ChbReceiveFindStartEnd->setText(GetLngText(1062));
+    ChbReceiveFindStartEnd->setToolTip(GetLngText(1063));
+    ChbReceiveWaitSignal->setText(GetLngText(1069));
+    ChbReceiveWaitSignal->setToolTip(GetLngText(1070));
+    MnuItemNew->setText(GetLngText(1081));
+    MnuItemCopy->setText(GetLngText(1082));
+    MnuItemExport->setText(GetLngText(1084));
+    MnuItemImport->setText(GetLngText(1085));
+    MnuItemDelete->setText(GetLngText(1083));
+}
+
+bool TFConfig::EditConfig(TCfgSerial &config, bool AllowChoice)
+{
+    Config = &config;
+    m_allowChoice = AllowChoice;
+    QStringList names;
+    ReadConfigNames(m_storeFile, names);
+    CbxConfigName->clear();
+    CbxConfigName->addItems(names);
+    FillPortList();
+    ShowConfig();
+    CbxConfigName->setEnabled(AllowChoice);
+    PopupConfig->setEnabled(AllowChoice);
+    if (exec() != QDialog::Accepted)
+        return false;
+    StoreConfig();
+    return true;
+}
+
+void TFConfig::showEvent(QShowEvent *event)
+{
+    PgCtrlConfig->setCurrentIndex(0);
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void TFConfig::FillPortList()
+{
+    CbxComPort->clear();
+    const QList<TSerialPortEntry> ports = SerialPortList();
+    for (const TSerialPortEntry &port : ports) {
+        const QString description = PortDescription(port);
+        CbxComPort->addItem(description.isEmpty() ? port.Name : port.Name + u" — "_s + description,
+                            port.Name);
+        // A USB adapter's number changes from one plug-in to the next; its stable name does not.
+        if (!port.ById.isEmpty())
+            CbxComPort->addItem(port.ById + u" ("_s + port.Name + u')', port.ById);
+    }
+    m_listedPorts = CbxComPort->count();
+}
+
+void TFConfig::ShowPort(const QString &port)
+{
+    while (CbxComPort->count() > m_listedPorts)
+        CbxComPort->removeItem(CbxComPort->count() - 1);
+    int index =
+        port.isEmpty() ? -1 : CbxComPort->findData(port, Qt::UserRole, Qt::MatchFixedString);
+    if (index < 0 && !port.isEmpty()) {
+        // A port that the computer does not list stays the record's port: shown by its name,
+        // marked when its device is not there, and stored back as it was.
+        CbxComPort->addItem(PortPresent(port) ? port : port + u" — "_s + tr("missing"), port);
+        index = CbxComPort->count() - 1;
+    }
+    CbxComPort->setCurrentIndex(index);
+    if (index < 0)
+        CbxComPort->setEditText(QString());
+}
+
+QString TFConfig::StoredPort() const
+{
+    const int index = CbxComPort->currentIndex();
+    const QString text = CbxComPort->currentText();
+    if (index >= 0 && CbxComPort->itemText(index) == text)
+        return CbxComPort->itemData(index).toString();
+    return text.trimmed();
+}
+
+void TFConfig::ShowListValue(QComboBox *box, const QString &value)
+{
+    int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && !value.isEmpty()) {
+        // A value that the list lacks (a rate typed into the store) is kept, not dropped.
+        box->addItem(value);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
+void TFConfig::ShowConfig()
+{
+    const TCfgSerial &c = *Config;
+    CbxConfigName->setCurrentIndex(CbxConfigName->findText(c.ConfigName, Qt::MatchFixedString));
+    EdtWorkingDir->setText(c.WorkingDir);
+    EdtStartCode->setText(c.StartCode);
+    EdtEndCode->setText(c.EndCode);
+    EdtSendCode->setText(c.SendCode);
+    CbxCoding->setCurrentIndex(c.Coding < CbxCoding->count() ? c.Coding : -1);
+    ShowPort(c.ComPort);
+    ShowListValue(CbxSpeed, c.Speed);
+    CbxParity->setCurrentIndex(c.Parity < CbxParity->count() ? c.Parity : -1);
+    ShowListValue(CbxDataBits, c.DataBits);
+    ShowListValue(CbxStopBits, c.StopBits);
+    CbxFlowControl->setCurrentIndex(c.FlowControl < CbxFlowControl->count() ? c.FlowControl : -1);
+    EdtStartNullChar->setText(c.StartNullChar);
+    EdtEndNullChar->setText(c.EndNullChar);
+    ChbMessageBefore->setChecked(c.MessageBefore);
+    EdtSendRemoveLines->setText(c.SendRemoveLines);
+    ChbSendFindStartEnd->setChecked(c.SendFindStartEnd);
+    ChbSendWaitSignal->setChecked(c.SendWaitSignal);
+    ChbStayOpen->setChecked(c.StayOpen);
+    EdtReceiveRemoveLines->setText(c.ReceiveRemoveLines);
+    ChbReceiveFindStartEnd->setChecked(c.ReceiveFindStartEnd);
+    ChbReceiveWaitSignal->setChecked(c.ReceiveWaitSignal);
+}
+
+void TFConfig::StoreConfig()
+{
+    TCfgSerial &c = *Config;
+    // A record whose name the list lacks keeps its name rather than losing it.
+    if (CbxConfigName->currentIndex() >= 0)
+        c.ConfigName = CbxConfigName->currentText();
+    c.WorkingDir = EdtWorkingDir->text();
+    c.StartCode = EdtStartCode->text();
+    c.EndCode = EdtEndCode->text();
+    c.SendCode = EdtSendCode->text();
+    // A number that no item shows (a coding read from a hand-edited store) stays as it was.
+    if (CbxCoding->currentIndex() >= 0)
+        c.Coding = std::uint8_t(CbxCoding->currentIndex());
+    c.ComPort = StoredPort();
+    c.Speed = CbxSpeed->currentText();
+    if (CbxParity->currentIndex() >= 0)
+        c.Parity = std::uint8_t(CbxParity->currentIndex());
+    c.DataBits = CbxDataBits->currentText();
+    c.StopBits = CbxStopBits->currentText();
+    if (CbxFlowControl->currentIndex() >= 0)
+        c.FlowControl = std::uint8_t(CbxFlowControl->currentIndex());
+    c.StartNullChar = EdtStartNullChar->text();
+    c.EndNullChar = EdtEndNullChar->text();
+    c.MessageBefore = ChbMessageBefore->isChecked();
+    c.SendRemoveLines = EdtSendRemoveLines->text();
+    c.SendFindStartEnd = ChbSendFindStartEnd->isChecked();
+    c.SendWaitSignal = ChbSendWaitSignal->isChecked();
+    c.StayOpen = ChbStayOpen->isChecked();
+    c.ReceiveRemoveLines = EdtReceiveRemoveLines->text();
+    c.ReceiveFindStartEnd = ChbReceiveFindStartEnd->isChecked();
+    c.ReceiveWaitSignal = ChbReceiveWaitSignal->isChecked();
+}
+
+QStringList TFConfig::ConfigNames() const
+{
+    QStringList names;
+    for (int i = 0; i < CbxConfigName->count(); ++i)
+        names << CbxConfigName->itemText(i);
+    return names;
+}
+
+void TFConfig::AddConfigName(const QString &name)
+{
+    CbxConfigName->addItem(name);
+    CbxConfigName->setCurrentIndex(CbxConfigName->count() - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The number edits
+
+bool TFConfig::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (edit && (m_codeEdits.contains(edit) || m_countEdits.contains(edit))) {
+        if (event->type() == QEvent::KeyPress)
+            return NumberEditKeyPress(edit, static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // A box or menu taking the focus for a moment is no leaving of the field.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                NumberEditExit(edit);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFConfig::NumberEditKeyPress(QLineEdit *, QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return true;
+    }
+    const QString text = event->text();
+    // Keys without a character (arrows, Delete, Tab) and shortcuts work as in any edit.
+    if (text.size() != 1 || text[0] < u' ' || text[0] == QChar(0x7f) ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    if (text[0] >= u'0' && text[0] <= u'9')
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+// Checks the field that the user leaves; false, after the message, when it holds no valid
+// number. The focus goes back to it.
+bool TFConfig::NumberEditExit(QLineEdit *edit)
+{
+    if (m_checking)
+        return true;
+    const bool isCode = m_codeEdits.contains(edit);
+    if (!isCode && edit->text().isEmpty())
+        edit->setText(u"0"_s);
+    const QString text = edit->text();
+    if (isCode && text.isEmpty())
+        return true;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (ok && value >= 0 && value <= (isCode ? 255 : 2147483647))
+        return true;
+    m_checking = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_checking};
+    if (isCode)
+        MsgError(edit, GetLngText(1215), {text});
+    else
+        MsgError(edit, GetLngText(1212), {text});
+    edit->setFocus();
+    return false;
+}
+
+// A command that does not move the focus (a shortcut, the right-click menu) checks the field
+// that has it, as leaving it would.
+bool TFConfig::FocusedFieldValid()
+{
+    auto *edit = qobject_cast<QLineEdit *>(focusWidget());
+    if (!edit || !(m_codeEdits.contains(edit) || m_countEdits.contains(edit)))
+        return true;
+    return NumberEditExit(edit);
+}
+
+void TFConfig::accept()
+{
+    bool valid = false;
+    Guarded([this, &valid] { valid = FocusedFieldValid(); });
+    if (valid)
+        QDialog::accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TFConfig::CbxConfigNameChange(int index)
+{
+    const QString name = CbxConfigName->itemText(index);
+    Config->LoadConfig(m_storeFile, name);
+    ShowConfig();
+}
+
+void TFConfig::SbnWorkingDirClick()
+{
+    TFSelectDir picker(this);
+    const QString folder = picker.Execute(EdtWorkingDir->text());
+    if (!folder.isEmpty())
+        EdtWorkingDir->setText(folder);
+}
+
+void TFConfig::SbnCodeClick(QLineEdit *edit)
+{
+    TFCharTable table(this);
+    const std::uint8_t code = table.Execute();
+    if (code != 0)
+        edit->setText(QString::number(code));
+}
+
+void TFConfig::BtnSaveClick()
+{
+    if (!FocusedFieldValid())
+        return;
+    StoreConfig();
+    Config->SaveConfig(m_storeFile, Config->ConfigName);
+}
+
+void TFConfig::PopupConfigPopup()
+{
+    MnuItemDelete->setEnabled(CbxConfigName->count() >= 2 && m_mainMachine &&
+                              Config->ConfigName != m_mainMachine->ConfigName);
+}
+
+void TFConfig::MnuItemNewClick()
+{
+    TFSelectName picker(this);
+    const QString name = picker.Execute(ConfigNames());
+    if (name.isEmpty())
+        return;
+    Config->SetDefaults();
+    Config->ConfigName = name;
+    AddConfigName(name);
+    ShowConfig();
+    Config->SaveConfig(m_storeFile, name);
+}
+
+void TFConfig::MnuItemCopyClick()
+{
+    if (!FocusedFieldValid())
+        return;
+    TFSelectName picker(this);
+    const QString name = picker.Execute(ConfigNames());
+    if (name.isEmpty())
+        return;
+    AddConfigName(name);
+    BtnSaveClick();
+}
+
+void TFConfig::MnuItemExportClick()
+{
+    if (!FocusedFieldValid())
+        return;
+    // The proposal stays in the data folder whatever the name holds.
+    QString proposal = CbxConfigName->currentText() + u".xrs"_s;
+    proposal.replace(u'/', u'_');
+    DlgSave->setDirectory(DataFolder());
+    QString file;
+    for (;;) {
+        DlgSave->selectFile(proposal);
+        if (DlgSave->exec() != QDialog::Accepted || DlgSave->selectedFiles().isEmpty())
+            return;
+        file = DlgSave->selectedFiles().constFirst();
+        if (!QFileInfo::exists(file) || MsgConfirm(this, GetLngText(1251), {file}) == mrYes)
+            break;
+    }
+    StoreConfig();
+    Config->ExportConfig(file, Config->ConfigName);
+}
+
+void TFConfig::MnuItemImportClick()
+{
+    DlgOpen->setDirectory(DataFolder());
+    if (DlgOpen->exec() != QDialog::Accepted || DlgOpen->selectedFiles().isEmpty())
+        return;
+    const QString file = DlgOpen->selectedFiles().constFirst();
+    if (file.isEmpty())
+        return;
+    if (!Config->ImportConfig(file)) {
+        MsgError(this, GetLngText(1217));
+        return;
+    }
+    TFSelectName picker(this);
+    const QString name = picker.Execute(ConfigNames(), Config->ConfigName);
+    if (name.isEmpty())
+        return;
+    Config->ConfigName = name;
+    CbxConfigName->addItem(name);
+    ShowConfig();
+    StoreConfig();
+    Config->SaveConfig(m_storeFile, name);
+}
+
+void TFConfig::MnuItemDeleteClick()
+{
+    // Never the last configuration, nor the main window's machine.
+    PopupConfigPopup();
+    if (!MnuItemDelete->isEnabled())
+        return;
+    if (MsgConfirm(this, GetLngText(1216), {Config->ConfigName}) != mrYes)
+        return;
+    const TBusyCursor busy;
+    Config->DeleteConfig(m_storeFile, Config->ConfigName);
+    const int index =
+        CbxConfigName->findText(Config->ConfigName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    CbxConfigName->removeItem(index >= 0 ? index : CbxConfigName->currentIndex());
+    Config->LoadConfig(m_storeFile, CbxConfigName->itemText(0));
+    ShowConfig();
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TCfgSerial;
+
+// The modal dialog in which the user edits machine configurations. It copies a record into its
+// controls, lets the user change them and copies them back on OK and before every save; OK
+// never writes the store, Save does. Opened with switching allowed, the user can also pick any
+// stored configuration, create, copy, export, import and delete configurations; without, only
+// the record handed in is edited.
+class TFConfig : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // StoreFile is the machine store; MainMachine is the main window's current machine, which
+    // can never be deleted here.
+    TFConfig(const QString &StoreFile, const TCfgSerial *MainMachine, QWidget *parent = nullptr);
+
+    // Shows Config and the dialog modally. True when it closed with OK, after the controls were
+    // stored into Config; otherwise Config keeps what the actions inside the dialog left in it.
+    bool EditConfig(TCfgSerial &Config, bool AllowChoice);
+
+    void ShowConfig();
+    void StoreConfig();
+
+    QLabel *LblConfigName;
+    QComboBox *CbxConfigName;
+    QTabWidget *PgCtrlConfig;
+
+    QWidget *TshGeneral;
+    QGroupBox *GbxWorkingDir;
+    QLineEdit *EdtWorkingDir;
+    QToolButton *SbnWorkingDir;
+    QGroupBox *GbxCode;
+    QLabel *LblStartCode;
+    QLineEdit *EdtStartCode;
+    QToolButton *SbnStartCode;
+    QLabel *LblEndCode;
+    QLineEdit *EdtEndCode;
+    QToolButton *SbnEndCode;
+    QLabel *LblSendCode;
+    QLineEdit *EdtSendCode;
+    QToolButton *SbnSendCode;
+
+    QWidget *TshComPort;
+    QLabel *LblCoding;
+    QComboBox *CbxCoding;
+    QGroupBox *GbxComPort;
+    QLabel *LblComPort;
+    QComboBox *CbxComPort;
+    QLabel *LblSpeed;
+    QComboBox *CbxSpeed;
+    QLabel *LblParity;
+    QComboBox *CbxParity;
+    QLabel *LblDataBits;
+    QComboBox *CbxDataBits;
+    QLabel *LblStopBits;
+    QComboBox *CbxStopBits;
+    QLabel *LblFlowControl;
+    QComboBox *CbxFlowControl;
+
+    QWidget *TshSend;
+    QGroupBox *GbxNullChar;
+    QLabel *LblStartNullChar;
+    QLineEdit *EdtStartNullChar;
+    QLabel *LblEndNullChar;
+    QLineEdit *EdtEndNullChar;
+    QGroupBox *GbxBeforeSend;
+    QCheckBox *ChbMessageBefore;
+    QLabel *LblSendRemoveLines;
+    QLineEdit *EdtSendRemoveLines;
+    QCheckBox *ChbSendFindStartEnd;
+    QCheckBox *ChbSendWaitSignal;
+    QCheckBox *ChbStayOpen;
+
+    QWidget *TshReceive;
+    QGroupBox *GbxBeforeReceive;
+    QLabel *LblReceiveRemoveLines;
+    QLineEdit *EdtReceiveRemoveLines;
+    QCheckBox *ChbReceiveFindStartEnd;
+    QCheckBox *ChbReceiveWaitSignal;
+
+    QPushButton *BtnOk;
+    QPushButton *BtnCancel;
+    QPushButton *BtnSave;
+
+    QMenu *PopupConfig;
+    QAction *MnuItemNew;
+    QAction *MnuItemCopy;
+    QAction *MnuItemExport;
+    QAction *MnuItemImport;
+    QAction *MnuItemDelete;
+
+    QFileDialog *DlgSave;
+    QFileDialog *DlgOpen;
+
+public slots:
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreateControls();
+    void SetCaptions();
+    void FillPortList();
+    void ShowPort(const QString &port);
+    QString StoredPort() const;
+    void ShowListValue(QComboBox *box, const QString &value);
+    QStringList ConfigNames() const;
+    void AddConfigName(const QString &name);
+    bool NumberEditKeyPress(QLineEdit *edit, QKeyEvent *event);
+    bool NumberEditExit(QLineEdit *edit);
+    bool FocusedFieldValid();
+
+    void CbxConfigNameChange(int index);
+    void SbnWorkingDirClick();
+    void SbnCodeClick(QLineEdit *edit);
+    void BtnSaveClick();
+    void PopupConfigPopup();
+    void MnuItemNewClick();
+    void MnuItemCopyClick();
+    void MnuItemExportClick();
+    void MnuItemImportClick();
+    void MnuItemDeleteClick();
+
+    const QString m_storeFile;
+    const TCfgSerial *m_mainMachine;
+    TCfgSerial *Config = nullptr;
+    bool m_allowChoice = true;
+    QList<QLineEdit *> m_codeEdits;
+    QList<QLineEdit *> m_countEdits;
+    int m_listedPorts = 0; // the ports of the computer; a record's other port follows them
+    bool m_checking = false;
+};

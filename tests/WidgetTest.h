@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "lang/RSLng.h"
+#include "lang/RSLngDefault.h"
+
+#include <functional>
+
+// Helpers of the dialog tests.
+
+// Puts the default Italian texts into the text table, as loading Italiano.lng does.
+inline void LoadItalianTexts()
+{
+    for (const QString &line : DefaultLanguageLines()) {
+        const QString t = TrimLngLine(line);
+        if (!t.isEmpty() && !t.startsWith(u'{'))
+            ApplyLngLine(t, nullptr);
+    }
+}
+
+// Driving modal windows: the test queues what the user does in the next modal window, then
+// opens it.
+
+// Runs act on the next modal window once it is up; act returns false to wait for another.
+// A window that never gets its answer is rejected, so that the test fails instead of hanging.
+inline void WhenModal(std::function<bool(QWidget *)> act, int attempts = 500)
+{
+    QTimer::singleShot(10, qApp, [act = std::move(act), attempts] {
+        QWidget *modal = qApp->activeModalWidget();
+        if (modal && act(modal))
+            return;
+        if (attempts > 0)
+            WhenModal(act, attempts - 1);
+        else if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+}
+
+// Answers the program's message box with one of its buttons ("BtnOk" is OK or Yes, "BtnCancel"
+// is No) and notes its text.
+inline void AnswerMessage(const char *button, QString *text = nullptr)
+{
+    WhenModal([button, text](QWidget *box) {
+        auto *pressed = box->findChild<QPushButton *>(QLatin1StringView(button));
+        auto *label = box->findChild<QLabel *>(QStringLiteral("LblMessage"));
+        if (!pressed || !label || !box->isVisible())
+            return false;
+        if (text)
+            *text = label->text();
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        return true;
+    });
+}

@@ -1,0 +1,677 @@
+#include "app/RSCommon.h"
+#include "config/RSCfgmng.h"
+#include "config/RSChrtbl.h"
+#include "config/RSConfig.h"
+#include "config/RSSelnam.h"
+#include "platform/ErrorReport.h"
+#include "platform/TextFile.h"
+#include "tests/TestFiles.h"
+#include "tests/WidgetTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// Every field as "Name=value", so that a comparison shows which differs.
+QStringList dump(const TCfgSerial &c)
+{
+    const auto b = [](bool v) { return v ? u"1"_s : u"0"_s; };
+    const auto n = [](std::uint8_t v) { return QString::number(v); };
+    return {c.ConfigName,
+            c.WorkingDir,
+            c.StartCode,
+            c.EndCode,
+            c.SendCode,
+            n(c.Coding),
+            c.ComPort,
+            c.Speed,
+            n(c.Parity),
+            c.DataBits,
+            c.StopBits,
+            n(c.FlowControl),
+            c.StartNullChar,
+            c.EndNullChar,
+            b(c.MessageBefore),
+            c.SendRemoveLines,
+            b(c.SendFindStartEnd),
+            b(c.SendWaitSignal),
+            b(c.StayOpen),
+            c.ReceiveRemoveLines,
+            b(c.ReceiveFindStartEnd),
+            b(c.ReceiveWaitSignal)};
+}
+
+// Opens the right-click menu of the dialog as the user does; null when none shows.
+QMenu *rightClick(TFConfig &dialog)
+{
+    // The right button's press, then the context-menu request that the platform sends with it.
+    QWidget *target = dialog.LblConfigName;
+    QTest::mouseClick(target, Qt::RightButton);
+    const QPoint pos = target->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+    QApplication::sendEvent(target, &request);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+void choose(QMenu *menu, QAction *action)
+{
+    if (!menu)
+        return; // the test finds the action's effect missing
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+// Answers the next name picker with a name (after noting what it proposed), or cancels it.
+void AnswerNamePicker(const QString &name, QString *proposed = nullptr)
+{
+    WhenModal([name, proposed](QWidget *modal) {
+        auto *picker = qobject_cast<TFSelectName *>(modal);
+        if (!picker)
+            return false;
+        if (proposed)
+            *proposed = picker->EdtCfgName->text();
+        if (name.isNull()) {
+            QTest::mouseClick(picker->BtnCancel, Qt::LeftButton);
+        } else {
+            picker->EdtCfgName->setText(name);
+            QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+        }
+        return true;
+    });
+}
+
+// Types a file name into a file dialog and presses its accept button.
+void typeFileName(QFileDialog *dialog, const QString &file)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+    if (edit)
+        edit->setText(file);
+    else
+        dialog->selectFile(file);
+    static_cast<QDialog *>(dialog)->accept();
+}
+
+// Answers the next file dialog with a file, or cancels it.
+void AnswerFileDialog(const QString &file, QString *proposed = nullptr)
+{
+    WhenModal([file, proposed](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return false;
+        if (proposed)
+            *proposed = dialog->selectedFiles().value(0);
+        if (file.isNull()) {
+            dialog->reject();
+        } else {
+            typeFileName(dialog, file);
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+class TestRSConfig : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_data;
+    QString m_store;
+    QString m_work;
+    TCfgSerial m_main; // the main window's machine
+    QStringList m_errors;
+
+    // A record with a value in every field, in a folder that exists.
+    TCfgSerial fresa() const
+    {
+        TCfgSerial c;
+        c.ConfigName = u"Fresa"_s;
+        c.WorkingDir = m_work;
+        c.StartCode = u"37"_s;
+        c.EndCode = u"38"_s;
+        c.SendCode = u"17"_s;
+        c.Coding = 1;
+        c.ComPort = u"/dev/vespira-no-such-port"_s;
+        c.Speed = u"4800"_s;
+        c.Parity = 2;
+        c.DataBits = u"7"_s;
+        c.StopBits = u"1.5"_s;
+        c.FlowControl = 2;
+        c.StartNullChar = u"10"_s;
+        c.EndNullChar = u"20"_s;
+        c.MessageBefore = true;
+        c.SendRemoveLines = u"1"_s;
+        c.SendFindStartEnd = true;
+        c.SendWaitSignal = false;
+        c.StayOpen = true;
+        c.ReceiveRemoveLines = u"2"_s;
+        c.ReceiveFindStartEnd = false;
+        c.ReceiveWaitSignal = true;
+        return c;
+    }
+
+    // Runs act inside the dialog, opened on config, and returns EditConfig's result.
+    bool edit(TCfgSerial &config, bool allowChoice, std::function<void(TFConfig &)> act)
+    {
+        TFConfig dialog(m_store, &m_main);
+        WhenModal([&dialog, act](QWidget *modal) {
+            if (modal != &dialog)
+                return false;
+            // Keys and focus changes reach only the active window.
+            dialog.activateWindow();
+            if (!QTest::qWaitForWindowActive(&dialog))
+                qWarning("the dialog did not become active");
+            act(dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+            return true;
+        });
+        return dialog.EditConfig(config, allowChoice);
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        ReadConfigNames(m_store, list);
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        LoadItalianTexts();
+        SetErrorReporter([this](const QString &message) { m_errors << message; });
+        m_data = m_dir.path() + u"/data/"_s;
+        m_work = m_dir.path() + u"/work/"_s;
+        QVERIFY(QDir().mkpath(m_data));
+        QVERIFY(QDir().mkpath(m_work));
+        QVERIFY(QDir().mkpath(m_dir.path() + u"/program"_s));
+        SetFolders(m_dir.path() + u"/program/"_s, u"vespira"_s, m_data);
+        m_store = m_data + u"vespira.crs"_s;
+    }
+
+    void init()
+    {
+        m_errors.clear();
+        CreateDefaultConfigFile(m_store);
+        fresa().SaveConfig(m_store, u"Fresa"_s);
+        m_main.SetDefaults();
+    }
+    void cleanup() { QCOMPARE(m_errors, QStringList()); }
+
+    void captionsAndPages()
+    {
+        TCfgSerial cfg = fresa();
+        int pageAtShow = -1;
+        edit(cfg, true, [&](TFConfig &d) {
+            pageAtShow = d.PgCtrlConfig->currentIndex();
+            QCOMPARE(d.windowTitle(), u"Configuratione"_s);
+            QCOMPARE(d.PgCtrlConfig->tabText(0), u"Generale"_s);
+            QCOMPARE(d.PgCtrlConfig->tabText(1), u"Porta seriale"_s);
+            QCOMPARE(d.PgCtrlConfig->tabText(2), u"Emissione"_s);
+            QCOMPARE(d.PgCtrlConfig->tabText(3), u"Ricezione"_s);
+            QCOMPARE(d.BtnSave->text(), u"&Salva"_s);
+            QCOMPARE(d.EdtStartCode->toolTip(), u"Codice di inizio trasmissione."_s);
+            QCOMPARE(d.ChbSendWaitSignal->text(), u"Attesa richiesta trasmissione"_s);
+            QCOMPARE(d.CbxCoding->itemText(0), u"senza"_s);
+            QCOMPARE(d.CbxCoding->itemText(1), u"ISO"_s);
+            QCOMPARE(d.CbxCoding->itemText(2), u"EIA"_s);
+            QCOMPARE(d.CbxFlowControl->itemText(2), u"XON/XOFF"_s);
+            QCOMPARE(d.CbxSpeed->count(), 16);
+            QCOMPARE(d.CbxSpeed->itemText(0), u"Custom"_s);
+            QCOMPARE(d.CbxSpeed->itemText(15), u"256000"_s);
+            QCOMPARE(d.MnuItemExport->text(), u"&Esporta..."_s);
+            QCOMPARE(d.EdtStartCode->maxLength(), 3);
+            QVERIFY(d.EdtWorkingDir->isReadOnly());
+            QCOMPARE(d.CbxConfigName->count(), 2);
+            QVERIFY(d.CbxConfigName->isEnabled());
+            d.PgCtrlConfig->setCurrentIndex(2);
+        });
+        QCOMPARE(pageAtShow, 0);
+    }
+
+    // The controls show the record and give it back unchanged, a port that the computer lacks
+    // included.
+    void showThenStoreKeepsEveryField()
+    {
+        TCfgSerial cfg = fresa();
+        QString portText;
+        QVERIFY(edit(cfg, true, [&](TFConfig &d) {
+            portText = d.CbxComPort->currentText();
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        }));
+        QCOMPARE(dump(cfg), dump(fresa()));
+        QVERIFY2(portText.startsWith(u"/dev/vespira-no-such-port — "_s), qPrintable(portText));
+    }
+
+    // What the user chooses or types in the lists, and what the record holds after OK.
+    void portAndSpeed_data()
+    {
+        QTest::addColumn<QString>("recordPort");
+        QTest::addColumn<QString>("typedPort"); // empty: not touched
+        QTest::addColumn<QString>("recordSpeed");
+        QTest::addColumn<QString>("chosenSpeed"); // empty: not touched
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("a typed device path")
+            << u"COM1"_s << u"/tmp/cnc"_s << u"9600"_s << QString() << u"/tmp/cnc"_s << u"9600"_s;
+        QTest::newRow("a typed short name, blanks dropped")
+            << u"COM1"_s << u" ttyUSB7 "_s << u"9600"_s << QString() << u"ttyUSB7"_s << u"9600"_s;
+        QTest::newRow("a Windows name kept")
+            << u"COM3"_s << QString() << u"9600"_s << QString() << u"COM3"_s << u"9600"_s;
+        QTest::newRow("Custom") << u"COM1"_s << QString() << u"9600"_s << u"Custom"_s << u"COM1"_s
+                                << u"Custom"_s;
+        QTest::newRow("a rate the list lacks is kept")
+            << u"COM1"_s << QString() << u"31250"_s << QString() << u"COM1"_s << u"31250"_s;
+        QTest::newRow("a chosen rate")
+            << u"COM1"_s << QString() << u"31250"_s << u"115200"_s << u"COM1"_s << u"115200"_s;
+    }
+    void portAndSpeed()
+    {
+        QFETCH(QString, recordPort);
+        QFETCH(QString, typedPort);
+        QFETCH(QString, recordSpeed);
+        QFETCH(QString, chosenSpeed);
+        QFETCH(QString, port);
+        QFETCH(QString, speed);
+        TCfgSerial cfg = fresa();
+        cfg.ComPort = recordPort;
+        cfg.Speed = recordSpeed;
+        QVERIFY(edit(cfg, true, [&](TFConfig &d) {
+            d.PgCtrlConfig->setCurrentWidget(d.TshComPort);
+            if (!typedPort.isEmpty()) {
+                d.CbxComPort->lineEdit()->selectAll();
+                QTest::keyClicks(d.CbxComPort->lineEdit(), typedPort);
+            }
+            if (!chosenSpeed.isEmpty())
+                d.CbxSpeed->setCurrentText(chosenSpeed);
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        }));
+        QCOMPARE(cfg.ComPort, port);
+        QCOMPARE(cfg.Speed, speed);
+    }
+
+    // A key typed into a number field, then the field left with Tab: the text it keeps, the
+    // message shown and whether the focus stays.
+    void numberFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters do not appear")
+            << u"EdtStartCode"_s << u"a1b2"_s << u"12"_s << QString();
+        QTest::newRow("code 255") << u"EdtEndCode"_s << u"255"_s << u"255"_s << QString();
+        QTest::newRow("code 256")
+            << u"EdtStartCode"_s << u"256"_s << u"256"_s
+            << u"\"256\" non è un codice valido.\n Valori validi da 0 a 255!"_s;
+        QTest::newRow("no code") << u"EdtSendCode"_s << QString() << QString() << QString();
+        QTest::newRow("empty count becomes 0")
+            << u"EdtStartNullChar"_s << QString() << u"0"_s << QString();
+        QTest::newRow("largest count")
+            << u"EdtEndNullChar"_s << u"2147483647"_s << u"2147483647"_s << QString();
+        QTest::newRow("count too large")
+            << u"EdtStartNullChar"_s << u"2147483648"_s << u"2147483648"_s
+            << u"\"2147483648\" non è un valore corretto"_s;
+        QTest::newRow("lines to drop")
+            << u"EdtReceiveRemoveLines"_s << u"-7 x"_s << u"7"_s << QString();
+    }
+    void numberFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TCfgSerial cfg = fresa();
+        QString shownText, shownMessage;
+        bool focusKept = false;
+        edit(cfg, true, [&](TFConfig &d) {
+            auto *e = d.findChild<QLineEdit *>(field);
+            d.PgCtrlConfig->setCurrentWidget(e->parentWidget()->parentWidget());
+            e->setFocus();
+            e->clear();
+            QTest::keyClicks(e, typed);
+            if (!message.isEmpty())
+                AnswerMessage("BtnOk", &shownMessage);
+            QTest::keyClick(e, Qt::Key_Tab);
+            shownText = e->text();
+            focusKept = d.focusWidget() == e;
+            // Leaving it valid lets the dialog go.
+            e->setText(u"1"_s);
+        });
+        QCOMPARE(shownText, text);
+        QCOMPARE(shownMessage, message);
+        QCOMPARE(focusKept, !message.isEmpty());
+    }
+
+    void enterMovesOnAndOkChecksTheField()
+    {
+        TCfgSerial cfg = fresa();
+        QWidget *afterEnter = nullptr;
+        QWidget *startCode = nullptr;
+        bool openAfterEnter = false;
+        QString message;
+        bool closedWithBadCode = true;
+        const bool ok = edit(cfg, true, [&](TFConfig &d) {
+            startCode = d.EdtStartCode;
+            d.EdtStartCode->setFocus();
+            QTest::keyClick(d.EdtStartCode, Qt::Key_Return);
+            afterEnter = d.focusWidget();
+            openAfterEnter = d.isVisible();
+            // A shortcut does not move the focus: OK checks the field itself.
+            d.EdtEndCode->setText(u"300"_s);
+            d.EdtEndCode->setFocus();
+            AnswerMessage("BtnOk", &message);
+            // The accelerator clicks the button a moment later.
+            QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
+            QTest::qWaitFor([&] { return !message.isEmpty(); });
+            closedWithBadCode = !d.isVisible();
+            d.EdtEndCode->setText(u"30"_s);
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        });
+        QVERIFY(openAfterEnter);
+        QVERIFY(afterEnter && afterEnter != startCode);
+        QVERIFY(!closedWithBadCode);
+        QCOMPARE(message, u"\"300\" non è un codice valido.\n Valori validi da 0 a 255!"_s);
+        QVERIFY(ok);
+        QCOMPARE(cfg.EndCode, u"30"_s);
+    }
+
+    void characterTable_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CR") << 13 << u"13"_s;
+        QTest::newRow("NUL leaves the code") << 0 << u"37"_s;
+        QTest::newRow("tilde") << 126 << u"126"_s;
+    }
+    void characterTable()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        TCfgSerial cfg = fresa();
+        QString shown;
+        edit(cfg, true, [&](TFConfig &d) {
+            WhenModal([code](QWidget *modal) {
+                auto *table = qobject_cast<TFCharTable *>(modal);
+                if (!table)
+                    return false;
+                QTest::mouseClick(
+                    table->findChild<QToolButton *>(u"TbnChar"_s + QString::number(code)),
+                    Qt::LeftButton);
+                QTest::mouseClick(table->BtnOk, Qt::LeftButton);
+                return true;
+            });
+            QTest::mouseClick(d.SbnStartCode, Qt::LeftButton);
+            shown = d.EdtStartCode->text();
+        });
+        QCOMPARE(shown, text);
+    }
+
+    // Opened from the machine button: only this record, no list, no menu, and OK writes no
+    // store.
+    void withoutChoice()
+    {
+        const QByteArray before = readBytes(m_store);
+        TCfgSerial cfg = fresa();
+        bool listEnabled = true;
+        QMenu *menu = reinterpret_cast<QMenu *>(1);
+        QVERIFY(edit(cfg, false, [&](TFConfig &d) {
+            listEnabled = d.CbxConfigName->isEnabled();
+            menu = rightClick(d);
+            d.EdtEndNullChar->setText(u"99"_s);
+            d.ChbStayOpen->setChecked(false);
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        }));
+        QVERIFY(!listEnabled);
+        QVERIFY(!menu);
+        QCOMPARE(cfg.EndNullChar, u"99"_s);
+        QVERIFY(!cfg.StayOpen);
+        QCOMPARE(readBytes(m_store), before);
+    }
+
+    void cancelKeepsTheRecord()
+    {
+        TCfgSerial cfg = fresa();
+        QVERIFY(!edit(cfg, true, [&](TFConfig &d) {
+            d.EdtEndNullChar->setText(u"99"_s);
+            QTest::keyClick(&d, Qt::Key_Escape);
+        }));
+        QCOMPARE(dump(cfg), dump(fresa()));
+    }
+
+    // Save writes the store; switching drops what was not saved and shows the stored values.
+    void saveAndSwitch()
+    {
+        TCfgSerial cfg = fresa();
+        QString shownAfterSwitch, shownBack, endAfterSwitchBack;
+        edit(cfg, true, [&](TFConfig &d) {
+            d.EdtStartNullChar->setText(u"5"_s);
+            QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+            d.EdtEndNullChar->setText(u"77"_s); // not saved
+            QTest::keyClick(d.CbxConfigName, Qt::Key_Home);
+            shownAfterSwitch = d.CbxConfigName->currentText() + u'/' + d.EdtStartNullChar->text();
+            QTest::keyClick(d.CbxConfigName, Qt::Key_End);
+            shownBack = d.CbxConfigName->currentText() + u'/' + d.EdtStartNullChar->text();
+            endAfterSwitchBack = d.EdtEndNullChar->text();
+        });
+        QCOMPARE(shownAfterSwitch, u"Default/0"_s);
+        QCOMPARE(shownBack, u"Fresa/5"_s);
+        QCOMPARE(endAfterSwitchBack, u"20"_s);
+        TCfgSerial stored;
+        stored.LoadConfig(m_store, u"Fresa"_s);
+        QCOMPARE(stored.StartNullChar, u"5"_s);
+        QCOMPARE(stored.EndNullChar, u"20"_s);
+    }
+
+    void newCopyAndDelete()
+    {
+        TCfgSerial cfg = fresa();
+        QString proposed, refused, deleteQuestion;
+        bool deleteForMain = true, deleteForOther = false;
+        edit(cfg, true, [&](TFConfig &d) {
+            // New: the picker proposes NuovoNome; a name in use, in any case, is refused.
+            AnswerNamePicker(u"Nuova"_s, &proposed);
+            choose(rightClick(d), d.MnuItemNew);
+            QCOMPARE(d.CbxConfigName->currentText(), u"Nuova"_s);
+            QCOMPARE(d.EdtStartCode->text(), QString());
+
+            // Copy: the controls, unsaved changes included, under a new name.
+            d.CbxConfigName->setCurrentIndex(1);
+            d.CbxConfigName->activated(1);
+            d.EdtSendRemoveLines->setText(u"4"_s);
+            WhenModal([&refused](QWidget *modal) {
+                auto *picker = qobject_cast<TFSelectName *>(modal);
+                if (!picker)
+                    return false;
+                picker->EdtCfgName->setText(u"fresa"_s);
+                AnswerMessage("BtnOk", &refused);
+                QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+                picker->EdtCfgName->setText(u"Fresa copia"_s);
+                QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+                return true;
+            });
+            choose(rightClick(d), d.MnuItemCopy);
+
+            // Delete is greyed for the main window's machine.
+            d.CbxConfigName->setCurrentIndex(0);
+            d.CbxConfigName->activated(0);
+            QMenu *menu = rightClick(d);
+            deleteForMain = d.MnuItemDelete->isEnabled();
+            menu->close();
+            d.CbxConfigName->setCurrentIndex(1);
+            d.CbxConfigName->activated(1);
+            menu = rightClick(d);
+            deleteForOther = d.MnuItemDelete->isEnabled();
+            AnswerMessage("BtnOk", &deleteQuestion);
+            choose(menu, d.MnuItemDelete);
+            QCOMPARE(d.CbxConfigName->currentText(), u"Default"_s);
+            QCOMPARE(d.CbxConfigName->count(), 3);
+        });
+        QCOMPARE(proposed, u"NuovoNome"_s);
+        QCOMPARE(refused, u"\"fresa\" è un nome già utilizzato!"_s);
+        QVERIFY(!deleteForMain);
+        QVERIFY(deleteForOther);
+        QCOMPARE(deleteQuestion, u"Vuoi cancellare \"Fresa\" ?"_s);
+        QCOMPARE(names(), (QStringList{u"Default"_s, u"Nuova"_s, u"Fresa copia"_s}));
+        TCfgSerial copy;
+        copy.LoadConfig(m_store, u"Fresa copia"_s);
+        TCfgSerial expected = fresa();
+        expected.ConfigName = u"Fresa copia"_s;
+        expected.SendRemoveLines = u"4"_s;
+        QCOMPARE(dump(copy), dump(expected));
+        TCfgSerial fresh;
+        fresh.LoadConfig(m_store, u"Nuova"_s);
+        QCOMPARE(fresh.ComPort, u"COM1"_s);
+    }
+
+    void deleteAnsweredNo()
+    {
+        TCfgSerial cfg = fresa();
+        edit(cfg, true, [&](TFConfig &d) {
+            AnswerMessage("BtnCancel");
+            choose(rightClick(d), d.MnuItemDelete);
+        });
+        QCOMPARE(names(), (QStringList{u"Default"_s, u"Fresa"_s}));
+    }
+
+    // Export writes the shown configuration, unsaved changes included; a file that exists is
+    // replaced only on Yes, No brings the save dialog back.
+    void exportFile()
+    {
+        const QString file = m_data + u"fresa.xrs"_s;
+        QFile::remove(file);
+        writeBytes(m_data + u"old.xrs"_s, "keep");
+        TCfgSerial cfg = fresa();
+        QString proposed, question;
+        edit(cfg, true, [&](TFConfig &d) {
+            d.EdtEndNullChar->setText(u"21"_s);
+            // Over an existing file: No, then the dialog again, cancelled.
+            WhenModal([&](QWidget *modal) {
+                auto *dialog = qobject_cast<QFileDialog *>(modal);
+                if (!dialog)
+                    return false;
+                proposed = dialog->selectedFiles().value(0);
+                AnswerMessage("BtnCancel", &question);
+                AnswerFileDialog(QString());
+                typeFileName(dialog, m_data + u"old.xrs"_s);
+                return true;
+            });
+            choose(rightClick(d), d.MnuItemExport);
+            AnswerFileDialog(file);
+            choose(rightClick(d), d.MnuItemExport);
+        });
+        QCOMPARE(QFileInfo(proposed).fileName(), u"Fresa.xrs"_s);
+        QCOMPARE(QFileInfo(proposed).absolutePath() + u'/', m_data);
+        QCOMPARE(question,
+                 u"Il file \""_s + m_data + u"old.xrs\" è già esistente. Vuoi sovrascriverlo?"_s);
+        QCOMPARE(readBytes(m_data + u"old.xrs"_s), QByteArray("keep"));
+        TCfgSerial expected = fresa();
+        expected.EndNullChar = u"21"_s;
+        const QString golden = m_data + u"expected.xrs"_s;
+        expected.ExportConfig(golden, u"Fresa"_s);
+        QCOMPARE(readBytes(file), readBytes(golden));
+        QCOMPARE(TextFile::readLines(file).value(6), u"1#Fresa"_s);
+    }
+
+    // Import under a new name adds a block whose lines equal the exported ones.
+    void importFile_data()
+    {
+        QTest::addColumn<QString>("source"); // "export", "store", "invalid"
+        QTest::addColumn<QStringList>("namesAfter");
+        QTest::newRow("an export, renamed")
+            << u"export"_s << QStringList{u"Default"_s, u"Fresa"_s, u"Fresa 2"_s};
+        QTest::newRow("a store file")
+            << u"store"_s << QStringList{u"Default"_s, u"Fresa"_s, u"Fresa 2"_s};
+        QTest::newRow("invalid") << u"invalid"_s << QStringList{u"Default"_s, u"Fresa"_s};
+    }
+    void importFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, namesAfter);
+        QString file = m_data + u"in.xrs"_s;
+        if (source == u"export"_s) {
+            fresa().ExportConfig(file, u"Fresa"_s);
+        } else if (source == u"store"_s) {
+            file = m_data + u"other.crs"_s;
+            QFile::copy(m_store, file);
+            // Its first block is Default: made the same as Fresa for the comparison below.
+            TCfgSerial f = fresa();
+            f.SaveConfig(file, u"Default"_s);
+            TextFile::writeLines(file, TextFile::readLines(file).mid(0, 12));
+        } else {
+            writeBytes(file, "{ Version 1.1 }\r\n1#X\r\n");
+        }
+        TCfgSerial cfg;
+        cfg.LoadConfig(m_store, u"Default"_s);
+        QString proposed, refused, invalid;
+        edit(cfg, true, [&](TFConfig &d) {
+            AnswerFileDialog(file);
+            if (source == u"invalid"_s) {
+                AnswerMessage("BtnOk", &invalid);
+            } else {
+                WhenModal([&](QWidget *modal) {
+                    auto *picker = qobject_cast<TFSelectName *>(modal);
+                    if (!picker)
+                        return false;
+                    proposed = picker->EdtCfgName->text();
+                    AnswerMessage("BtnOk", &refused);
+                    QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+                    picker->EdtCfgName->setText(u"Fresa 2"_s);
+                    QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+                    return true;
+                });
+            }
+            choose(rightClick(d), d.MnuItemImport);
+        });
+        QCOMPARE(names(), namesAfter);
+        if (source == u"invalid"_s) {
+            QCOMPARE(invalid, u"File di configurazione non valido."_s);
+            return;
+        }
+        QCOMPARE(proposed, source == u"store"_s ? u"Default"_s : u"Fresa"_s);
+        QCOMPARE(refused, u"\""_s + proposed + u"\" è un nome già utilizzato!"_s);
+        const QStringList lines = TextFile::readLines(m_store);
+        const qsizetype first = lines.indexOf(u"1#Fresa"_s);
+        const qsizetype second = lines.indexOf(u"1#Fresa 2"_s);
+        QVERIFY(first > 0 && second > first);
+        QCOMPARE(lines.mid(second + 1, 4), lines.mid(first + 1, 4));
+    }
+
+    void importCancelledAtTheName()
+    {
+        const QString file = m_data + u"in.xrs"_s;
+        fresa().ExportConfig(file, u"Fresa"_s);
+        const QByteArray before = readBytes(m_store);
+        TCfgSerial cfg;
+        cfg.LoadConfig(m_store, u"Default"_s);
+        const TCfgSerial shown = cfg;
+        QVERIFY(edit(cfg, true, [&](TFConfig &d) {
+            AnswerFileDialog(file);
+            AnswerNamePicker(QString());
+            choose(rightClick(d), d.MnuItemImport);
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        }));
+        // The controls still showed the configuration from before, and OK stored them back.
+        QCOMPARE(dump(cfg), dump(shown));
+        QCOMPARE(readBytes(m_store), before);
+    }
+};
+
+QTEST_MAIN(TestRSConfig)
+#include "tst_rsconfig.moc"

@@ -1,0 +1,193 @@
+#include "app/RSCommon.h"
+#include "config/RSSeldir.h"
+#include "tests/WidgetTest.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// The names that the file list shows.
+QStringList listed(const QListView *view)
+{
+    QStringList names;
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+        names << model->index(row, 0, view->rootIndex()).data().toString();
+    return names;
+}
+
+} // namespace
+
+class TestRSSeldir : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_root; // with a trailing "/"
+
+private slots:
+    void initTestCase()
+    {
+        LoadItalianTexts();
+        m_root = m_dir.path() + u'/';
+        QVERIFY(QDir().mkpath(m_root + u"program"_s));
+        QVERIFY(QDir().mkpath(m_root + u"cnc/tornio"_s));
+        SetFolders(m_root + u"program/"_s, u"vespira"_s, m_root + u"program/"_s);
+    }
+
+    void captions()
+    {
+        TFSelectDir picker;
+        QCOMPARE(picker.windowTitle(), u"Nome cartella"_s);
+        QCOMPARE(picker.LblSelectedDirTitle->text(), u"Cartella selezionata:"_s);
+        QVERIFY(picker.LblSelectedDirTitle->font().underline());
+        QCOMPARE(picker.BtnOk->text(), u"&Ok"_s);
+        QCOMPARE(picker.BtnOk->toolTip(), u"Conferma la cartella selezionata"_s);
+        QCOMPARE(picker.BtnCancel->text(), u"A&nnulla"_s);
+        QCOMPARE(picker.BtnCancel->toolTip(), u"Cancella la selezione"_s);
+        QCOMPARE(picker.BtnNewDir->text(), u"Crea cartella"_s);
+        QCOMPARE(picker.BtnNewDir->toolTip(), u"Crea una nuova cartella quì"_s);
+        QVERIFY(picker.DcbDrive->findData(u"/"_s) >= 0);
+    }
+
+    // Where the picker opens, and what OK, Cancel and the close box return.
+    void startFolder_data()
+    {
+        QTest::addColumn<QString>("start"); // below the temporary folder; "<empty>" for none
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("listedName"); // a name the file list shows, or empty
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("empty: the program folder")
+            << u"<empty>"_s << u"program/"_s << QString() << u"ok"_s << u"program/"_s;
+        QTest::newRow("a folder with its slash")
+            << u"cnc/tornio/"_s << u"cnc/tornio/"_s << QString() << u"ok"_s << u"cnc/tornio/"_s;
+        QTest::newRow("without the slash: its parent, the folder inside")
+            << u"cnc/tornio"_s << u"cnc/"_s << u"tornio"_s << u"ok"_s << u"cnc/"_s;
+        QTest::newRow("a folder that is gone: the nearest above")
+            << u"cnc/gone/deeper/"_s << u"cnc/"_s << QString() << u"ok"_s << u"cnc/"_s;
+        QTest::newRow("cancel") << u"cnc/tornio/"_s << u"cnc/tornio/"_s << QString() << u"cancel"_s
+                                << QString();
+        QTest::newRow("close box")
+            << u"cnc/tornio/"_s << u"cnc/tornio/"_s << QString() << u"closebox"_s << QString();
+    }
+    void startFolder()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, current);
+        QFETCH(QString, listedName);
+        QFETCH(QString, close);
+        QFETCH(QString, result);
+        TFSelectDir picker;
+        QString shownDir;
+        QString label;
+        QStringList files;
+        WhenModal([&](QWidget *modal) {
+            if (modal != &picker)
+                return false;
+            shownDir = picker.CurrentDir();
+            label = picker.LblSelectedDir->text();
+            if (!listedName.isEmpty())
+                QTest::qWaitFor([&] { return listed(picker.FlbFile).contains(listedName); });
+            files = listed(picker.FlbFile);
+            if (close == u"ok"_s)
+                QTest::mouseClick(picker.BtnOk, Qt::LeftButton);
+            else if (close == u"cancel"_s)
+                QTest::mouseClick(picker.BtnCancel, Qt::LeftButton);
+            else
+                picker.close();
+            return true;
+        });
+        const QString got = picker.Execute(start == u"<empty>"_s ? QString() : m_root + start);
+        QCOMPARE(shownDir, m_root + current);
+        QCOMPARE(label, m_root + current);
+        if (!listedName.isEmpty())
+            QVERIFY2(files.contains(listedName), qPrintable(files.join(u", "_s)));
+        QCOMPARE(got, result.isEmpty() ? QString() : m_root + result);
+    }
+
+    // A subfolder is made in the current folder and becomes the current folder; a name that
+    // cannot be made shows the error and keeps the current folder.
+    void newFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cancelInput");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("a new name") << u"nuova"_s << false << true;
+        QTest::newRow("a name already there") << u"tornio"_s << false << false;
+        QTest::newRow("a name that reaches another folder") << u"../fuori"_s << false << false;
+        QTest::newRow("a path") << u"a/b"_s << false << false;
+        QTest::newRow("empty") << QString() << false << false;
+        QTest::newRow("input cancelled") << u"altra"_s << true << false;
+    }
+    void newFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cancelInput);
+        QFETCH(bool, created);
+        QDir(m_root + u"cnc/nuova"_s).removeRecursively();
+        TFSelectDir picker;
+        QString inputTitle, inputLabel, errorText;
+        QPoint errorPos, pickerPos;
+        QString after;
+        const bool failureShown = !created && !cancelInput && !name.isEmpty();
+        WhenModal([&](QWidget *modal) {
+            if (modal != &picker)
+                return false;
+            WhenModal([&](QWidget *input) {
+                auto *dialog = qobject_cast<QInputDialog *>(input);
+                if (!dialog)
+                    return false;
+                inputTitle = dialog->windowTitle();
+                inputLabel = dialog->labelText();
+                if (failureShown) {
+                    WhenModal([&](QWidget *box) {
+                        auto *message = qobject_cast<QMessageBox *>(box);
+                        if (!message)
+                            return false;
+                        errorText = message->text();
+                        errorPos = message->pos();
+                        pickerPos = picker.pos();
+                        message->button(QMessageBox::Ok)->click();
+                        return true;
+                    });
+                }
+                dialog->setTextValue(name);
+                if (cancelInput)
+                    dialog->reject();
+                else
+                    dialog->accept();
+                return true;
+            });
+            QTest::mouseClick(picker.BtnNewDir, Qt::LeftButton);
+            after = picker.CurrentDir();
+            picker.reject();
+            return true;
+        });
+        picker.Execute(m_root + u"cnc/"_s);
+        QCOMPARE(inputTitle, u"Crea una nuova sotto-cartella."_s);
+        QCOMPARE(inputLabel, u"Cartella"_s);
+        QCOMPARE(after, created ? m_root + u"cnc/nuova/"_s : m_root + u"cnc/"_s);
+        QCOMPARE(QFileInfo(m_root + u"cnc/nuova"_s).isDir(), created);
+        QVERIFY(!QFileInfo::exists(m_root + u"fuori"_s));
+        QVERIFY(!QFileInfo::exists(m_root + u"cnc/a"_s));
+        QCOMPARE(errorText, failureShown ? u"Impossibile creare la cartella."_s : QString());
+        if (failureShown)
+            QCOMPARE(errorPos, pickerPos);
+    }
+};
+
+QTEST_MAIN(TestRSSeldir)
+#include "tst_rsseldir.moc"

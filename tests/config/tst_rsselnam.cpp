@@ -1,0 +1,129 @@
+#include "config/RSSelnam.h"
+#include "tests/WidgetTest.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestRSSelnam : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LoadItalianTexts(); }
+
+    void captions()
+    {
+        TFSelectName picker;
+        QCOMPARE(picker.windowTitle(), u"Selezione nome"_s);
+        QCOMPARE(picker.LblCfgNameTitle->text(), u"Nome configurazione:"_s);
+        QCOMPARE(picker.EdtCfgName->text(), u"NuovoNome"_s);
+        QCOMPARE(picker.BtnOK->text(), u"&OK"_s);
+        QCOMPARE(picker.BtnOK->toolTip(), u"Accetta il nome corrente."_s);
+        QCOMPARE(picker.BtnCancel->text(), u"A&nnulla"_s);
+        QCOMPARE(picker.BtnCancel->toolTip(), u"Annulla le modifiche."_s);
+        // No title-bar buttons.
+        QVERIFY(!(picker.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(picker.windowFlags() & Qt::WindowSystemMenuHint));
+    }
+
+    // The user types a name (or keeps the proposal) and presses OK; each refused name shows its
+    // message, and the dialog stays until a valid name or Cancel.
+    void execute_data()
+    {
+        QTest::addColumn<QString>("proposal");
+        QTest::addColumn<QStringList>("typed");    // one name per OK; "<keep>" keeps the text
+        QTest::addColumn<QStringList>("messages"); // shown for the refused ones
+        QTest::addColumn<bool>("cancelAtEnd");
+        QTest::addColumn<QString>("result");
+        const QStringList none;
+        QTest::newRow("the default proposal")
+            << QString() << QStringList{u"<keep>"_s} << none << false << u"NuovoNome"_s;
+        QTest::newRow("a proposal")
+            << u"Tornio"_s << QStringList{u"<keep>"_s} << none << false << u"Tornio"_s;
+        QTest::newRow("blanks, commas and # pass")
+            << QString() << QStringList{u" a, b # c "_s} << none << false << u" a, b # c "_s;
+        QTest::newRow("empty, then a name")
+            << QString() << QStringList{QString(), u"Fresa 2"_s}
+            << QStringList{u"E' necessario specificare un nome per questa configurazione!"_s}
+            << false << u"Fresa 2"_s;
+        QTest::newRow("a name in use in another case")
+            << QString() << QStringList{u"default"_s, u"Default 2"_s}
+            << QStringList{u"\"default\" è un nome già utilizzato!"_s} << false << u"Default 2"_s;
+        QTest::newRow("an imported name in use")
+            << u"Fresa"_s << QStringList{u"<keep>"_s, u"Fresa bis"_s}
+            << QStringList{u"\"Fresa\" è un nome già utilizzato!"_s} << false << u"Fresa bis"_s;
+        QTest::newRow("cancel after a refused name")
+            << QString() << QStringList{u"DEFAULT"_s}
+            << QStringList{u"\"DEFAULT\" è un nome già utilizzato!"_s} << true << QString();
+        QTest::newRow("cancel at once") << QString() << none << none << true << QString();
+    }
+    void execute()
+    {
+        QFETCH(QString, proposal);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, cancelAtEnd);
+        QFETCH(QString, result);
+        const QStringList names{u"Default"_s, u"Fresa"_s};
+
+        TFSelectName picker;
+        QStringList shown;
+        bool stayed = true;
+        bool done = false;
+        WhenModal([&](QWidget *modal) {
+            if (modal != &picker)
+                return false;
+            for (const QString &name : typed) {
+                if (name != u"<keep>"_s) {
+                    picker.EdtCfgName->clear();
+                    QTest::keyClicks(picker.EdtCfgName, name);
+                }
+                if (shown.size() < messages.size()) {
+                    QString text;
+                    AnswerMessage("BtnOk", &text);
+                    QTest::mouseClick(picker.BtnOK, Qt::LeftButton);
+                    shown << text;
+                    // The focus is back in the name, and the dialog is still open.
+                    stayed &= picker.isVisible() && picker.focusWidget() == picker.EdtCfgName;
+                } else {
+                    QTest::mouseClick(picker.BtnOK, Qt::LeftButton);
+                }
+            }
+            if (cancelAtEnd)
+                QTest::mouseClick(picker.BtnCancel, Qt::LeftButton);
+            done = true;
+            return true;
+        });
+        QCOMPARE(picker.Execute(names, proposal), result);
+        QVERIFY(done);
+        QCOMPARE(shown, messages);
+        QVERIFY(stayed);
+        QCOMPARE(picker.Accepted, !result.isEmpty());
+    }
+
+    void enterMovesOnEscapeCancels()
+    {
+        TFSelectName picker;
+        QWidget *focusAfterEnter = nullptr;
+        bool openAfterEnter = false;
+        WhenModal([&](QWidget *modal) {
+            if (modal != &picker)
+                return false;
+            picker.EdtCfgName->setFocus();
+            QTest::keyClick(picker.EdtCfgName, Qt::Key_Return);
+            focusAfterEnter = QApplication::focusWidget();
+            openAfterEnter = picker.isVisible();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            return true;
+        });
+        QCOMPARE(picker.Execute({}), QString());
+        QVERIFY(openAfterEnter);
+        QVERIFY(focusAfterEnter && focusAfterEnter != picker.EdtCfgName);
+    }
+};
+
+QTEST_MAIN(TestRSSelnam)
+#include "tst_rsselnam.moc"

@@ -1,0 +1,76 @@
+#include "transfer/RSPortName.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QString PortDeviceLocation(const QString &portName)
+{
+    if (portName.startsWith(u'/'))
+        return portName;
+    // COMn is the n-th serial port of the PC: COM1 is the first, /dev/ttyS0.
+    if (portName.size() > 3 && portName.first(3).compare("COM"_L1, Qt::CaseInsensitive) == 0) {
+        bool ok = false;
+        const QStringView digits = QStringView(portName).sliced(3);
+        const int number = digits.toInt(&ok);
+        if (ok && number >= 1 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            }))
+            return u"/dev/ttyS"_s + QString::number(number - 1);
+    }
+    return u"/dev/"_s + portName;
+}
+
+QList<TSerialPortEntry> SerialPortList(const QString &byIdFolder)
+{
+    // The stable names point at the devices: map each device to the first of its names.
+    QList<std::pair<QString, QString>> byId;
+    const QFileInfoList links =
+        QDir(byIdFolder)
+            .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &link : links)
+        byId.append({link.canonicalFilePath(), link.absoluteFilePath()});
+
+    QList<TSerialPortEntry> ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+        TSerialPortEntry port;
+        port.Name = info.portName();
+        port.Location = info.systemLocation();
+        port.Description = info.description();
+        port.Manufacturer = info.manufacturer();
+        const QString device = QFileInfo(port.Location).canonicalFilePath();
+        for (const auto &[target, name] : byId) {
+            if (!device.isEmpty() && target == device) {
+                port.ById = name;
+                break;
+            }
+        }
+        ports.append(port);
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(ports.begin(), ports.end(), [&collator](const auto &a, const auto &b) {
+        return collator.compare(a.Name, b.Name) < 0;
+    });
+    return ports;
+}
+
+QString PortDescription(const TSerialPortEntry &port)
+{
+    if (port.Description.isEmpty())
+        return port.Manufacturer;
+    if (port.Manufacturer.isEmpty() || port.Description.contains(port.Manufacturer))
+        return port.Description;
+    return port.Description + " ("_L1 + port.Manufacturer + u')';
+}
+
+bool PortPresent(const QString &portName)
+{
+    return !portName.isEmpty() && QFileInfo::exists(PortDeviceLocation(portName));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Serial port names as the user and the machine store give them, and the ports of this
+// computer.
+
+// The device file that a port name stands for: a short name is a device under /dev/
+// ("ttyUSB0" -> "/dev/ttyUSB0"), a full path stays as it is, and a Windows name carried over
+// in a store or export file opens the serial port it stands for ("COM1" -> "/dev/ttyS0").
+QString PortDeviceLocation(const QString &portName);
+
+// A serial port that the system lists.
+struct TSerialPortEntry {
+    QString Name;         // "ttyUSB0"
+    QString Location;     // "/dev/ttyUSB0"
+    QString Description;  // "FT232R USB UART", empty when unknown
+    QString Manufacturer; // "FTDI", empty when unknown
+    QString ById;         // "/dev/serial/by-id/usb-FTDI_...", empty when there is none
+};
+
+// The serial ports present, sorted by name, with their stable names under byIdFolder.
+QList<TSerialPortEntry>
+SerialPortList(const QString &byIdFolder = QStringLiteral("/dev/serial/by-id/"));
+
+// What the port is, for a list: "FT232R USB UART (FTDI)"; empty when nothing is known.
+QString PortDescription(const TSerialPortEntry &port);
+
+// True when the device that the name stands for exists.
+bool PortPresent(const QString &portName);
