@@ -14,6 +14,7 @@
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
 #include "transfer/RSTransWindow.h"
+#include "viewer/RSView.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -66,6 +67,15 @@ TFMain::TFMain(const QString &executablePath, const QStringList &arguments, QWid
             [this] { Guarded([this] { ActChangeMachineExecute(); }); });
     connect(PnlMachine->ActEditMachine, &QAction::triggered, this,
             [this] { Guarded([this] { ActEditMachineExecute(); }); });
+    // The viewer shows the file modally; the list is read again afterwards, so that it shows
+    // what the viewer saved, also when the file could not be shown.
+    connect(PnlPC, &TPCPanel::ViewFileRequested, this, [this](const QString &path) {
+        {
+            TFView view(this);
+            Guarded([&view, &path] { view.ShowFile(path); });
+        }
+        PnlPC->ActReadDir->trigger();
+    });
 
     FormCreate(executablePath, arguments);
 }

@@ -102,7 +102,11 @@ QStringList readLines(const QString &path)
 
 void writeLines(const QString &path, const QStringList &lines)
 {
-    const QByteArray bytes = joinLines(lines);
+    writeBytes(path, joinLines(lines));
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Error(

@@ -33,4 +33,8 @@ QStringList readLines(const QString &path);
 // until the new one is complete. Raises Error naming the file and the reason.
 void writeLines(const QString &path, const QStringList &lines);
 
+// Writes bytes as the whole file, replacing it only once the new content is complete.
+// Raises Error naming the file and the reason.
+void writeBytes(const QString &path, const QByteArray &bytes);
+
 } // namespace TextFile
