@@ -3,10 +3,12 @@
 #include "app/RSAbout.h"
 #include "app/RSCommon.h"
 #include "app/RSPCPanel.h"
+#include "app/RSThumb.h"
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "lang/RSLngWindow.h"
+#include "prefs/RSPref.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
 #include "transfer/RSComLed.h"
@@ -67,6 +69,10 @@ TFMain::TFMain(const QString &executablePath, const QStringList &arguments, QWid
             [this] { Guarded([this] { ActEditMachineExecute(); }); });
 
     FormCreate(executablePath, arguments);
+
+    FThumb = new TFThumb(*m_appliCfg, this);
+    connect(PnlPC, &TPCPanel::FileListMouseMove, this,
+            [this](const QString &name) { Guarded([this, &name] { LvFileListMouseMove(name); }); });
 }
 
 TFMain::~TFMain() = default;
@@ -318,7 +324,12 @@ void TFMain::ActConfigSerialExecute()
 
 void TFMain::ActPreferenceExecute()
 {
-    // The preferences dialog arrives later; whatever it changed is applied at once.
+    // Whatever closed the dialog, and even when it failed, the log and the lamps follow at
+    // once what the settings then hold.
+    Guarded([this] {
+        TFPreference dialog(*m_appliCfg, this);
+        dialog.Execute();
+    });
     ApplyLogSettings();
     PnlPC->PnlInfo->setVisible(m_appliCfg->InfoSignals);
 }
@@ -342,6 +353,19 @@ void TFMain::ActHelpFindExecute()
 void TFMain::ActFileQuitExecute()
 {
     close();
+}
+
+void TFMain::LvFileListMouseMove(const QString &name)
+{
+    if (!m_appliCfg->Thumbnails || name.isEmpty()) {
+        FThumb->hide();
+        return;
+    }
+    // Over the machine panel, level with the top of the file list.
+    const QPoint frame = frameGeometry().topLeft();
+    FThumb->move(frame.x() + PnlMachine->mapTo(this, QPoint()).x() + 10,
+                 frame.y() + PnlPC->LvFileList->y() + 50);
+    FThumb->ShowThumbnail(PnlPC->CurrentFolder(), name);
 }
 
 void TFMain::showEvent(QShowEvent *event)
