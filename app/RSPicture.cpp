@@ -50,9 +50,11 @@ void JpegErrorExit(j_common_ptr info)
 
 void JpegEmitMessage(j_common_ptr info, int level)
 {
-    // A picture that ends early would show grey where its data is missing: treat it as
-    // damaged. Other warnings (stray bytes some cameras leave) are harmless.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    // A picture that ends early, or whose data stops short of its last block, would show grey
+    // where its data is missing: treat it as damaged. Other warnings (stray bytes that some
+    // cameras leave) are harmless.
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         std::longjmp(reinterpret_cast<TJpegError *>(info->err)->Jump, 1);
 }
 
