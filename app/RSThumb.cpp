@@ -53,5 +53,4 @@ void TFThumb::ShowThumbnail(const QString &Folder, const QString &Name)
     // The window holds the control exactly; the window manager adds the small title bar.
     resize(control);
     show();
-    raise();
 }
