@@ -1,6 +1,7 @@
 #include "app/RSCommon.h"
 #include "lang/RSLng.h"
 #include "prefs/RSPref.h"
+#include "tests/WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -22,26 +22,11 @@ namespace
 
 using Action = std::function<void(TFPreference *)>;
 
-// Runs Act on the dialog once it is shown modally; Act closes it as the user would.
-void WhenShown(const Action &act, int attempts = 200)
-{
-    QTimer::singleShot(5, qApp, [act, attempts] {
-        auto *dialog = qobject_cast<TFPreference *>(qApp->activeModalWidget());
-        if (dialog) {
-            act(dialog);
-            // A check that failed inside Act left the dialog open.
-            if (dialog->isVisible())
-                dialog->reject();
-        } else if (attempts > 0)
-            WhenShown(act, attempts - 1);
-    });
-}
-
 // Opens the dialog on Settings, lets Act work on it, and returns what Execute returned.
 bool Run(TAppliCfg &settings, const Action &act)
 {
     TFPreference dialog(settings, nullptr);
-    WhenShown(act);
+    WhenModal<TFPreference>(act);
     return dialog.Execute();
 }
 
