@@ -72,7 +72,7 @@ struct TJpegDecode {
 
 // Reads the header, picks the reduction and decodes. Returns false for a damaged, truncated or
 // too large picture. An empty target stops after the header, with a null image.
-bool RunJpegDecode(TJpegDecode *d, const QByteArray &data)
+bool RunJpegDecode(TJpegDecode *d, QByteArrayView data)
 {
     d->Info.err = jpeg_std_error(&d->Error.Pub);
     d->Error.Pub.error_exit = JpegErrorExit;
@@ -205,7 +205,7 @@ namespace
 
 // Decodes a JPEG picture at the size TargetOf gives for its own size. Nothing for a damaged
 // picture; a null image for an empty target.
-std::optional<TThumbPicture> DecodeJpegTo(const QByteArray &data,
+std::optional<TThumbPicture> DecodeJpegTo(QByteArrayView data,
                                           std::function<QSize(const QSize &)> targetOf)
 {
     const auto decode = std::make_unique<TJpegDecode>();
@@ -241,6 +241,8 @@ std::optional<TThumbPicture> LoadThumbPicture(const QString &Path, int BoxWidth,
         QFile file(Path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
+        // Read rather than mapped: a file cut short by another program while it is decoded
+        // must not bring the program down.
         return DecodeJpegTo(file.readAll(), [BoxWidth, BoxHeight](const QSize &source) {
             return ThumbScaledSize(source, BoxWidth, BoxHeight);
         });
