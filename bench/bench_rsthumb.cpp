@@ -11,7 +11,7 @@
 #include "app/RSPCPanel.h"
 #include "app/RSPicture.h"
 #include "app/RSThumb.h"
-#include "platform/ErrorReport.h"
+#include "bench/BenchCommon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,12 +48,6 @@ struct Times {
         Cpu.push_back(cpu);
     }
 };
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A photo's worth of detail: colour ramps, a few shapes and grain (of +/- Grain levels), so
 // that the JPEG holds as much data as a phone's picture of a set-up.
@@ -110,13 +103,11 @@ double Hover(TFMain &window, const QString &name, bool shown, double *cpu = null
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter(
-        [](const QString &message) { std::fprintf(stderr, "error: %s\n", qPrintable(message)); });
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 11;
-    const int width = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 6000;
-    const int height = argc > 3 ? std::max(1, QString::fromLocal8Bit(argv[3]).toInt()) : 4000;
-    const int grain = argc > 4 ? std::max(0, QString::fromLocal8Bit(argv[4]).toInt()) : 12;
+    PrepareWindowBench();
+    const int runs = IntArgument(argc, argv, 1, 11, 1);
+    const int width = IntArgument(argc, argv, 2, 6000, 1);
+    const int height = IntArgument(argc, argv, 3, 4000, 1);
+    const int grain = IntArgument(argc, argv, 4, 12, 0);
 
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/prog/");
