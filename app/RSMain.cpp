@@ -3,6 +3,7 @@
 #include "app/RSAbout.h"
 #include "app/RSCommon.h"
 #include "app/RSPCPanel.h"
+#include "app/RSThumb.h"
 #include "config/RSCfgmng.h"
 #include "config/RSConfig.h"
 #include "lang/RSLng.h"
@@ -10,6 +11,7 @@
 #include "lang/RSLngWindow.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "prefs/RSPref.h"
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
@@ -78,6 +80,10 @@ TFMain::TFMain(const QString &executablePath, const QStringList &arguments, QWid
     });
 
     FormCreate(executablePath, arguments);
+
+    FThumb = new TFThumb(*m_appliCfg, this);
+    connect(PnlPC, &TPCPanel::FileListMouseMove, this,
+            [this](const QString &name) { Guarded([this, &name] { LvFileListMouseMove(name); }); });
 }
 
 TFMain::~TFMain() = default;
@@ -348,7 +354,12 @@ void TFMain::RefillMachineList()
 
 void TFMain::ActPreferenceExecute()
 {
-    // The preferences dialog arrives later; whatever it changed is applied at once.
+    // Whatever closed the dialog, and even when it failed, the log and the lamps follow at
+    // once what the settings then hold.
+    Guarded([this] {
+        TFPreference dialog(*m_appliCfg, this);
+        dialog.Execute();
+    });
     ApplyLogSettings();
     PnlPC->PnlInfo->setVisible(m_appliCfg->InfoSignals);
 }
@@ -372,6 +383,19 @@ void TFMain::ActHelpFindExecute()
 void TFMain::ActFileQuitExecute()
 {
     close();
+}
+
+void TFMain::LvFileListMouseMove(const QString &name)
+{
+    if (!m_appliCfg->Thumbnails || name.isEmpty()) {
+        FThumb->hide();
+        return;
+    }
+    // Over the machine panel, level with the top of the file list.
+    const QPoint frame = frameGeometry().topLeft();
+    FThumb->move(frame.x() + PnlMachine->mapTo(this, QPoint()).x() + 10,
+                 frame.y() + PnlPC->LvFileList->y() + 50);
+    FThumb->ShowThumbnail(PnlPC->CurrentFolder(), name);
 }
 
 void TFMain::showEvent(QShowEvent *event)

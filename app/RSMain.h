@@ -11,6 +11,7 @@ class QMenu;
 class QStatusBar;
 class TAppliCfg;
 class TCfgSerial;
+class TFThumb;
 class TMachinePanel;
 class TMainLngTarget;
 class TMySerialCom;
@@ -47,6 +48,8 @@ public:
 
     TPCPanel *PnlPC;
     TMachinePanel *PnlMachine;
+    // The thumbnail preview, created hidden right after the window.
+    TFThumb *FThumb;
 
     TAppliCfg &AppliCfg() const { return *m_appliCfg; }
     TCfgSerial &CurrentCfg() const { return *m_currentCfg; }
@@ -72,6 +75,10 @@ public:
     void ActHelpChapterExecute();
     void ActHelpFindExecute();
     void ActFileQuitExecute();
+
+    // The mouse moved over the file list, over the entry Name or over none (empty): places and
+    // shows the thumbnail preview, or hides it.
+    void LvFileListMouseMove(const QString &name);
 
 protected:
     void showEvent(QShowEvent *event) override;

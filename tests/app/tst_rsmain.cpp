@@ -1,10 +1,15 @@
 #include "app/RSCommon.h"
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
+#include "app/RSThumb.h"
 #include "config/RSCfgmng.h"
+#include "log/RSLog.h"
 #include "platform/ErrorReport.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
+#include "prefs/RSPref.h"
+#include "tests/TestFiles.h"
+#include "tests/WhenModal.h"
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
@@ -12,11 +17,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -55,6 +64,29 @@ private:
     QTemporaryDir m_dir;
     QString m_baseName;
 };
+
+// Moves the mouse over the entry Name of the file list, or over the empty part of the list when
+// Name is empty.
+void Hover(TFMain *window, const QString &name)
+{
+    TFileListView *list = window->PnlPC->LvFileList;
+    QPoint point(10, list->viewport()->height() - 5);
+    if (!name.isEmpty()) {
+        const QModelIndexList hits = list->model()->match(
+            list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        QVERIFY(!hits.isEmpty());
+        point = list->visualRect(hits.first()).center();
+    }
+    QTest::mouseMove(list->viewport(), point);
+    QCoreApplication::processEvents();
+}
+
+// Opens the preferences from the Tools menu and lets Act answer the dialog.
+void Preferences(TFMain *window, std::function<void(TFPreference *)> act)
+{
+    WhenModal<TFPreference>(std::move(act));
+    window->ActPreference->trigger();
+}
 
 QString settingsValue(const QString &path, const QString &key)
 {
@@ -310,6 +342,90 @@ private slots:
         auto window = inst.start();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 1);
+    }
+
+    void preferencesAppliedWhateverClosesThem_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void preferencesAppliedWhateverClosesThem()
+    {
+        QFETCH(bool, ok);
+        const Installation inst;
+        auto window = inst.start();
+        QVERIFY(!window->PnlPC->PnlInfo->isVisible());
+        QVERIFY(!window->Log()->Enabled);
+        // Not the dialog's doing, but what the settings hold when it closes: it applies too.
+        window->AppliCfg().LogFile = true;
+        Preferences(window.get(), [ok](TFPreference *d) {
+            d->ChbSignals->setChecked(true);
+            d->ChbLogData->setChecked(true);
+            QTest::mouseClick(ok ? d->BtnOk : d->BtnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(window->AppliCfg().InfoSignals, ok);
+        QCOMPARE(window->PnlPC->PnlInfo->isVisible(), ok);
+        QVERIFY(window->Log()->Enabled);
+        QCOMPARE(window->Log()->LogItems,
+                 ok ? TRSLog::TLogItems(TRSLog::itlData) : TRSLog::TLogItems());
+    }
+
+    void thumbnailFollowsTheMouse()
+    {
+        const Installation inst;
+        inst.write(QStringLiteral("vespira.ini"),
+                   {QStringLiteral("[Preference]"), QStringLiteral("Thumbnails=1")});
+        // The default machine works in the program folder.
+        inst.write(QStringLiteral("PROG.NC"), {QStringLiteral("%")});
+        inst.write(QStringLiteral("O1.NC"), {QStringLiteral("%")});
+        QImage picture(600, 400, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "png");
+        writeBytes(inst.file(QStringLiteral("prog.PNG")), png);
+
+        auto window = inst.start();
+        window->PnlPC->ActReadDir->trigger();
+        TFThumb *thumb = window->FThumb;
+        QVERIFY(!thumb->isVisible());
+
+        Hover(window.get(), QStringLiteral("PROG.NC"));
+        QTRY_VERIFY(thumb->isVisible());
+        QCOMPARE(thumb->windowTitle(), QStringLiteral("prog.PNG"));
+        QCOMPARE(thumb->ImgThumb->size(), QSize(300, 200));
+        // Over the machine panel, level with the top of the file list.
+        const QRect frame = window->frameGeometry();
+        QCOMPARE(thumb->frameGeometry().topLeft(),
+                 QPoint(frame.left() + window->PnlMachine->mapTo(window.get(), QPoint()).x() + 10,
+                        frame.top() + window->PnlPC->LvFileList->y() + 50));
+
+        Hover(window.get(), QStringLiteral("O1.NC"));
+        QTRY_VERIFY(!thumb->isVisible());
+        Hover(window.get(), QStringLiteral("prog.PNG"));
+        QTRY_VERIFY(thumb->isVisible());
+        Hover(window.get(), QString());
+        QTRY_VERIFY(!thumb->isVisible());
+
+        // A narrower box set in the preferences shows at the next move.
+        Preferences(window.get(), [](TFPreference *d) {
+            d->EdtThumbWidth->setText(QStringLiteral("150"));
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        Hover(window.get(), QStringLiteral("PROG.NC"));
+        QTRY_VERIFY(thumb->isVisible());
+        QCOMPARE(thumb->ImgThumb->size(), QSize(150, 100));
+
+        // Switched off, the preview stays until the mouse moves over the list again.
+        Preferences(window.get(), [](TFPreference *d) {
+            d->CbxDisplayThumb->setChecked(false);
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        QVERIFY(thumb->isVisible());
+        Hover(window.get(), QStringLiteral("prog.PNG"));
+        QTRY_VERIFY(!thumb->isVisible());
     }
 
 private:
