@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>TMySerialCom</name>
+    <message>
+        <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
+        <translation>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</translation>
+    </message>
+    <message>
+        <source>start code</source>
+        <translation>start code</translation>
+    </message>
+    <message>
+        <source>end code</source>
+        <translation>end code</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be read: %2</source>
+        <translation>The file &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written: %2</source>
+        <translation>The file &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>number of NUL characters before a file</source>
+        <translation>number of NUL characters before a file</translation>
+    </message>
+    <message>
+        <source>number of NUL characters after a file</source>
+        <translation>number of NUL characters after a file</translation>
+    </message>
+    <message>
+        <source>number of lines to remove on sending</source>
+        <translation>number of lines to remove on sending</translation>
+    </message>
+    <message>
+        <source>transmit-request code</source>
+        <translation>transmit-request code</translation>
+    </message>
+    <message>
+        <source>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</source>
+        <translation>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</translation>
+    </message>
+    <message>
+        <source>number of lines to remove on receiving</source>
+        <translation>number of lines to remove on receiving</translation>
+    </message>
+</context>
+<context>
     <name>TQtComPort</name>
     <message>
         <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>

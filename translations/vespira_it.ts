@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>TMySerialCom</name>
+    <message>
+        <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
+        <translation>Il valore &quot;%2&quot; (%1) della macchina &quot;%3&quot; non è un numero.</translation>
+    </message>
+    <message>
+        <source>start code</source>
+        <translation>codice di inizio</translation>
+    </message>
+    <message>
+        <source>end code</source>
+        <translation>codice di fine</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be read: %2</source>
+        <translation>Impossibile leggere il file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written: %2</source>
+        <translation>Impossibile scrivere il file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>number of NUL characters before a file</source>
+        <translation>numero di caratteri NUL prima di un file</translation>
+    </message>
+    <message>
+        <source>number of NUL characters after a file</source>
+        <translation>numero di caratteri NUL dopo un file</translation>
+    </message>
+    <message>
+        <source>number of lines to remove on sending</source>
+        <translation>numero di righe da eliminare in trasmissione</translation>
+    </message>
+    <message>
+        <source>transmit-request code</source>
+        <translation>codice di richiesta trasmissione</translation>
+    </message>
+    <message>
+        <source>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</source>
+        <translation>Il codice di richiesta trasmissione &quot;%1&quot; della macchina &quot;%2&quot; non è un codice di carattere (da 0 a 255).</translation>
+    </message>
+    <message>
+        <source>number of lines to remove on receiving</source>
+        <translation>numero di righe da eliminare in ricezione</translation>
+    </message>
+</context>
+<context>
     <name>TQtComPort</name>
     <message>
         <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
