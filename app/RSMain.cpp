@@ -4,6 +4,7 @@
 #include "app/RSCommon.h"
 #include "app/RSPCPanel.h"
 #include "app/RSThumb.h"
+#include "app/RSTranslator.h"
 #include "config/RSCfgmng.h"
 #include "config/RSConfig.h"
 #include "lang/RSLng.h"
@@ -169,9 +170,10 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
     m_engine = new TMySerialCom(m_currentCfg.get(), this);
     CreateLamps();
     // The Send, Receive, Cancel and Disconnect commands, bound to the engine and the log.
-    new TTransferWindow(this);
+    m_transferWindow = new TTransferWindow(this);
 
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
+    m_translator = new TTranslator(this);
     ApplySettings();
 }
 
@@ -251,6 +253,8 @@ void TFMain::PlaceWindow()
 void TFMain::LoadLanguage(const QString &name)
 {
     Guarded([this, &name] { ::LoadLanguage(name, m_lngTarget.get()); });
+    // Texts beyond the language file, Qt's dialogs among them, follow the language in force.
+    m_translator->SetLanguage(LanguageFileExists(name) ? name : QStringLiteral("Italiano"));
 }
 
 void TFMain::CheckLanguageEntry(const QString &name)
@@ -283,8 +287,16 @@ void TFMain::SelectLanguage(QAction *entry)
     const QString name = MenuCaptionToName(entry->text());
     for (QAction *other : LanguageGroup->actions())
         other->setChecked(other == entry);
+    // The choice is kept only once its file has loaded: a damaged file is reported now and
+    // not again at every start, and the menu shows the language still in force.
+    try {
+        ::LoadLanguage(name, m_lngTarget.get());
+    } catch (...) {
+        CheckLanguageEntry(m_appliCfg->Language);
+        throw;
+    }
     m_appliCfg->Language = name;
-    ::LoadLanguage(name, m_lngTarget.get());
+    m_translator->SetLanguage(name);
 }
 
 void TFMain::ApplyLogSettings()
@@ -419,6 +431,11 @@ void TFMain::FormShow()
 
 void TFMain::closeEvent(QCloseEvent *event)
 {
+    // A running transfer is stopped only when the user says so.
+    if (m_transferWindow && !m_transferWindow->CloseQuery()) {
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     event->accept();
 }

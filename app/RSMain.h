@@ -17,6 +17,8 @@ class TMainLngTarget;
 class TMySerialCom;
 class TPCPanel;
 class TRSLog;
+class TTransferWindow;
+class TTranslator;
 
 // The program's one main window. Creating it settles the program and data folders, reads or
 // creates the settings, the language, the machine store, the log and the transfer engine, in
@@ -101,6 +103,8 @@ private:
     std::unique_ptr<TMainLngTarget> m_lngTarget;
     TRSLog *m_log = nullptr;
     TMySerialCom *m_engine = nullptr;
+    TTransferWindow *m_transferWindow = nullptr;
+    TTranslator *m_translator = nullptr;
     QString m_settingsFile;
     QString m_storeFile;
     QString m_logFile;

@@ -250,8 +250,8 @@ void TQtComPort::ApplyToPort()
     if (!ok && m_port->isOpen()) {
         const QString detail = m_port->errorString();
         m_port->clearError();
-        throw Error(u"The serial port \""_s + s.Port + u"\" does not accept its settings: "_s +
-                    detail);
+        throw Error(
+            tr("The serial port \"%1\" does not accept its settings: %2").arg(s.Port, detail));
     }
 }
 
@@ -263,13 +263,14 @@ void TQtComPort::Open()
     const QString location = DeviceLocation(name);
     const QByteArray encoded = QFile::encodeName(location);
     if (name.isEmpty() || !QFileInfo::exists(location))
-        throw Error(u"The serial port \""_s + name + u"\" does not exist ("_s + location +
-                    u" not found)."_s);
+        throw Error(
+            tr("The serial port \"%1\" does not exist (%2 not found).").arg(name, location));
     if (::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
         const QString group = DeviceGroup(location);
-        throw Error(u"You may not open the serial port \""_s + name + u"\" ("_s + location +
-                    u"): permission denied. Add your user to the group \""_s + group +
-                    u"\" (sudo usermod -aG "_s + group + u" $USER), then log out and in again."_s);
+        throw Error(tr("You may not open the serial port \"%1\" (%2): permission denied. Add your "
+                       "user to the group \"%3\" (sudo usermod -aG %3 $USER), then log out and "
+                       "in again.")
+                        .arg(name, location, group));
     }
 
     m_port->setPortName(location);
@@ -287,14 +288,14 @@ void TQtComPort::Open()
         m_port->clearError();
         switch (error) {
         case QSerialPort::DeviceNotFoundError:
-            throw Error(u"The serial port \""_s + name + u"\" does not exist ("_s + location +
-                        u" not found)."_s);
+            throw Error(
+                tr("The serial port \"%1\" does not exist (%2 not found).").arg(name, location));
         case QSerialPort::PermissionError:
-            throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                        u") is already in use by another program."_s);
+            throw Error(tr("The serial port \"%1\" (%2) is already in use by another program.")
+                            .arg(name, location));
         default:
-            throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                        u") cannot be opened: "_s + detail);
+            throw Error(
+                tr("The serial port \"%1\" (%2) cannot be opened: %3").arg(name, location, detail));
         }
     }
     m_noModemLines = false;
@@ -510,8 +511,8 @@ void TQtComPort::Fail(const QString &detail)
 {
     const QString name = m_settings.Port;
     Close();
-    emit Failed(u"The serial port \""_s + name +
-                u"\" stopped working (was the device removed?): "_s + detail);
+    emit Failed(tr("The serial port \"%1\" stopped working (was the device removed?): %2")
+                    .arg(name, detail));
 }
 
 // ---------------------------------------------------------------------------------------------

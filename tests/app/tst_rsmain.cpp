@@ -307,6 +307,65 @@ private slots:
         QCOMPARE(window->PnlMachine->CbxMachine->currentText(), QStringLiteral("Default"));
     }
 
+    // A language whose file fails to load is reported and not kept as the choice: the menu
+    // and the settings keep the language in force.
+    void damagedLanguageIsNotChosen()
+    {
+        const Installation inst;
+        inst.write(QStringLiteral("broken.lng"),
+                   {QStringLiteral("0309#&Send"), QStringLiteral("x#bad")});
+        {
+            auto window = inst.start();
+            QAction *broken = nullptr;
+            QAction *italian = nullptr;
+            for (QAction *entry : window->LanguageGroup->actions()) {
+                if (entry->text() == QStringLiteral("Broken"))
+                    broken = entry;
+                if (entry->text() == QStringLiteral("Italiano"))
+                    italian = entry;
+            }
+            QVERIFY(broken && italian);
+            broken->trigger();
+            QCOMPARE(m_errors.size(), 1);
+            QVERIFY(m_errors.first().contains(QStringLiteral("x#bad")));
+            m_errors.clear();
+            QCOMPARE(window->AppliCfg().Language, QStringLiteral("Italiano"));
+            QVERIFY(italian->isChecked());
+            QVERIFY(!broken->isChecked());
+            window->close();
+        }
+        QCOMPARE(
+            settingsValue(inst.file(QStringLiteral("vespira.ini")), QStringLiteral("Language")),
+            QStringLiteral("Italiano"));
+        // The next start shows no error.
+        auto window = inst.start();
+        QCOMPARE(m_errors, QStringList());
+    }
+
+    // Texts beyond the language files follow the chosen language: the program's own and those
+    // of Qt's standard dialogs.
+    void translationsFollowTheLanguage()
+    {
+        const Installation inst;
+        inst.write(QStringLiteral("english.lng"), {QStringLiteral("0309#&Send")});
+        auto window = inst.start();
+        const auto own = [] { return QCoreApplication::translate("TTransferWindow", "%1 left"); };
+        const auto qt = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+        QCOMPARE(own(), QStringLiteral("mancano %1"));
+        QCOMPARE(qt(), QStringLiteral("&S\u00ec"));
+        for (QAction *entry : window->LanguageGroup->actions()) {
+            if (entry->text() == QStringLiteral("English"))
+                entry->trigger();
+        }
+        QCOMPARE(own(), QStringLiteral("%1 left"));
+        QCOMPARE(qt(), QStringLiteral("&Yes"));
+        for (QAction *entry : window->LanguageGroup->actions()) {
+            if (entry->text() == QStringLiteral("Italiano"))
+                entry->trigger();
+        }
+        QCOMPARE(own(), QStringLiteral("mancano %1"));
+    }
+
     void lampsPanelFollowsInfoSignals_data()
     {
         QTest::addColumn<bool>("infoSignals");
