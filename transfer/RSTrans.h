@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DeviceLock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -168,6 +170,7 @@ private:
 
     QSerialPort *m_port;
     QSocketNotifier *m_writeNotifier = nullptr;
+    DeviceLock m_lock;
     QByteArray m_pending;
     bool m_noModemLines = false;
 };
