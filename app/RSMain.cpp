@@ -34,6 +34,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -234,20 +236,43 @@ void TFMain::ApplySettings()
 
 void TFMain::PlaceWindow()
 {
+    // The bounds come from a file: any 32-bit values, so they are worked out in 64 bits.
     const TRect &saved = m_appliCfg->WindowRect;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-    const int left = saved.Left;
-    const int top = saved.Top;
-    const int right = saved.Right;
-    const int bottom = saved.Bottom;
-    const bool offScreen = area.width() < left || right < 0 || area.height() < top || bottom < 0;
-    if (m_appliCfg->SaveWindow && !offScreen) {
-        setGeometry(left, top, right - left, bottom - top);
-    } else {
-        resize(640, 480);
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    const qint64 left = saved.Left;
+    const qint64 top = saved.Top;
+    const qint64 savedWidth = qint64(saved.Right) - left;
+    const qint64 savedHeight = qint64(saved.Bottom) - top;
+    // The first screen, the primary one first, on which the saved bounds lie.
+    const QScreen *target = nullptr;
+    QList<QScreen *> screens = QGuiApplication::screens();
+    if (QScreen *primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
     }
+    for (const QScreen *screen : std::as_const(screens)) {
+        const QRect area = screen->availableGeometry();
+        const bool off = qint64(area.x()) + area.width() < left || qint64(saved.Right) < area.x() ||
+                         qint64(area.y()) + area.height() < top || qint64(saved.Bottom) < area.y();
+        if (!off) {
+            target = screen;
+            break;
+        }
+    }
+    if (m_appliCfg->SaveWindow && target && savedWidth > 0 && savedHeight > 0) {
+        // Kept wholly on that screen: a larger window would never be seen whole (or, too
+        // large, never painted), and it would be saved again as it is.
+        const QRect area = target->availableGeometry();
+        const int w = int(std::min<qint64>(savedWidth, area.width()));
+        const int h = int(std::min<qint64>(savedHeight, area.height()));
+        const int x = int(std::clamp<qint64>(left, area.x(), qint64(area.x()) + area.width() - w));
+        const int y = int(std::clamp<qint64>(top, area.y(), qint64(area.y()) + area.height() - h));
+        setGeometry(x, y, w, h);
+        return;
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    resize(640, 480);
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void TFMain::LoadLanguage(const QString &name)

@@ -110,7 +110,8 @@ bool TRSLog::Reset()
     PendingLines.clear();
     dropSpill();
     QFile file(Filename);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString why;
+    if (!TextFile::openRegular(file, QIODevice::WriteOnly | QIODevice::Truncate, why))
         return false;
     return writeAndClose(file, true, QString(), QByteArray());
 }
@@ -121,7 +122,9 @@ bool TRSLog::Save()
         return true;
     QFile file(Filename);
     const bool existed = QFileInfo::exists(Filename);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    // A FIFO or device in the log's place would hold up or swallow the end of a transfer.
+    QString why;
+    bool ok = TextFile::openRegular(file, QIODevice::WriteOnly | QIODevice::Append, why);
     if (ok)
         ok = writeAndClose(file, !existed, m_spillFile, PendingLines);
     PendingLines.clear();

@@ -280,9 +280,22 @@ void TQtComPort::Open()
     m_port->setStopBits(QtStopBits(m_settings.StopBits));
     m_port->setFlowControl(m_settings.FlowControl == fcHardware ? QSerialPort::HardwareControl
                                                                 : QSerialPort::NoFlowControl);
-    // QSerialPort takes the device with TIOCEXCL and a lock file, so a second program (or a
-    // second engine) fails here instead of sharing the line.
+    // QSerialPort takes the device with TIOCEXCL and a lock file named after the path, which
+    // neither root nor another path to the same device (a symlink) respects. The device lock
+    // is taken first, so that a refused open leaves the line, its settings and its queued
+    // output to the port that holds it.
+    switch (m_lock.acquire(location)) {
+    case DeviceLock::Result::Taken:
+        break;
+    case DeviceLock::Result::Busy:
+        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
+                    u") is already in use by another program."_s);
+    case DeviceLock::Result::Failed:
+        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
+                    u") cannot be opened: "_s + m_lock.error());
+    }
     if (!m_port->open(QIODevice::ReadWrite)) {
+        m_lock.release();
         const QSerialPort::SerialPortError error = m_port->error();
         const QString detail = m_port->errorString();
         m_port->clearError();
@@ -321,10 +334,13 @@ void TQtComPort::Close()
         m_writeNotifier->setEnabled(false);
         delete std::exchange(m_writeNotifier, nullptr);
     }
-    if (!m_port->isOpen())
+    if (!m_port->isOpen()) {
+        m_lock.release();
         return;
+    }
     m_port->close();
     m_port->clearError();
+    m_lock.release();
     emit OpenChanged(false);
 }
 

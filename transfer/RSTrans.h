@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DeviceLock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -196,6 +198,7 @@ private:
 
     QSerialPort *m_port;
     QSocketNotifier *m_writeNotifier = nullptr;
+    DeviceLock m_lock;
     QByteArray m_pending;
     bool m_noModemLines = false;
     // When the bytes written so far will have left the wire at the latest, should the line

@@ -390,17 +390,79 @@ private slots:
                  QStringLiteral("Collegato"));
     }
 
-    void offScreenWindowIsCentred()
+    // Saved bounds from the settings file: kept on the screen or, when they are not on it,
+    // replaced by the built-in size, centred. What the window shows is saved again at close.
+    void savedGeometry_data()
     {
+        QTest::addColumn<QList<qint64>>("saved"); // left, top, right, bottom
+        QTest::addColumn<QString>("placed");      // "exact", "centred" or "clamped"
+        QTest::newRow("on the screen") << QList<qint64>{10, 20, 710, 520} << u"exact"_qs;
+        QTest::newRow("off the screen") << QList<qint64>{50000, 0, 50640, 480} << u"centred"_qs;
+        QTest::newRow("extreme values")
+            << QList<qint64>{-2147483648LL, -2147483648LL, 2147483647, 2147483647} << u"clamped"_qs;
+        QTest::newRow("100000 x 100000") << QList<qint64>{0, 0, 100000, 100000} << u"clamped"_qs;
+        QTest::newRow("partly off") << QList<qint64>{-300, -200, 340, 280} << u"clamped"_qs;
+        QTest::newRow("right before left") << QList<qint64>{500, 0, 100, 480} << u"centred"_qs;
+    }
+    void savedGeometry()
+    {
+        QFETCH(QList<qint64>, saved);
+        QFETCH(QString, placed);
         const Installation inst;
+        const QString ini = inst.file(QStringLiteral("vespira.ini"));
         inst.write(QStringLiteral("vespira.ini"),
                    {QStringLiteral("[Preference]"), QStringLiteral("Window=1"),
-                    QStringLiteral("[Values]"), QStringLiteral("WindowLeft=50000"),
-                    QStringLiteral("WindowTop=0"), QStringLiteral("WindowRight=50640"),
-                    QStringLiteral("WindowBottom=480")});
-        auto window = inst.start();
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 1);
+                    QStringLiteral("[Values]"),
+                    QStringLiteral("WindowLeft=") + QString::number(saved[0]),
+                    QStringLiteral("WindowTop=") + QString::number(saved[1]),
+                    QStringLiteral("WindowRight=") + QString::number(saved[2]),
+                    QStringLiteral("WindowBottom=") + QString::number(saved[3])});
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect shown;
+        {
+            auto window = inst.start();
+            shown = window->geometry();
+            if (placed == u"exact"_qs) {
+                QCOMPARE(shown, QRect(QPoint(int(saved[0]), int(saved[1])),
+                                      QPoint(int(saved[2]) - 1, int(saved[3]) - 1)));
+            } else if (placed == u"centred"_qs) {
+                QCOMPARE(shown.size(), QSize(640, 480));
+                QVERIFY(qAbs(shown.center().x() - area.center().x()) <= 1);
+                QVERIFY(qAbs(shown.center().y() - area.center().y()) <= 1);
+            } else {
+                // The platform may add its frame around the bounds it was given.
+                const QString bounds = u"%1,%2 %3x%4"_qs.arg(shown.x())
+                                           .arg(shown.y())
+                                           .arg(shown.width())
+                                           .arg(shown.height());
+                QVERIFY2(shown.width() <= area.width() && shown.height() <= area.height(),
+                         qPrintable(bounds));
+                QVERIFY2(area.adjusted(-8, -8, 8, 8).contains(shown), qPrintable(bounds));
+                QVERIFY(shown.width() >= qMin<qint64>(640, area.width()));
+            }
+            QVERIFY(window->close());
+        }
+        QCOMPARE(settingsValue(ini, QStringLiteral("WindowLeft")), QString::number(shown.left()));
+        QCOMPARE(settingsValue(ini, QStringLiteral("WindowRight")),
+                 QString::number(shown.left() + shown.width()));
+    }
+
+    // A machine name with a line break cannot be saved; everything else is.
+    void settingsAreSavedWithoutABrokenMachineName()
+    {
+        const Installation inst;
+        const QString ini = inst.file(QStringLiteral("vespira.ini"));
+        {
+            auto window = inst.start();
+            window->PnlPC->ActDetail->trigger();
+            window->PnlMachine->CbxMachine->setEditText(u"Mill\r1"_qs);
+            QVERIFY(window->close());
+        }
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(u"machine"_qs), qPrintable(m_errors.first()));
+        m_errors.clear();
+        QCOMPARE(settingsValue(ini, QStringLiteral("FileListDisplay")), QStringLiteral("2"));
+        QCOMPARE(settingsValue(ini, QStringLiteral("Machine")), QString());
     }
 
     void preferencesAppliedWhateverClosesThem_data()

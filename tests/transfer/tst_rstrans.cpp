@@ -10,6 +10,7 @@
 #include "tools/vcnc/VirtualCnc.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -170,6 +171,7 @@ private slots:
     void newPortNameReopens();
     void openErrors_data();
     void openErrors();
+    void portInUse_data();
     void portInUse();
     void permissionDenied();
     void sendByteExact_data();
@@ -353,24 +355,47 @@ void TstRsTrans::openErrors()
     QVERIFY(!engine.ComPort()->IsOpen());
 }
 
+void TstRsTrans::portInUse_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("same path") << false;
+    // Another name for the same device; the refusal must not hang on the user running the test.
+    QTest::newRow("symlink") << true;
+}
+
 void TstRsTrans::portInUse()
 {
+    QFETCH(bool, throughLink);
     TServedCnc cnc(Plain());
+    QTemporaryDir dir;
+    const QString link = dir.filePath(u"cnc"_s);
+    QVERIFY(QFile::link(cnc.Path(), link));
     TCfgSerial cfg = Config(cnc.Path());
+    TCfgSerial other = Config(throughLink ? link : cnc.Path());
     TTestSerialCom first(&cfg);
-    TTestSerialCom second(&cfg);
+    TTestSerialCom second(&other);
     first.SetupComPort();
     second.SetupComPort();
+    // Output of the first port that the line has not taken yet: a second open must neither
+    // discard it nor change the line. (Held before the first open, which makes the device
+    // exclusive for other users.)
+    THeldOutput hold(cnc.Path());
+    QVERIFY(hold.IsValid());
     QVERIFY(first.OpenComPort());
+    for (const char c : QByteArray("kept"))
+        first.ComPort()->WriteByte(std::uint8_t(c));
     try {
         second.OpenComPort();
         QFAIL("the port opened twice");
     } catch (const Error &e) {
         QVERIFY2(e.message().contains(u"already in use"_s), qPrintable(e.message()));
     }
-    // The first keeps its line.
+    QVERIFY(!second.ComPort()->IsOpen());
+    hold.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("kept"), Long);
     first.SendByte('k', false);
-    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("k"), Long);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("keptk"), Long);
+    hold.Close();
     first.CloseComPort();
     QVERIFY(second.OpenComPort());
 }
