@@ -568,9 +568,9 @@ void TstRsNetPort::xonXoffAcrossTheNetwork()
     QFETCH(int, server);
     TVcncOptions options;
     options.Baud = 115200;
-    options.BufferSize = 1024;
-    options.HighWater = 512;
-    options.LowWater = 128;
+    options.BufferSize = 4096;
+    options.HighWater = 1024;
+    options.LowWater = 256;
     options.DrainRate = 4000;
     options.FlowControl = true;
     Rig rig(TSerialServer::TKind(server), options);
