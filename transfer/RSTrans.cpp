@@ -3,6 +3,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "transfer/RSNetPort.h"
 #include "transfer/RSPortName.h"
 
 #include <QAbstractEventDispatcher>
@@ -534,8 +535,9 @@ void TQtComPort::Fail(const QString &detail)
 // ---------------------------------------------------------------------------------------------
 // TMySerialCom
 
+// The port name picks a serial port on this computer or a device server on the network.
 TMySerialCom::TMySerialCom(const TCfgSerial *config, QObject *parent)
-    : TMySerialCom(config, new TQtComPort, parent)
+    : TMySerialCom(config, new TAnyComPort, parent)
 {
 }
 
