@@ -45,24 +45,6 @@ public:
     bool Xoff() const { return XoffActive; }
 };
 
-TCfgSerial Config(const QString &port)
-{
-    TCfgSerial cfg;
-    cfg.ConfigName = u"Test"_s;
-    cfg.ComPort = port;
-    cfg.Speed = u"115200"_s;
-    cfg.DataBits = u"8"_s;
-    cfg.StopBits = u"1"_s;
-    cfg.StartCode = u"37"_s;
-    cfg.EndCode = u"37"_s;
-    cfg.SendCode = u"17"_s;
-    cfg.StartNullChar = u"0"_s;
-    cfg.EndNullChar = u"0"_s;
-    cfg.SendRemoveLines = u"0"_s;
-    cfg.ReceiveRemoveLines = u"0"_s;
-    return cfg;
-}
-
 TVcncOptions Plain(long baud = 115200)
 {
     TVcncOptions o;
@@ -153,7 +135,7 @@ struct Rig {
         started = server->Start(error);
         if (!started)
             qWarning("%s", qPrintable(error));
-        cfg = Config(server->PortName());
+        cfg = VcncRecord(server->PortName());
     }
     std::unique_ptr<TServedCnc> cnc;
     std::unique_ptr<TSerialServer> server;
@@ -639,7 +621,7 @@ void TstRsNetPort::settingsReachTheDevice()
 void TstRsNetPort::modemLines()
 {
     TScriptedServer scripted;
-    TCfgSerial cfg = Config(scripted.PortName());
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
     TMySerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -758,7 +740,7 @@ void TstRsNetPort::connectFailures()
 {
     QFETCH(QString, name);
     QFETCH(QString, cause);
-    TCfgSerial cfg = Config(name);
+    TCfgSerial cfg = VcncRecord(name);
     TMySerialCom engine(&cfg);
     const QString error = OpenError(engine);
     QVERIFY2(error.contains(cause), qPrintable(error));
@@ -783,7 +765,7 @@ void TstRsNetPort::hostDoesNotAnswer()
     filler.connectToHost(QHostAddress::LocalHost, quint16(port));
     QVERIFY(filler.waitForConnected(Long));
 
-    TCfgSerial cfg = Config(u"tcp://127.0.0.1:"_s + QString::number(port));
+    TCfgSerial cfg = VcncRecord(u"tcp://127.0.0.1:"_s + QString::number(port));
     TMySerialCom engine(&cfg);
     QElapsedTimer waited;
     waited.start();
@@ -823,7 +805,7 @@ void TstRsNetPort::negotiationFailures()
 void TstRsNetPort::suspendHoldsOutput()
 {
     TScriptedServer scripted;
-    TCfgSerial cfg = Config(scripted.PortName());
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
     TTestSerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -856,7 +838,7 @@ void TstRsNetPort::purgeWhereTheEnginePurges()
     const QByteArray both = FromHex("fffa2c0c03fff0");
     const QByteArray input = FromHex("fffa2c0c01fff0");
     TScriptedServer scripted;
-    TCfgSerial cfg = Config(scripted.PortName());
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
     TMySerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -883,7 +865,7 @@ void TstRsNetPort::settingChangedByServer()
     scripted.Answer = [](std::uint8_t command, const QByteArray &value) {
         return command == TComPortTelnet::cpSetBaudRate ? FromHex("00002580") : value;
     };
-    TCfgSerial cfg = Config(scripted.PortName());
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
     TMySerialCom engine(&cfg);
     const QString error = OpenError(engine);
     QVERIFY2(error.contains(u"baud rate to 9600 instead of 115200"_s), qPrintable(error));
