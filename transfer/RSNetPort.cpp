@@ -40,6 +40,21 @@ bool LocalOption(std::uint8_t option)
     return option == OptComPort || option == OptBinary || option == OptSuppressGoAhead;
 }
 
+std::uint8_t DataBitCount(TDataBits bits)
+{
+    switch (bits) {
+    case dbFive:
+        return 5;
+    case dbSix:
+        return 6;
+    case dbSeven:
+        return 7;
+    case dbEight:
+        break;
+    }
+    return 8;
+}
+
 bool RemoteOption(std::uint8_t option)
 {
     return option == OptBinary || option == OptSuppressGoAhead;
@@ -158,20 +173,7 @@ QList<TComPortTelnet::TNotice> TComPortTelnet::SettingsCommands(const TComSettin
     for (int shift = 24; shift >= 0; shift -= 8)
         rate.append(char((baud >> shift) & 0xFF));
 
-    std::uint8_t size = 8;
-    switch (settings.DataBits) {
-    case dbFive:
-        size = 5;
-        break;
-    case dbSix:
-        size = 6;
-        break;
-    case dbSeven:
-        size = 7;
-        break;
-    case dbEight:
-        break;
-    }
+    const std::uint8_t size = DataBitCount(settings.DataBits);
     std::uint8_t parity = 1;
     switch (settings.Parity) {
     case prOdd:
@@ -341,20 +343,7 @@ TNetComPort::~TNetComPort()
 
 double TNetComPort::FrameBits(const TComSettings &settings)
 {
-    double bits = 1 + 8; // start bit and data bits
-    switch (settings.DataBits) {
-    case dbFive:
-        bits = 1 + 5;
-        break;
-    case dbSix:
-        bits = 1 + 6;
-        break;
-    case dbSeven:
-        bits = 1 + 7;
-        break;
-    case dbEight:
-        break;
-    }
+    double bits = 1 + DataBitCount(settings.DataBits); // the start bit and the data bits
     if (settings.Parity != prNone)
         bits += 1;
     bits += settings.StopBits == sbTwoStopBits ? 2 : settings.StopBits == sbOne5StopBits ? 1.5 : 1;

@@ -125,6 +125,14 @@ termios DeviceTermios(const QString &path)
     return t;
 }
 
+// One row for each kind of server.
+void ServerRows()
+{
+    QTest::addColumn<int>("server");
+    QTest::newRow("raw TCP") << int(TSerialServer::Socat);
+    QTest::newRow("RFC 2217") << int(TSerialServer::Ser2net);
+}
+
 // A virtual CNC behind a device server.
 struct Rig {
     Rig(TSerialServer::TKind kind, TVcncOptions options, bool once = false)
@@ -540,9 +548,7 @@ void TstRsNetPort::receiveThroughServer()
 // still reaches it after its XOFF fits in what its buffer has left.
 void TstRsNetPort::xonXoffAcrossTheNetwork_data()
 {
-    QTest::addColumn<int>("server");
-    QTest::newRow("raw TCP") << int(TSerialServer::Socat);
-    QTest::newRow("RFC 2217") << int(TSerialServer::Ser2net);
+    ServerRows();
 }
 
 void TstRsNetPort::xonXoffAcrossTheNetwork()
@@ -650,9 +656,7 @@ void TstRsNetPort::modemLines()
 // device that went away, and nothing hangs.
 void TstRsNetPort::droppedMidSend_data()
 {
-    QTest::addColumn<int>("server");
-    QTest::newRow("raw TCP") << int(TSerialServer::Socat);
-    QTest::newRow("RFC 2217") << int(TSerialServer::Ser2net);
+    ServerRows();
 }
 
 void TstRsNetPort::droppedMidSend()
@@ -683,9 +687,7 @@ void TstRsNetPort::droppedMidSend()
 // The server goes away in the middle of a receive: what came is kept in the file.
 void TstRsNetPort::droppedMidReceive_data()
 {
-    QTest::addColumn<int>("server");
-    QTest::newRow("raw TCP") << int(TSerialServer::Socat);
-    QTest::newRow("RFC 2217") << int(TSerialServer::Ser2net);
+    ServerRows();
 }
 
 void TstRsNetPort::droppedMidReceive()
