@@ -230,6 +230,8 @@ private slots:
     void receiveThroughServer();
     void xonXoffAcrossTheNetwork_data();
     void xonXoffAcrossTheNetwork();
+    void requestCodeThroughServer_data();
+    void requestCodeThroughServer();
     void settingsReachTheDevice();
     void modemLines();
     void droppedMidSend_data();
@@ -587,6 +589,41 @@ void TstRsNetPort::xonXoffAcrossTheNetwork()
     QCOMPARE(stats.Overflows, std::uint64_t(0));
     QVERIFY2(stats.MaxBytesAfterXoff < options.BufferSize - options.HighWater,
              qPrintable(QString::number(stats.MaxBytesAfterXoff)));
+}
+
+// A send that waits for the CNC's transmit-request code: the wait opens the port, the code ends
+// it, and the send opens the port again, all through the server.
+void TstRsNetPort::requestCodeThroughServer_data()
+{
+    ServerRows();
+}
+
+void TstRsNetPort::requestCodeThroughServer()
+{
+    QFETCH(int, server);
+    Reports reports;
+    Rig rig(TSerialServer::TKind(server), Plain());
+    QVERIFY(rig.started);
+    rig.cfg.SendWaitSignal = true;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, u"o1.nc"_s, "%\r\nO1\r\nM30\r\n%\r\n");
+    TMySerialCom engine(&rig.cfg);
+    QList<int> codes;
+    QObject::connect(&engine, &TMySerialCom::OnStatusChange, &engine, [&](TStatusCode code) {
+        codes << int(code);
+        if (code == scConnected && codes.count(int(scConnected)) == 1)
+            QTimer::singleShot(300, &engine, [&] { rig.cnc->Send("\x11"); });
+    });
+    engine.WaitForSending();
+    QVERIFY(!engine.Stopped());
+    QCOMPARE(codes,
+             (QList<int>{scWaitingForSignal, scConnected, scSignalReceived, scDisconnected}));
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    QCOMPARE(engine.SendFile(path), std::uint8_t(0));
+    engine.CloseComPort();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("%\r\nO1\r\nM30\r\n%\r\n"), Long);
+    QCOMPARE(reports.messages, QStringList());
 }
 
 // The settings of the machine's record reach the server's device, on the open and when they
