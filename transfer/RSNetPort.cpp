@@ -77,6 +77,9 @@ constexpr int KeepIdleS = 10;
 constexpr int KeepIntervalS = 3;
 constexpr int KeepCount = 3;
 
+// How long a closed connection may wait for the server to close its side.
+constexpr int LingerMs = 5000;
+
 } // namespace
 
 bool IsNetPortName(const QString &name)
@@ -684,11 +687,24 @@ void TNetComPort::Close()
         QTcpSocket *socket = std::exchange(m_socket, nullptr);
         m_paceTimer.stop();
         socket->disconnect(this);
-        // What the socket still holds goes out before the connection ends; the socket
-        // finishes on its own and then frees itself.
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+        if (socket->state() == QAbstractSocket::ConnectedState) {
+            // The connection ends in order: the end of the stream follows what was written,
+            // and the socket stays, reading away what the server still sends, until the server
+            // has closed its side. Closing at once would answer the server's last message (the
+            // answer to a purge) with a reset, which throws away whatever the server has not
+            // read yet: the tail of a program, on a busy server.
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+            QTimer::singleShot(LingerMs, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+            socket->flush();
+            if (socket->bytesToWrite() > 0)
+                socket->disconnectFromHost();
+            else
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
         } else {
             socket->abort();
             socket->deleteLater();
