@@ -27,7 +27,7 @@ namespace
 {
 
 constexpr long Baud = 115200;
-constexpr double LineRate = Baud / 10.0; // bytes/s of an 8N1 line
+constexpr double LineRate = Baud / 10.0; // bytes/s of an 8N1 line at Baud
 
 double Now()
 {
@@ -61,20 +61,9 @@ const char *Name(TVia via)
 
 // A virtual CNC, behind a server unless the line is the pseudo-terminal itself.
 struct TLine {
-    TLine(TVia via, TVcncOptions options) : cnc(std::move(options))
+    TLine(TVia via, TVcncOptions options)
+        : cnc(options), cfg(VcncRecord(cnc.Path(), QString::number(options.Baud)))
     {
-        cfg.ConfigName = u"Bench"_s;
-        cfg.ComPort = cnc.Path();
-        cfg.Speed = QString::number(Baud);
-        cfg.DataBits = u"8"_s;
-        cfg.StopBits = u"1"_s;
-        cfg.StartCode = u"37"_s;
-        cfg.EndCode = u"37"_s;
-        cfg.SendCode = u"17"_s;
-        cfg.StartNullChar = u"0"_s;
-        cfg.EndNullChar = u"0"_s;
-        cfg.SendRemoveLines = u"0"_s;
-        cfg.ReceiveRemoveLines = u"0"_s;
         if (via == TVia::Pty)
             return;
         server.emplace(via == TVia::RawTcp ? TSerialServer::Socat : TSerialServer::Ser2net,
@@ -170,15 +159,15 @@ void ReceiveRate(TVia via, int size)
     std::fflush(stdout);
 }
 
-void AfterXoff(TVia via, int size)
+void AfterXoff(TVia via, long baud, int size)
 {
     TVcncOptions o;
-    o.Baud = Baud;
+    o.Baud = baud;
     o.Realtime = true;
     o.BufferSize = 4096;
     o.HighWater = 1024;
     o.LowWater = 256;
-    o.DrainRate = LineRate / 2; // the CNC works at half the line's pace
+    o.DrainRate = baud / 10.0 / 2; // the CNC works at half the line's pace
     TLine line(via, o);
     line.cfg.FlowControl = 2;
     QTemporaryDir dir;
@@ -200,7 +189,7 @@ void AfterXoff(TVia via, int size)
     double latencyMax = 0;
     double latencySum = 0;
     int latencies = 0;
-    for (const double t : line.cnc.XoffTimes()) {
+    for (const double t : line.cnc->XoffTimes()) {
         const auto seen = std::lower_bound(xoffSeen.begin(), xoffSeen.end(), t);
         if (seen == xoffSeen.end())
             continue;
@@ -209,7 +198,8 @@ void AfterXoff(TVia via, int size)
         ++latencies;
     }
     const double episodes = double(std::max<std::uint64_t>(1, s.XoffSent));
-    const char *n = Name(via);
+    const QByteArray name = QByteArray(Name(via)) + "_" + QByteArray::number(qint64(baud));
+    const char *n = name.constData();
     std::printf("after_xoff_%s_xoff_sent=%llu\n", n, (unsigned long long)s.XoffSent);
     std::printf("after_xoff_%s_overflows=%llu\n", n, (unsigned long long)s.Overflows);
     std::printf("after_xoff_%s_cnc_mean=%.1f\n", n, double(s.BytesAfterXoff) / episodes);
@@ -230,10 +220,13 @@ int main(int argc, char **argv)
     line.BaudRate = br115200;
     std::printf("line_bytes_per_s=%.0f\n", LineRate);
     std::printf("net_in_flight_bytes_115200=%d\n", TNetComPort::InFlightBytes(line));
+    line.BaudRate = br9600;
+    std::printf("net_in_flight_bytes_9600=%d\n", TNetComPort::InFlightBytes(line));
     for (const TVia via : {TVia::Rfc2217, TVia::RawTcp, TVia::Pty}) {
         SendRate(via, 60000);
         ReceiveRate(via, 60000);
-        AfterXoff(via, 40000);
+        AfterXoff(via, Baud, 40000);
+        AfterXoff(via, 9600, 5000);
     }
     return 0;
 }

@@ -40,6 +40,21 @@ bool LocalOption(std::uint8_t option)
     return option == OptComPort || option == OptBinary || option == OptSuppressGoAhead;
 }
 
+std::uint8_t DataBitCount(TDataBits bits)
+{
+    switch (bits) {
+    case dbFive:
+        return 5;
+    case dbSix:
+        return 6;
+    case dbSeven:
+        return 7;
+    case dbEight:
+        break;
+    }
+    return 8;
+}
+
 bool RemoteOption(std::uint8_t option)
 {
     return option == OptBinary || option == OptSuppressGoAhead;
@@ -61,6 +76,9 @@ constexpr int UserTimeoutMs = 10000;
 constexpr int KeepIdleS = 10;
 constexpr int KeepIntervalS = 3;
 constexpr int KeepCount = 3;
+
+// How long a closed connection may wait for the server to close its side.
+constexpr int LingerMs = 5000;
 
 } // namespace
 
@@ -158,20 +176,7 @@ QList<TComPortTelnet::TNotice> TComPortTelnet::SettingsCommands(const TComSettin
     for (int shift = 24; shift >= 0; shift -= 8)
         rate.append(char((baud >> shift) & 0xFF));
 
-    std::uint8_t size = 8;
-    switch (settings.DataBits) {
-    case dbFive:
-        size = 5;
-        break;
-    case dbSix:
-        size = 6;
-        break;
-    case dbSeven:
-        size = 7;
-        break;
-    case dbEight:
-        break;
-    }
+    const std::uint8_t size = DataBitCount(settings.DataBits);
     std::uint8_t parity = 1;
     switch (settings.Parity) {
     case prOdd:
@@ -341,20 +346,7 @@ TNetComPort::~TNetComPort()
 
 double TNetComPort::FrameBits(const TComSettings &settings)
 {
-    double bits = 1 + 8; // start bit and data bits
-    switch (settings.DataBits) {
-    case dbFive:
-        bits = 1 + 5;
-        break;
-    case dbSix:
-        bits = 1 + 6;
-        break;
-    case dbSeven:
-        bits = 1 + 7;
-        break;
-    case dbEight:
-        break;
-    }
+    double bits = 1 + DataBitCount(settings.DataBits); // the start bit and the data bits
     if (settings.Parity != prNone)
         bits += 1;
     bits += settings.StopBits == sbTwoStopBits ? 2 : settings.StopBits == sbOne5StopBits ? 1.5 : 1;
@@ -695,11 +687,24 @@ void TNetComPort::Close()
         QTcpSocket *socket = std::exchange(m_socket, nullptr);
         m_paceTimer.stop();
         socket->disconnect(this);
-        // What the socket still holds goes out before the connection ends; the socket
-        // finishes on its own and then frees itself.
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+        if (socket->state() == QAbstractSocket::ConnectedState) {
+            // The connection ends in order: the end of the stream follows what was written,
+            // and the socket stays, reading away what the server still sends, until the server
+            // has closed its side. Closing at once would answer the server's last message (the
+            // answer to a purge) with a reset, which throws away whatever the server has not
+            // read yet: the tail of a program, on a busy server.
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+            QTimer::singleShot(LingerMs, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+            socket->flush();
+            if (socket->bytesToWrite() > 0)
+                socket->disconnectFromHost();
+            else
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
         } else {
             socket->abort();
             socket->deleteLater();

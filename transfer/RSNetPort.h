@@ -133,7 +133,7 @@ public:
     static constexpr int NegotiationTimeout = 5000; // ms
     // The time of the line that may be on its way to the server ahead of the line itself, and
     // the fewest bytes, so that a slow line is not written a byte at a time against the clock.
-    static constexpr int InFlightMs = 5;
+    static constexpr int InFlightMs = 3;
     static constexpr int MinInFlight = 4;
 
     explicit TNetComPort(QObject *parent = nullptr);

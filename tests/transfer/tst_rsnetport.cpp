@@ -45,24 +45,6 @@ public:
     bool Xoff() const { return XoffActive; }
 };
 
-TCfgSerial Config(const QString &port)
-{
-    TCfgSerial cfg;
-    cfg.ConfigName = u"Test"_s;
-    cfg.ComPort = port;
-    cfg.Speed = u"115200"_s;
-    cfg.DataBits = u"8"_s;
-    cfg.StopBits = u"1"_s;
-    cfg.StartCode = u"37"_s;
-    cfg.EndCode = u"37"_s;
-    cfg.SendCode = u"17"_s;
-    cfg.StartNullChar = u"0"_s;
-    cfg.EndNullChar = u"0"_s;
-    cfg.SendRemoveLines = u"0"_s;
-    cfg.ReceiveRemoveLines = u"0"_s;
-    return cfg;
-}
-
 TVcncOptions Plain(long baud = 115200)
 {
     TVcncOptions o;
@@ -143,6 +125,14 @@ termios DeviceTermios(const QString &path)
     return t;
 }
 
+// One row for each kind of server.
+void ServerRows()
+{
+    QTest::addColumn<int>("server");
+    QTest::newRow("raw TCP") << int(TSerialServer::Socat);
+    QTest::newRow("RFC 2217") << int(TSerialServer::Ser2net);
+}
+
 // A virtual CNC behind a device server.
 struct Rig {
     Rig(TSerialServer::TKind kind, TVcncOptions options, bool once = false)
@@ -153,7 +143,7 @@ struct Rig {
         started = server->Start(error);
         if (!started)
             qWarning("%s", qPrintable(error));
-        cfg = Config(server->PortName());
+        cfg = VcncRecord(server->PortName());
     }
     std::unique_ptr<TServedCnc> cnc;
     std::unique_ptr<TSerialServer> server;
@@ -240,6 +230,8 @@ private slots:
     void receiveThroughServer();
     void xonXoffAcrossTheNetwork_data();
     void xonXoffAcrossTheNetwork();
+    void requestCodeThroughServer_data();
+    void requestCodeThroughServer();
     void settingsReachTheDevice();
     void modemLines();
     void droppedMidSend_data();
@@ -558,9 +550,7 @@ void TstRsNetPort::receiveThroughServer()
 // still reaches it after its XOFF fits in what its buffer has left.
 void TstRsNetPort::xonXoffAcrossTheNetwork_data()
 {
-    QTest::addColumn<int>("server");
-    QTest::newRow("raw TCP") << int(TSerialServer::Socat);
-    QTest::newRow("RFC 2217") << int(TSerialServer::Ser2net);
+    ServerRows();
 }
 
 void TstRsNetPort::xonXoffAcrossTheNetwork()
@@ -601,6 +591,41 @@ void TstRsNetPort::xonXoffAcrossTheNetwork()
              qPrintable(QString::number(stats.MaxBytesAfterXoff)));
 }
 
+// A send that waits for the CNC's transmit-request code: the wait opens the port, the code ends
+// it, and the send opens the port again, all through the server.
+void TstRsNetPort::requestCodeThroughServer_data()
+{
+    ServerRows();
+}
+
+void TstRsNetPort::requestCodeThroughServer()
+{
+    QFETCH(int, server);
+    Reports reports;
+    Rig rig(TSerialServer::TKind(server), Plain());
+    QVERIFY(rig.started);
+    rig.cfg.SendWaitSignal = true;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, u"o1.nc"_s, "%\r\nO1\r\nM30\r\n%\r\n");
+    TMySerialCom engine(&rig.cfg);
+    QList<int> codes;
+    QObject::connect(&engine, &TMySerialCom::OnStatusChange, &engine, [&](TStatusCode code) {
+        codes << int(code);
+        if (code == scConnected && codes.count(int(scConnected)) == 1)
+            QTimer::singleShot(300, &engine, [&] { rig.cnc->Send("\x11"); });
+    });
+    engine.WaitForSending();
+    QVERIFY(!engine.Stopped());
+    QCOMPARE(codes,
+             (QList<int>{scWaitingForSignal, scConnected, scSignalReceived, scDisconnected}));
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    QCOMPARE(engine.SendFile(path), std::uint8_t(0));
+    engine.CloseComPort();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("%\r\nO1\r\nM30\r\n%\r\n"), Long);
+    QCOMPARE(reports.messages, QStringList());
+}
+
 // The settings of the machine's record reach the server's device, on the open and when they
 // change while the port is open. (A pseudo-terminal keeps 8 bits and no parity whatever it is
 // told; the server's confirmation of those is checked by the open itself.)
@@ -639,7 +664,7 @@ void TstRsNetPort::settingsReachTheDevice()
 void TstRsNetPort::modemLines()
 {
     TScriptedServer scripted;
-    TCfgSerial cfg = Config(scripted.PortName());
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
     TMySerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -668,9 +693,7 @@ void TstRsNetPort::modemLines()
 // device that went away, and nothing hangs.
 void TstRsNetPort::droppedMidSend_data()
 {
-    QTest::addColumn<int>("server");
-    QTest::newRow("raw TCP") << int(TSerialServer::Socat);
-    QTest::newRow("RFC 2217") << int(TSerialServer::Ser2net);
+    ServerRows();
 }
 
 void TstRsNetPort::droppedMidSend()
@@ -701,9 +724,7 @@ void TstRsNetPort::droppedMidSend()
 // The server goes away in the middle of a receive: what came is kept in the file.
 void TstRsNetPort::droppedMidReceive_data()
 {
-    QTest::addColumn<int>("server");
-    QTest::newRow("raw TCP") << int(TSerialServer::Socat);
-    QTest::newRow("RFC 2217") << int(TSerialServer::Ser2net);
+    ServerRows();
 }
 
 void TstRsNetPort::droppedMidReceive()
@@ -758,7 +779,7 @@ void TstRsNetPort::connectFailures()
 {
     QFETCH(QString, name);
     QFETCH(QString, cause);
-    TCfgSerial cfg = Config(name);
+    TCfgSerial cfg = VcncRecord(name);
     TMySerialCom engine(&cfg);
     const QString error = OpenError(engine);
     QVERIFY2(error.contains(cause), qPrintable(error));
@@ -783,7 +804,7 @@ void TstRsNetPort::hostDoesNotAnswer()
     filler.connectToHost(QHostAddress::LocalHost, quint16(port));
     QVERIFY(filler.waitForConnected(Long));
 
-    TCfgSerial cfg = Config(u"tcp://127.0.0.1:"_s + QString::number(port));
+    TCfgSerial cfg = VcncRecord(u"tcp://127.0.0.1:"_s + QString::number(port));
     TMySerialCom engine(&cfg);
     QElapsedTimer waited;
     waited.start();
@@ -823,7 +844,7 @@ void TstRsNetPort::negotiationFailures()
 void TstRsNetPort::suspendHoldsOutput()
 {
     TScriptedServer scripted;
-    TCfgSerial cfg = Config(scripted.PortName());
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
     TTestSerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -856,7 +877,7 @@ void TstRsNetPort::purgeWhereTheEnginePurges()
     const QByteArray both = FromHex("fffa2c0c03fff0");
     const QByteArray input = FromHex("fffa2c0c01fff0");
     TScriptedServer scripted;
-    TCfgSerial cfg = Config(scripted.PortName());
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
     TMySerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -883,7 +904,7 @@ void TstRsNetPort::settingChangedByServer()
     scripted.Answer = [](std::uint8_t command, const QByteArray &value) {
         return command == TComPortTelnet::cpSetBaudRate ? FromHex("00002580") : value;
     };
-    TCfgSerial cfg = Config(scripted.PortName());
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
     TMySerialCom engine(&cfg);
     const QString error = OpenError(engine);
     QVERIFY2(error.contains(u"baud rate to 9600 instead of 115200"_s), qPrintable(error));

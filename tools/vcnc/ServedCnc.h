@@ -3,6 +3,7 @@
 // A virtual CNC served in the same process, for the tests and benchmarks that run a transfer
 // against it on a pseudo-terminal, and a way to hold the PC's output as a CNC would.
 
+#include "config/RSCfgmng.h"
 #include "tools/vcnc/VirtualCnc.h"
 
 #include <QByteArray>
@@ -78,3 +79,23 @@ public:
 private:
     int m_fd;
 };
+
+// A machine record for transfers with the virtual CNC on port: 8N1 at speed, no flow control,
+// no coding, "%" as start and end code, 17 as request code, no NULs and no lines dropped.
+inline TCfgSerial VcncRecord(const QString &port, const QString &speed = QStringLiteral("115200"))
+{
+    TCfgSerial cfg;
+    cfg.ConfigName = QStringLiteral("Virtual CNC");
+    cfg.ComPort = port;
+    cfg.Speed = speed;
+    cfg.DataBits = QStringLiteral("8");
+    cfg.StopBits = QStringLiteral("1");
+    cfg.StartCode = QStringLiteral("37");
+    cfg.EndCode = QStringLiteral("37");
+    cfg.SendCode = QStringLiteral("17");
+    cfg.StartNullChar = QStringLiteral("0");
+    cfg.EndNullChar = QStringLiteral("0");
+    cfg.SendRemoveLines = QStringLiteral("0");
+    cfg.ReceiveRemoveLines = QStringLiteral("0");
+    return cfg;
+}
