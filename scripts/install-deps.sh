@@ -3,7 +3,7 @@
 # when any of them is missing. Safe to run again.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libqscintilla2-qt6-dev
-          libjpeg-dev xvfb xauth socat)
+          libjpeg-dev xvfb xauth socat clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
