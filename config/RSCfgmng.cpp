@@ -364,7 +364,8 @@ void TCfgSerial::SetDefaults()
 
 void TCfgSerial::LoadConfig(const QString &FileName, const QString &Name)
 {
-    if (FileName.isEmpty())
+    // A name with a line break is never offered, so it names no machine either.
+    if (FileName.isEmpty() || holdsLineBreak(Name))
         return;
     const QStringList lines = TextFile::readLines(FileName);
     int i = 0;

@@ -43,7 +43,7 @@ public:
     // Every field to its default: machine "Default" in the program folder, COM1 at 9600 8N1.
     void SetDefaults();
     // Fills the record from the block named Name (exact comparison, letter case included).
-    // When no block has that name the record is left untouched.
+    // When no block has that name, or Name holds a line break, the record is left untouched.
     void LoadConfig(const QString &FileName, const QString &Name);
     // Writes the record as the block named Name, in place of the first block of that name or
     // at the end of the store.

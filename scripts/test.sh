@@ -8,3 +8,5 @@ cd "$root/build"
 # The transfer tests pace a serial line in real time: one test at a time keeps them honest
 # on a small machine.
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300
+# The store, settings and language readers under libFuzzer with the sanitizers, briefly.
+"$root/scripts/fuzz.sh"

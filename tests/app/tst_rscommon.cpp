@@ -284,6 +284,16 @@ private slots:
                                             c.ThumbWidth = -5;
                                             return c;
                                         }();
+        QTest::newRow("byte-order mark before the first section")
+            << QByteArray("\xEF\xBB\xBF[Preference]\r\nWindow=1\r\nLogFile=1\r\n") << [&] {
+                   TAppliCfg c = empty;
+                   c.SaveWindow = true;
+                   c.WindowRect = TRect{0, 0, 640, 480};
+                   c.LogFile = true;
+                   return c;
+               }();
+        QTest::newRow("names with a line break read as missing")
+            << QByteArray("[Values]\r\nLanguage=eng\rlish\r\nMachine=Mill\r1\r\n") << empty;
     }
     void readFromFile()
     {

@@ -390,6 +390,27 @@ private slots:
                  QStringLiteral("Collegato"));
     }
 
+    // A data file that is a FIFO neither blocks start-up nor the close: it is reported.
+    void dataFileThatIsAFifo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("settings") << QStringLiteral("vespira.ini");
+        QTest::newRow("store") << QStringLiteral("vespira.crs");
+        QTest::newRow("language") << QStringLiteral("Italiano.lng");
+    }
+    void dataFileThatIsAFifo()
+    {
+        QFETCH(QString, name);
+        const Installation inst;
+        QVERIFY(makeFifo(inst.file(name)));
+        auto window = inst.start();
+        QVERIFY(!m_errors.isEmpty());
+        QVERIFY2(m_errors.first().contains(inst.file(name)), qPrintable(m_errors.first()));
+        QVERIFY2(m_errors.first().contains(QStringLiteral("FIFO")), qPrintable(m_errors.first()));
+        QVERIFY(window->close());
+        m_errors.clear();
+    }
+
     // Saved bounds from the settings file: kept on the screen or, when they are not on it,
     // replaced by the built-in size, centred. What the window shows is saved again at close.
     void savedGeometry_data()

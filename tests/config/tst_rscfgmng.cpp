@@ -815,13 +815,16 @@ private slots:
         QCOMPARE(cfg.ComPort, u"COM2"_qs);
     }
 
-    // A name with a bare CR inside its line cannot be chosen or saved in the settings.
+    // A name with a bare CR inside its line cannot be chosen, loaded or saved in the settings.
     void namesWithLineBreaksAreNotOffered()
     {
         writeBytes(m_store, "1#Mill\r1\r\n3#COM2\r\n1#Lathe\r\n");
         QStringList names;
         ReadConfigNames(m_store, names);
         QCOMPARE(names, QStringList{u"Lathe"_qs});
+        TCfgSerial cfg = marked();
+        cfg.LoadConfig(m_store, u"Mill\r1"_qs);
+        QCOMPARE(dump(cfg), dump(marked()));
     }
 
     // A disk that fills up while the backup is written keeps the previous backup and the

@@ -1,6 +1,7 @@
 #include "app/RSCommon.h"
 #include "lang/RSLng.h"
 #include "platform/Error.h"
+#include "tests/TestFiles.h"
 #include "tests/lang/FakeLngTarget.h"
 
 #include <QDir>
@@ -241,6 +242,36 @@ private slots:
         QCOMPARE(GetLngText(1201), u"applied"_qs);
         QCOMPARE(GetLngText(1202), u"kept"_qs);
         QCOMPARE(target.HelpCalls, 0);
+    }
+
+    // Language files that are damaged or no files: the load stops with a short message.
+    void badLanguageFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("huge line") << u"huge"_qs << QString(77, u'x') + u"...\""_qs;
+        QTest::newRow("FIFO") << u"fifo"_qs << u"a FIFO, not a regular file"_qs;
+        QTest::newRow("device") << u"device"_qs << u"a character device, not a regular file"_qs;
+    }
+    void badLanguageFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = FFolder + u"Bad.lng"_qs;
+        if (kind == u"huge"_qs)
+            writeFile(u"Bad.lng"_qs, QByteArray(2'000'000, 'x') + "#text\r\n");
+        else if (kind == u"fifo"_qs)
+            QVERIFY(makeFifo(path));
+        else
+            QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+        try {
+            LoadLanguage(u"Bad"_qs, nullptr);
+            QFAIL("the file was loaded");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(u"Bad.lng"_qs), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            QVERIFY2(e.message().size() < 400, qPrintable(e.message().left(400)));
+        }
     }
 
     void lineWithPlaceholdersIsQuotedAsIs()

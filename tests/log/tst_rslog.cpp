@@ -1,5 +1,7 @@
 #include "log/RSLog.h"
 
+#include "tests/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -358,11 +360,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("missing folder") << QStringLiteral("no/such/folder/x.log");
         QTest::newRow("a folder") << QStringLiteral("folder");
+        // Neither waits for a reader, nor writes into a device.
+        QTest::newRow("a FIFO") << QStringLiteral("fifo.log");
+        QTest::newRow("a device") << QStringLiteral("device.log");
     }
     void unwritableFile()
     {
         QFETCH(QString, name);
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder")));
+        if (!QFileInfo::exists(path(QStringLiteral("fifo.log"))))
+            QVERIFY(makeFifo(path(QStringLiteral("fifo.log"))));
+        if (!QFileInfo(path(QStringLiteral("device.log"))).isSymLink())
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path(QStringLiteral("device.log"))));
         TRSLog log;
         QSignalSpy beeps(&log, &TRSLog::Beep);
         log.Filename = path(name);
