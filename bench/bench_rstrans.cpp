@@ -210,7 +210,7 @@ void ModelRate(long baud, std::uint8_t flow, bool drainEveryByte, double seconds
     std::fflush(stdout);
 }
 
-// The CNC says XOFF every `period` ms and XON 15 ms later while the engine keeps the line full;
+// The CNC says XOFF and, 15 ms later, XON, again and again while the engine keeps the line full;
 // counted are the bytes that had not fully left on the wire when the XOFF reached the program.
 void ModelAfterXoff(long baud, int episodes)
 {
@@ -220,20 +220,25 @@ void ModelAfterXoff(long baud, int episodes)
     engine.SetupComPort();
     engine.OpenComPort();
     std::vector<double> xon;
+    // Each XOFF 22 ms after the last XON (a moment that does not follow the engine's own
+    // rhythm), each XON 15 ms after its XOFF: one after the other even when this process is
+    // held up, so that every XON ends its own XOFF.
     QTimer xoffTimer;
     xoffTimer.setTimerType(Qt::PreciseTimer);
-    int sent = 0;
+    xoffTimer.setSingleShot(true);
+    QTimer xonTimer;
+    xonTimer.setTimerType(Qt::PreciseTimer);
+    xonTimer.setSingleShot(true);
     QObject::connect(&xoffTimer, &QTimer::timeout, &engine, [&] {
-        if (sent++ >= episodes)
-            return;
-        // At a moment that does not follow the engine's own rhythm.
         line->Receive("\x13");
-        QTimer::singleShot(15, Qt::PreciseTimer, &engine, [&] {
-            xon.push_back(TPortModel::Now());
-            line->Receive("\x11");
-        });
+        xonTimer.start(15);
     });
-    xoffTimer.start(37);
+    QObject::connect(&xonTimer, &QTimer::timeout, &engine, [&] {
+        xon.push_back(TPortModel::Now());
+        line->Receive("\x11");
+        xoffTimer.start(22);
+    });
+    xoffTimer.start(22);
     int i = 0;
     while (int(xon.size()) < episodes)
         engine.SendByte(std::uint8_t('A' + i++ % 26), false);
