@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -38,6 +40,17 @@ qint64 StatusKb(const char *field)
             return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// Milliseconds of processor time (user and system) that this process has used.
+double CpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Makes the peak resident size start again from the present one.
@@ -92,6 +105,7 @@ int main(int argc, char *argv[])
     const qint64 size = QFile(path).size();
 
     std::vector<double> openTimes;
+    std::vector<double> openCpu;
     std::vector<double> searchCase;
     std::vector<double> searchNoCase;
     std::vector<double> searchWord;
@@ -104,10 +118,12 @@ int main(int argc, char *argv[])
         const qint64 baseKb = StatusKb("VmRSS");
         QElapsedTimer clock;
         double openMs = -1;
+        double cpuStart = 0;
         QTimer::singleShot(0, &view, [&] {
             // The window is up; the text counts as shown once the editor has painted it.
             view.SynEdit->viewport()->repaint();
             openMs = double(clock.nsecsElapsed()) / 1e6;
+            openCpu.push_back(CpuMs() - cpuStart);
             const qint64 peakKb = StatusKb("VmHWM");
             peakRatio = std::max(peakRatio, double(peakKb - baseKb) * 1024 / double(size));
             lines = view.SynEdit->lines();
@@ -124,14 +140,16 @@ int main(int argc, char *argv[])
             searchWord.push_back(timeSearch(TFView::MatchCase | TFView::WholeWord));
             view.close();
         });
+        cpuStart = CpuMs();
         clock.start();
         view.ShowFile(path);
         openTimes.push_back(openMs);
     }
     std::printf("viewer on a %.1f MB part program of %ld lines (%s platform)\n",
                 double(size) / (1 << 20), lines, qPrintable(QGuiApplication::platformName()));
-    std::printf("runs=%d open_to_shown_median_ms=%.0f peak_memory_over_file=%.2f\n", runs,
-                Median(openTimes), peakRatio);
+    // On a machine shared with other work the wall time grows; the processor time much less.
+    std::printf("runs=%d open_to_shown_median_ms=%.0f (cpu_ms=%.0f) peak_memory_over_file=%.2f\n",
+                runs, Median(openTimes), Median(openCpu), peakRatio);
     std::printf("search_not_found_median_ms: match_case=%.0f ignore_case=%.0f whole_word=%.0f\n",
                 Median(searchCase), Median(searchNoCase), Median(searchWord));
     return 0;

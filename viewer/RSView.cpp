@@ -258,7 +258,7 @@ void TFView::LoadFile(const QString &path)
         if (loader)
             loader->Release();
         loader = reinterpret_cast<TViewDocLoader *>(
-            SynEdit->SendScintilla(Base::SCI_CREATELOADER, static_cast<unsigned long>(size),
+            SynEdit->SendScintilla(Base::SCI_CREATELOADER, static_cast<unsigned long>(size + 1),
                                    long(plain ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0)));
         if (!loader)
             throw Error(QStringLiteral("Not enough memory to show the file \"%1\".").arg(path));
