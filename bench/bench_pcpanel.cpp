@@ -2,7 +2,7 @@
 // list has been laid out and painted; compared in the same run with `ls -l` of the same folder.
 // Arguments: [runs] [files] [sort column] [display style code]. Prints the medians.
 #include "app/RSPCPanel.h"
-#include "platform/ErrorReport.h"
+#include "bench/BenchCommon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,12 +18,6 @@
 
 namespace
 {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A shop's folder: numbered part programs with a few kinds of extension, some without one, and
 // sizes spread from empty to a few kilobytes.
@@ -60,11 +54,9 @@ double TimeLs(const QString &folder)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter(
-        [](const QString &message) { std::fprintf(stderr, "error: %s\n", qPrintable(message)); });
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 11;
-    const int files = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 20000;
+    StartBenchmark();
+    const int runs = CountArgument(argc, argv, 1, 11);
+    const int files = CountArgument(argc, argv, 2, 20000);
     const int sortColumn = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
     const int style = argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 2;
 

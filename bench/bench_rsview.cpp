@@ -1,7 +1,7 @@
 // Opening a large part program in the viewer, as the View command does, until its text has been
 // painted; the peak memory of it against the file's size; and searches that find nothing.
 // Arguments: [megabytes] [runs]. Prints medians.
-#include "platform/ErrorReport.h"
+#include "bench/BenchCommon.h"
 #include "viewer/RSView.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -21,12 +21,6 @@
 
 namespace
 {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Kilobytes of a field of /proc/self/status (VmRSS, VmHWM).
 qint64 StatusKb(const char *field)
@@ -90,11 +84,9 @@ bool WriteProgram(const QString &path, qint64 bytes)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter(
-        [](const QString &message) { std::fprintf(stderr, "error: %s\n", qPrintable(message)); });
-    const qint64 megabytes = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
-    const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
+    StartBenchmark();
+    const qint64 megabytes = CountArgument(argc, argv, 1, 100);
+    const int runs = CountArgument(argc, argv, 2, 3);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("o1000.nc"));

@@ -1,7 +1,7 @@
 // Start-up to the first shown main window, in an empty program folder each time: settings,
 // language file, store and window are all created from nothing. Prints the median of the runs.
 #include "app/RSMain.h"
-#include "platform/ErrorReport.h"
+#include "bench/BenchCommon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,10 +16,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter(
-        [](const QString &message) { std::fprintf(stderr, "error: %s\n", qPrintable(message)); });
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
+    StartBenchmark();
+    const int runs = CountArgument(argc, argv, 1, 21);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir dir;
