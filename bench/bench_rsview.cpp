@@ -101,6 +101,7 @@ int main(int argc, char *argv[])
     std::vector<double> searchCase;
     std::vector<double> searchNoCase;
     std::vector<double> searchWord;
+    std::vector<double> searchCpu;
     double peakRatio = 0;
     long lines = 0;
     for (int run = 0; run < runs; ++run) {
@@ -119,12 +120,14 @@ int main(int argc, char *argv[])
             const qint64 peakKb = StatusKb("VmHWM");
             peakRatio = std::max(peakRatio, double(peakKb - baseKb) * 1024 / double(size));
             lines = view.SynEdit->lines();
-            const auto timeSearch = [&view](int options) {
+            const auto timeSearch = [&view, &searchCpu](int options) {
                 view.SynEdit->setCursorPosition(0, 0);
                 QElapsedTimer search;
+                const double cpu = CpuMs();
                 search.start();
                 const int found = view.SearchReplace(QStringLiteral("Q9999"), QString(), options);
                 const double ms = double(search.nsecsElapsed()) / 1e6;
+                searchCpu.push_back(CpuMs() - cpu);
                 return found == 0 ? ms : -1;
             };
             searchCase.push_back(timeSearch(TFView::MatchCase));
@@ -142,7 +145,8 @@ int main(int argc, char *argv[])
     // On a machine shared with other work the wall time grows; the processor time much less.
     std::printf("runs=%d open_to_shown_median_ms=%.0f (cpu_ms=%.0f) peak_memory_over_file=%.2f\n",
                 runs, Median(openTimes), Median(openCpu), peakRatio);
-    std::printf("search_not_found_median_ms: match_case=%.0f ignore_case=%.0f whole_word=%.0f\n",
-                Median(searchCase), Median(searchNoCase), Median(searchWord));
+    std::printf("search_not_found_median_ms: match_case=%.0f ignore_case=%.0f whole_word=%.0f "
+                "(cpu_ms of all=%.0f)\n",
+                Median(searchCase), Median(searchNoCase), Median(searchWord), Median(searchCpu));
     return 0;
 }
