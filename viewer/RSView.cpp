@@ -1,6 +1,7 @@
 #include "viewer/RSView.h"
 
 #include "lang/RSLng.h"
+#include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "viewer/RSGCodeLexer.h"
 #include "viewer/RSViewFind.h"
@@ -20,9 +21,26 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cstddef>
+
+// The editor's interface for building a document away from the screen. It has external
+// linkage on purpose: its implementation lives in the editor's library, out of the compiler's
+// sight.
+class TViewDocLoader
+{
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char *data, std::ptrdiff_t length) = 0;
+    virtual void *ConvertToDocument() = 0;
+
+protected:
+    ~TViewDocLoader() = default;
+};
 
 namespace
 {
@@ -224,65 +242,60 @@ void TFView::ShowFile(const QString &path)
 
 void TFView::LoadFile(const QString &path)
 {
+    using Base = QsciScintillaBase;
     const qint64 size = QFileInfo(path).size();
-    bool started = false;
+    const bool plain = size > HighlightLimit;
+    // The text is built in a document of its own and shown only once the whole file is in, so
+    // that a file that cannot be read leaves the text shown as it was. A document that is not
+    // shown yet reports no change, which keeps a large file from costing time per chunk; a plain
+    // one keeps no colour per byte.
+    TViewDocLoader *loader = nullptr;
+    const auto release = qScopeGuard([&loader] {
+        if (loader)
+            loader->Release();
+    });
+    const auto create = [&] {
+        if (loader)
+            loader->Release();
+        loader = reinterpret_cast<TViewDocLoader *>(
+            SynEdit->SendScintilla(Base::SCI_CREATELOADER, static_cast<unsigned long>(size + 1),
+                                   long(plain ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0)));
+        if (!loader)
+            throw Error(QStringLiteral("Not enough memory to show the file \"%1\".").arg(path));
+    };
+    create();
+    m_format = ReadViewFile(
+        path,
+        [&](const char *data, qsizetype length) {
+            if (loader->AddData(data, length) != Base::SC_STATUS_OK)
+                throw Error(QStringLiteral("Not enough memory to show the file \"%1\".").arg(path));
+        },
+        create);
+    void *document = loader->ConvertToDocument();
+    loader = nullptr;
+
+    m_loading = true;
     const bool readOnly = SynEdit->isReadOnly();
-    // The editor is emptied only once the file gives its first bytes, so that a file that
-    // cannot be opened leaves the text shown as it was.
-    const auto begin = [&] {
-        if (!started) {
-            started = true;
-            m_loading = true;
-            SynEdit->setLexer(size > HighlightLimit ? nullptr : m_lexer);
-            ApplyFontSize();
-            SynEdit->setReadOnly(false);
-            SynEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-        }
-        SynEdit->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-        SynEdit->SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
-                               static_cast<unsigned long>(size + 1));
-    };
-    const auto finish = [&] {
-        SynEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-        SynEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
-        SynEdit->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
-        SynEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
-        SynEdit->setReadOnly(readOnly);
-        m_loading = false;
-    };
-    try {
-        m_format = ReadViewFile(
-            path,
-            [&](const char *data, qsizetype length) {
-                if (!started)
-                    begin();
-                SynEdit->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
-                                       static_cast<unsigned long>(length), data);
-            },
-            [&] {
-                if (started)
-                    begin();
-            });
-        if (!started)
-            begin();
-    } catch (...) {
-        if (started) {
-            // Part of a file is never left to be saved over another one.
-            SynEdit->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-            finish();
-            m_fileName.clear();
-            setWindowTitle(QString());
-        }
-        throw;
-    }
-    SynEdit->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE,
-                           m_format.LineBreak == TLineBreak::LF   ? QsciScintillaBase::SC_EOL_LF
-                           : m_format.LineBreak == TLineBreak::CR ? QsciScintillaBase::SC_EOL_CR
-                                                                  : QsciScintillaBase::SC_EOL_CRLF);
-    finish();
+    SynEdit->setLexer(nullptr);
+    SynEdit->SendScintilla(Base::SCI_SETDOCPOINTER, 0UL, document);
+    SynEdit->SendScintilla(Base::SCI_RELEASEDOCUMENT, 0UL, document);
+    // Code page, tabs, line breaks, undo and read-only belong to the document.
+    SynEdit->setUtf8(true);
+    SynEdit->setTabWidth(8);
+    SynEdit->SendScintilla(Base::SCI_SETEOLMODE,
+                           m_format.LineBreak == TLineBreak::LF   ? Base::SC_EOL_LF
+                           : m_format.LineBreak == TLineBreak::CR ? Base::SC_EOL_CR
+                                                                  : Base::SC_EOL_CRLF);
+    SynEdit->SendScintilla(Base::SCI_SETUNDOCOLLECTION, 1UL);
+    SynEdit->SendScintilla(Base::SCI_EMPTYUNDOBUFFER);
+    SynEdit->SendScintilla(Base::SCI_SETSAVEPOINT);
+    SynEdit->setReadOnly(readOnly);
+    SynEdit->setLexer(plain ? nullptr : m_lexer);
+    ApplyFontSize();
+    SynEdit->SendScintilla(Base::SCI_GOTOPOS, 0UL);
+    m_loading = false;
     m_fileName = path;
     setWindowTitle(path);
-    UpdateGutter();
 }
 
 bool TFView::Highlighted() const
@@ -319,7 +332,7 @@ void TFView::keyPressEvent(QKeyEvent *event)
 void TFView::SynEditChange()
 {
     if (!m_loading)
-        SetSaveButtons(SynEdit->isModified());
+        SetSaveButtons(SynEdit->SendScintilla(QsciScintillaBase::SCI_GETMODIFY) != 0);
 }
 
 void TFView::SetSaveButtons(bool enabled)

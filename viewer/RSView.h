@@ -66,7 +66,7 @@ public:
     void ShowFile(const QString &path);
 
     // Loads path into the editor (NULs as code 1). The Save buttons keep their state. Raises
-    // Error when the file cannot be read; the editor keeps its text when nothing was read.
+    // Error when the file cannot be read, and the editor keeps the text it had.
     void LoadFile(const QString &path);
 
     QString FileName() const { return m_fileName; }

@@ -19,6 +19,14 @@ template <typename T> T *named(T *object, const char *name)
     return object;
 }
 
+// A caption whose accelerator letter leads to field.
+QLabel *Caption(const QString &text, QWidget *field)
+{
+    auto *label = new QLabel(text, field->parentWidget());
+    label->setBuddy(field);
+    return label;
+}
+
 } // namespace
 
 TSearchDialog::TSearchDialog(QWidget *parent) : QDialog(parent)
@@ -69,7 +77,7 @@ TFindDialog::TFindDialog(QWidget *parent) : TSearchDialog(parent)
     directionLayout->addWidget(RbnDown);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("T&rova:"), this), 0, 0);
+    grid->addWidget(Caption(tr("T&rova:"), EdtFind), 0, 0);
     grid->addWidget(EdtFind, 0, 1, 1, 2);
     grid->addWidget(BtnFindNext, 0, 3);
     grid->addWidget(ChbMatchCase, 1, 0, 1, 2);
@@ -99,10 +107,10 @@ TReplaceDialog::TReplaceDialog(QWidget *parent) : TSearchDialog(parent)
     connect(BtnReplaceAll, &QPushButton::clicked, this, &TReplaceDialog::ReplaceAll);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("T&rova:"), this), 0, 0);
+    grid->addWidget(Caption(tr("T&rova:"), EdtFind), 0, 0);
     grid->addWidget(EdtFind, 0, 1);
     grid->addWidget(BtnFindNext, 0, 2);
-    grid->addWidget(new QLabel(tr("Sostituisci &con:"), this), 1, 0);
+    grid->addWidget(Caption(tr("Sostituisci &con:"), EdtReplace), 1, 0);
     grid->addWidget(EdtReplace, 1, 1);
     grid->addWidget(BtnReplace, 1, 2);
     grid->addWidget(ChbMatchCase, 2, 0, 1, 2);

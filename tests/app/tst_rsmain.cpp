@@ -13,6 +13,9 @@
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
+#include "viewer/RSView.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,10 +29,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -568,6 +573,32 @@ private slots:
         QVERIFY(thumb->isVisible());
         Hover(window.get(), QStringLiteral("prog.PNG"));
         QTRY_VERIFY(!thumb->isVisible());
+    }
+
+    // The View command shows the file in the viewer, modally, owned by the main window.
+    void viewFileShowsTheViewer()
+    {
+        const Installation inst;
+        auto window = inst.start();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("o1.nc"));
+        TextFile::writeLines(path, {QStringLiteral("G0")});
+        window->GoToFolder(dir.path() + QLatin1Char('/'));
+        QString title;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto *view = qobject_cast<TFView *>(qApp->activeModalWidget());
+            QVERIFY(view);
+            const auto closer = qScopeGuard([view] { view->close(); });
+            QCOMPARE(view->parentWidget(), window.get());
+            title = view->windowTitle();
+            view->ChbxReadOnly->click();
+            QTest::keyClicks(view->SynEdit, QStringLiteral("N1 "));
+            view->TbnSave->trigger();
+        });
+        emit window->PnlPC->ViewFileRequested(path);
+        QCOMPARE(title, path);
+        QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("N1 G0")});
+        QVERIFY(window->findChildren<TFView *>().isEmpty());
     }
 
 private:
