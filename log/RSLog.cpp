@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
@@ -139,20 +140,27 @@ void TRSLog::spillIfFull()
     // Without a log file there is no place beside it: the lines wait in memory for one.
     if (PendingLines.size() < SpillThreshold || Filename.isEmpty())
         return;
-    const bool first = m_spillFile.isEmpty();
-    const QString spillFile = first ? Filename + QStringLiteral(".spill") : m_spillFile;
-    QFile file(spillFile);
-    bool ok = file.open(QIODevice::WriteOnly | (first ? QIODevice::Truncate : QIODevice::Append));
-    if (ok)
-        ok = writeAndClose(file, false, QString(), PendingLines);
+    bool ok = false;
+    QString spillFile = m_spillFile;
+    if (spillFile.isEmpty()) {
+        // A name of its own: a command run beside the window writes the same log file.
+        QTemporaryFile file(Filename + QStringLiteral(".XXXXXX.spill"));
+        file.setAutoRemove(false);
+        if (file.open()) {
+            spillFile = file.fileName();
+            ok = writeAndClose(file, false, QString(), PendingLines);
+        }
+    } else {
+        QFile file(spillFile);
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+             writeAndClose(file, false, QString(), PendingLines);
+    }
     // The buffer keeps its room for the next block.
     PendingLines.truncate(0);
-    if (ok) {
-        m_spillFile = spillFile;
-        return;
-    }
-    // As a failed Save: every pending line is lost, the transfer goes on.
     m_spillFile = spillFile;
+    if (ok)
+        return;
+    // As a failed Save: every pending line is lost, the transfer goes on.
     dropSpill();
     emit Beep();
 }

@@ -10,7 +10,8 @@
 // log file during the transfer. The user chooses which kinds of line are written.
 // A transfer with a line per byte collects about 35 bytes of text per byte on the line: once the
 // pending lines pass SpillThreshold they move, in one block, to a spill file beside the log file
-// (its name followed by ".spill"), so that memory stays bounded whatever the transfer's size.
+// (its name, a unique part and ".spill"), so that memory stays bounded whatever the transfer's
+// size.
 // Save appends the spill file and then the lines still in memory, in order, and removes it.
 // A file that cannot be written is never raised as an error: Reset and Save return false, and a
 // failed Save or spill emits Beep(), which the window connects to the system's beep.

@@ -240,6 +240,10 @@ private slots:
             }
             log.Write(0, 0, QString(43, u'-'), TRSLog::wkText);
         };
+        // The spill files beside the log file.
+        const auto spills = [this] {
+            return QDir(m_dir.path()).entryList({QStringLiteral("spilled.log.*.spill")});
+        };
         const QString plainFile = path(QStringLiteral("plain.log"));
         const QString spillFile = path(QStringLiteral("spilled.log"));
         TRSLog plain;
@@ -259,18 +263,18 @@ private slots:
             const QByteArray before = readAll(spillFile);
             transfer(spilled, bytes);
             QCOMPARE(readAll(spillFile), before);
-            QVERIFY(QFile::exists(spillFile + QStringLiteral(".spill")));
+            QCOMPARE(spills().size(), 1);
             QVERIFY(spilled.Save());
-            QVERIFY(!QFile::exists(spillFile + QStringLiteral(".spill")));
+            QCOMPARE(spills(), QStringList());
             QCOMPARE(readAll(spillFile), readAll(plainFile));
         }
         QCOMPARE(beeps.count(), 0);
 
         // Reset drops the spilled lines with the others.
         transfer(spilled, 1000);
-        QVERIFY(QFile::exists(spillFile + QStringLiteral(".spill")));
+        QCOMPARE(spills().size(), 1);
         QVERIFY(spilled.Reset());
-        QVERIFY(!QFile::exists(spillFile + QStringLiteral(".spill")));
+        QCOMPARE(spills(), QStringList());
         QVERIFY(spilled.Save());
         QCOMPARE(readAll(spillFile), kHeader);
     }
@@ -279,19 +283,38 @@ private slots:
     // are lost, and the log goes on collecting.
     void spillFailure()
     {
-        const QString file = path(QStringLiteral("nospill.log"));
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("nospill.log.spill")));
+        const QString folder = path(QStringLiteral("later"));
         TRSLog log;
-        log.Filename = file;
+        log.Filename = folder + QStringLiteral("/nospill.log");
         log.SpillThreshold = 10;
         QSignalSpy beeps(&log, &TRSLog::Beep);
-        QVERIFY(log.Reset());
         log.Write(0, 0, QStringLiteral("lost line"), TRSLog::wkText);
         QCOMPARE(beeps.count(), 1);
+        QVERIFY(QDir().mkpath(folder));
         log.Write(0, 0, QStringLiteral("kept"), TRSLog::wkText);
         QVERIFY(log.Save());
-        QCOMPARE(readAll(file), kHeader + "kept\r\n");
+        QCOMPARE(readAll(log.Filename), kHeader + "kept\r\n");
         QCOMPARE(beeps.count(), 1);
+    }
+
+    // Two logs of one file, as the window and a command beside it: each keeps its own lines.
+    void twoLogsOfOneFile()
+    {
+        const QString file = path(QStringLiteral("shared.log"));
+        TRSLog first;
+        TRSLog second;
+        for (TRSLog *log : {&first, &second}) {
+            log->Filename = file;
+            log->SpillThreshold = 1;
+        }
+        QVERIFY(first.Reset());
+        first.Write(0, 0, QStringLiteral("first a"), TRSLog::wkText);
+        second.Write(0, 0, QStringLiteral("second a"), TRSLog::wkText);
+        first.Write(0, 0, QStringLiteral("first b"), TRSLog::wkText);
+        second.Write(0, 0, QStringLiteral("second b"), TRSLog::wkText);
+        QVERIFY(first.Save());
+        QVERIFY(second.Save());
+        QCOMPARE(readAll(file), kHeader + "first a\r\nfirst b\r\nsecond a\r\nsecond b\r\n");
     }
 
     void resetStartsAnew()

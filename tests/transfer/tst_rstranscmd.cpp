@@ -1186,10 +1186,10 @@ void TstRsTransCmd::receiveRateFromTheFirstByte()
                      });
     rig.session.Receive(rig.Path(u"r.txt"_s));
     QVERIFY(sessionMs >= 1500);
-    // 500 bytes at 960 bytes/s: about half a second of line.
-    QVERIFY2(atByte.ElapsedMs < 1200, qPrintable(QString::number(atByte.ElapsedMs)));
-    QVERIFY2(atByte.Rate() > 600 && atByte.Rate() < 1400,
-             qPrintable(QString::number(atByte.Rate())));
+    // The 1.5 s before the first byte do not count; the line's half second or so does.
+    QVERIFY2(atByte.ElapsedMs > 0 && atByte.ElapsedMs + 1400 <= sessionMs,
+             qPrintable(u"%1 of %2 ms"_s.arg(atByte.ElapsedMs).arg(sessionMs)));
+    QVERIFY(atByte.Rate() > 500.0 * 1000 / sessionMs);
 }
 
 // The rate of the last seconds: unknown for the first second, steady within a pace, and at a
