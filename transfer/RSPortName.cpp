@@ -70,6 +70,12 @@ QString PortDescription(const TSerialPortEntry &port)
     return port.Description + " ("_L1 + port.Manufacturer + u')';
 }
 
+QString PortListText(const TSerialPortEntry &port)
+{
+    const QString description = PortDescription(port);
+    return description.isEmpty() ? port.Name : port.Name + u" — "_s + description;
+}
+
 bool PortPresent(const QString &portName)
 {
     return !portName.isEmpty() && QFileInfo::exists(PortDeviceLocation(portName));
