@@ -51,6 +51,49 @@ bool IsOwnOption(const QString &arg)
            arg.startsWith("--port="_L1) || arg.startsWith("--name="_L1);
 }
 
+// Qt's own options, which the window takes (application, widgets and X11 platform): the
+// number of values that follow one, or -1 when the argument is none of them. Qt reads
+// "--platform" as "-platform".
+int QtOptionValues(const QString &arg)
+{
+    if (!arg.startsWith(u'-'))
+        return -1;
+    const QString name = arg.startsWith("--"_L1) ? arg.mid(2) : arg.mid(1);
+    static const QStringList withValue{u"platform"_s,        u"platformpluginpath"_s,
+                                       u"platformtheme"_s,   u"plugin"_s,
+                                       u"qwindowgeometry"_s, u"qwindowtitle"_s,
+                                       u"qwindowicon"_s,     u"geometry"_s,
+                                       u"title"_s,           u"icon"_s,
+                                       u"display"_s,         u"name"_s,
+                                       u"visual"_s,          u"style"_s,
+                                       u"stylesheet"_s,      u"session"_s};
+    static const QStringList flags{u"reverse"_s, u"testability"_s, u"widgetcount"_s, u"sync"_s,
+                                   u"nograb"_s,  u"dograb"_s,      u"cmap"_s};
+    if (withValue.contains(name))
+        return 1;
+    if (flags.contains(name) || name.startsWith("style="_L1) || name.startsWith("stylesheet="_L1) ||
+        name.startsWith("qmljsdebugger="_L1))
+        return 0;
+    return -1;
+}
+
+// The first word that is neither a command, an option nor the value of one of Qt's options;
+// a null string when there is none.
+QString FirstPlainWord(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (const int values = QtOptionValues(arg); values >= 0) {
+            i += values;
+            continue;
+        }
+        if (IsLocalSwitch(arg) || IsCommandWord(arg) || (arg.size() > 1 && arg.startsWith(u'-')))
+            continue;
+        return arg;
+    }
+    return QString();
+}
+
 TCliRequest::TCommand CommandOf(const QString &word)
 {
     if (word == "send"_L1)
@@ -562,16 +605,41 @@ bool CheckConfigCommand(const TCliRequest &request, QString &problem)
 
 bool IsCommandLine(const QStringList &arguments)
 {
-    QString first;
-    for (const QString &arg : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
         if (IsLocalSwitch(arg))
             continue;
+        if (const int values = QtOptionValues(arg); values >= 0) {
+            i += values;
+            continue;
+        }
         if (IsCommandWord(arg) || IsOwnOption(arg))
             return true;
-        if (first.isNull())
-            first = arg;
+        // An option that neither the program nor Qt knows is a usage error, which the
+        // command line reports.
+        if (arg.size() > 1 && arg.startsWith(u'-'))
+            return true;
     }
-    return !first.isNull() && !first.startsWith(u'-');
+    return false;
+}
+
+QString StartUpNote(const QStringList &arguments)
+{
+    if (IsCommandLine(arguments))
+        return QString();
+    const QString word = FirstPlainWord(arguments);
+    if (word.isNull())
+        return QString();
+    return ProgramName() + u": \""_s + word +
+           u"\" is not a command; the window opens (see vespira --help)"_s;
+}
+
+void PrintStartUpNote(const QStringList &arguments)
+{
+    if (::isatty(STDERR_FILENO) != 1)
+        return;
+    if (const QString note = StartUpNote(arguments); !note.isEmpty())
+        PrintLine(stderr, note);
 }
 
 bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QString &problem)
@@ -604,6 +672,9 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
         };
         if (arg == "--"_L1) {
             optionsEnded = true;
+        } else if (const int values = QtOptionValues(arg); values >= 0) {
+            // Qt's options serve the window; a command has none.
+            i += values;
         } else if (IsLocalSwitch(arg)) {
             request.Local = true;
         } else if (arg == "-h"_L1 || arg == "--help"_L1) {
@@ -844,8 +915,9 @@ Options:
   -h, --help          this text; vespira COMMAND --help describes one command
   --version           the program's version
 
-Without arguments, or with only -L or Qt's own options (such as -platform), vespira opens
-its window. A first word that is no command is an error.
+Without a command, vespira opens its window: with no arguments, with -L, with Qt's own
+options (such as -platform) or with words that are no command (on a terminal, one line
+says so). An option that neither vespira nor Qt knows is a usage error.
 
 Exit status: 0 done, 1 stopped or failed, 2 usage error (unknown option, command or
 machine, missing file) with one line on standard error that names the problem.

@@ -34,10 +34,16 @@ struct TCliRequest {
 };
 
 // True when the arguments (without the program) ask for the command line: they hold a command
-// word or one of its options, or their first word (after any switch L) is no option. Otherwise,
-// with no arguments, the switch L alone or options of Qt's own (-platform ...), the window
-// starts.
+// word or an option other than the switch L and Qt's own (an unknown option is the command
+// line's usage error). Otherwise the window starts: with no arguments, the switch L, options
+// of Qt's own (-platform ...) and words that are no command.
 bool IsCommandLine(const QStringList &arguments);
+
+// The line that tells, when the window starts, that the first plain word of the arguments is
+// no command; empty when the arguments hold none or ask for the command line.
+QString StartUpNote(const QStringList &arguments);
+// Writes that line on standard error when it is a terminal.
+void PrintStartUpNote(const QStringList &arguments);
 
 // Takes the arguments apart. False with a one-line Problem when an option is unknown or lacks
 // its value, the command is unknown or missing, or the command gets files or options it does

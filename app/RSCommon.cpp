@@ -1,5 +1,6 @@
 #include "app/RSCommon.h"
 
+#include "platform/Error.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -146,6 +147,19 @@ const QString kLanguage = QStringLiteral("Language");
 const QString kMachine = QStringLiteral("Machine");
 const QString kWindow = QStringLiteral("Window");
 const QString kFileListDisplay = QStringLiteral("FileListDisplay");
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// A name as the settings file holds it: one that holds a line break names no language or
+// machine and cannot be written back, so it counts as missing.
+QString readName(const IniFile &ini, const QString &key, const QString &defaultValue)
+{
+    const QString name = ini.readString(kValues, key, defaultValue);
+    return holdsLineBreak(name) ? defaultValue : name;
+}
 } // namespace
 
 void TAppliCfg::WriteDefaultFile(const QString &FileName)
@@ -167,9 +181,9 @@ void TAppliCfg::ReadFromFile(const QString &FileName)
     SaveFileListDisplay = ini.readBool(kPreference, kFileListDisplay, true);
 
     const QString italian = QStringLiteral("Italiano");
-    Language = SaveLanguage ? ini.readString(kValues, kLanguage, italian) : italian;
+    Language = SaveLanguage ? readName(ini, kLanguage, italian) : italian;
     const QString defaultMachine = QStringLiteral("Default");
-    Machine = SaveMachine ? ini.readString(kValues, kMachine, defaultMachine) : defaultMachine;
+    Machine = SaveMachine ? readName(ini, kMachine, defaultMachine) : defaultMachine;
     if (SaveWindow) {
         WindowRect.Left = ini.readInteger(kValues, QStringLiteral("WindowLeft"), 0);
         WindowRect.Top = ini.readInteger(kValues, QStringLiteral("WindowTop"), 0);
@@ -199,9 +213,16 @@ void TAppliCfg::WriteToFile(const QString &FileName) const
     ini.writeBool(kPreference, kWindow, SaveWindow);
     ini.writeBool(kPreference, kFileListDisplay, SaveFileListDisplay);
 
-    if (SaveLanguage)
+    // A name with a line break would split its line of the file: it is left out, and every
+    // other setting is still saved.
+    QStringList refused;
+    if (SaveLanguage && holdsLineBreak(Language))
+        refused.append(QStringLiteral("the language"));
+    else if (SaveLanguage)
         ini.writeString(kValues, kLanguage, Language);
-    if (SaveMachine)
+    if (SaveMachine && holdsLineBreak(Machine))
+        refused.append(QStringLiteral("the machine"));
+    else if (SaveMachine)
         ini.writeString(kValues, kMachine, Machine);
     if (SaveWindow) {
         ini.writeInteger(kValues, QStringLiteral("WindowLeft"), WindowRect.Left);
@@ -222,4 +243,8 @@ void TAppliCfg::WriteToFile(const QString &FileName) const
     ini.writeInteger(kPreference, QStringLiteral("ThumbWidth"), ThumbWidth);
     ini.writeInteger(kPreference, QStringLiteral("ThumbHeight"), ThumbHeight);
     ini.updateFile();
+    if (!refused.isEmpty())
+        throw Error(QStringLiteral("The settings were saved in \"") + FileName +
+                    QStringLiteral("\" without ") + refused.join(QStringLiteral(" and ")) +
+                    QStringLiteral(": a name cannot hold a line break."));
 }

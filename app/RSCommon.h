@@ -106,6 +106,8 @@ public:
     void ReadFromFile(const QString &FileName);
     // Writes the flags, the values whose flag is on and the preferences, leaving every other
     // line of the file as it was. Raises Error naming the file and the reason when it cannot
-    // be written; the file then keeps its previous content.
+    // be written; the file then keeps its previous content. A language or machine name that
+    // holds a line break is left out (the file keeps its previous value); everything else is
+    // written, then Error tells what was left out. Names with a line break read as missing.
     void WriteToFile(const QString &FileName) const;
 };

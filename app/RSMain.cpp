@@ -3,6 +3,8 @@
 #include "app/RSAbout.h"
 #include "app/RSCommon.h"
 #include "app/RSPCPanel.h"
+#include "app/RSThumb.h"
+#include "app/RSTranslator.h"
 #include "config/RSCfgmng.h"
 #include "config/RSConfig.h"
 #include "lang/RSLng.h"
@@ -10,10 +12,12 @@
 #include "lang/RSLngWindow.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "prefs/RSPref.h"
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
 #include "transfer/RSTransWindow.h"
+#include "viewer/RSView.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,6 +33,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace
 {
@@ -66,8 +72,21 @@ TFMain::TFMain(const QString &executablePath, const QStringList &arguments, QWid
             [this] { Guarded([this] { ActChangeMachineExecute(); }); });
     connect(PnlMachine->ActEditMachine, &QAction::triggered, this,
             [this] { Guarded([this] { ActEditMachineExecute(); }); });
+    // The viewer shows the file modally; the list is read again afterwards, so that it shows
+    // what the viewer saved, also when the file could not be shown.
+    connect(PnlPC, &TPCPanel::ViewFileRequested, this, [this](const QString &path) {
+        {
+            TFView view(this);
+            Guarded([&view, &path] { view.ShowFile(path); });
+        }
+        PnlPC->ActReadDir->trigger();
+    });
 
     FormCreate(executablePath, arguments);
+
+    FThumb = new TFThumb(*m_appliCfg, this);
+    connect(PnlPC, &TPCPanel::FileListMouseMove, this,
+            [this](const QString &name) { Guarded([this, &name] { LvFileListMouseMove(name); }); });
 }
 
 TFMain::~TFMain() = default;
@@ -153,9 +172,10 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
     m_engine = new TMySerialCom(m_currentCfg.get(), this);
     CreateLamps();
     // The Send, Receive, Cancel and Disconnect commands, bound to the engine and the log.
-    new TTransferWindow(this);
+    m_transferWindow = new TTransferWindow(this);
 
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
+    m_translator = new TTranslator(this);
     ApplySettings();
 }
 
@@ -216,25 +236,50 @@ void TFMain::ApplySettings()
 
 void TFMain::PlaceWindow()
 {
+    // The bounds come from a file: any 32-bit values, so they are worked out in 64 bits.
     const TRect &saved = m_appliCfg->WindowRect;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-    const int left = saved.Left;
-    const int top = saved.Top;
-    const int right = saved.Right;
-    const int bottom = saved.Bottom;
-    const bool offScreen = area.width() < left || right < 0 || area.height() < top || bottom < 0;
-    if (m_appliCfg->SaveWindow && !offScreen) {
-        setGeometry(left, top, right - left, bottom - top);
-    } else {
-        resize(640, 480);
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    const qint64 left = saved.Left;
+    const qint64 top = saved.Top;
+    const qint64 savedWidth = qint64(saved.Right) - left;
+    const qint64 savedHeight = qint64(saved.Bottom) - top;
+    // The first screen, the primary one first, on which the saved bounds lie.
+    const QScreen *target = nullptr;
+    QList<QScreen *> screens = QGuiApplication::screens();
+    if (QScreen *primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
     }
+    for (const QScreen *screen : std::as_const(screens)) {
+        const QRect area = screen->availableGeometry();
+        const bool off = qint64(area.x()) + area.width() < left || qint64(saved.Right) < area.x() ||
+                         qint64(area.y()) + area.height() < top || qint64(saved.Bottom) < area.y();
+        if (!off) {
+            target = screen;
+            break;
+        }
+    }
+    if (m_appliCfg->SaveWindow && target && savedWidth > 0 && savedHeight > 0) {
+        // Kept wholly on that screen: a larger window would never be seen whole (or, too
+        // large, never painted), and it would be saved again as it is.
+        const QRect area = target->availableGeometry();
+        const int w = int(std::min<qint64>(savedWidth, area.width()));
+        const int h = int(std::min<qint64>(savedHeight, area.height()));
+        const int x = int(std::clamp<qint64>(left, area.x(), qint64(area.x()) + area.width() - w));
+        const int y = int(std::clamp<qint64>(top, area.y(), qint64(area.y()) + area.height() - h));
+        setGeometry(x, y, w, h);
+        return;
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    resize(640, 480);
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void TFMain::LoadLanguage(const QString &name)
 {
     Guarded([this, &name] { ::LoadLanguage(name, m_lngTarget.get()); });
+    // Texts beyond the language file, Qt's dialogs among them, follow the language in force.
+    m_translator->SetLanguage(LanguageFileExists(name) ? name : QStringLiteral("Italiano"));
 }
 
 void TFMain::CheckLanguageEntry(const QString &name)
@@ -267,8 +312,16 @@ void TFMain::SelectLanguage(QAction *entry)
     const QString name = MenuCaptionToName(entry->text());
     for (QAction *other : LanguageGroup->actions())
         other->setChecked(other == entry);
+    // The choice is kept only once its file has loaded: a damaged file is reported now and
+    // not again at every start, and the menu shows the language still in force.
+    try {
+        ::LoadLanguage(name, m_lngTarget.get());
+    } catch (...) {
+        CheckLanguageEntry(m_appliCfg->Language);
+        throw;
+    }
     m_appliCfg->Language = name;
-    ::LoadLanguage(name, m_lngTarget.get());
+    m_translator->SetLanguage(name);
 }
 
 void TFMain::ApplyLogSettings()
@@ -338,7 +391,12 @@ void TFMain::RefillMachineList()
 
 void TFMain::ActPreferenceExecute()
 {
-    // The preferences dialog arrives later; whatever it changed is applied at once.
+    // Whatever closed the dialog, and even when it failed, the log and the lamps follow at
+    // once what the settings then hold.
+    Guarded([this] {
+        TFPreference dialog(*m_appliCfg, this);
+        dialog.Execute();
+    });
     ApplyLogSettings();
     PnlPC->PnlInfo->setVisible(m_appliCfg->InfoSignals);
 }
@@ -364,6 +422,19 @@ void TFMain::ActFileQuitExecute()
     close();
 }
 
+void TFMain::LvFileListMouseMove(const QString &name)
+{
+    if (!m_appliCfg->Thumbnails || name.isEmpty()) {
+        FThumb->hide();
+        return;
+    }
+    // Over the machine panel, level with the top of the file list.
+    const QPoint frame = frameGeometry().topLeft();
+    FThumb->move(frame.x() + PnlMachine->mapTo(this, QPoint()).x() + 10,
+                 frame.y() + PnlPC->LvFileList->y() + 50);
+    FThumb->ShowThumbnail(PnlPC->CurrentFolder(), name);
+}
+
 void TFMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -385,6 +456,11 @@ void TFMain::FormShow()
 
 void TFMain::closeEvent(QCloseEvent *event)
 {
+    // A running transfer is stopped only when the user says so.
+    if (m_transferWindow && !m_transferWindow->CloseQuery()) {
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     event->accept();
 }

@@ -11,11 +11,14 @@ class QMenu;
 class QStatusBar;
 class TAppliCfg;
 class TCfgSerial;
+class TFThumb;
 class TMachinePanel;
 class TMainLngTarget;
 class TMySerialCom;
 class TPCPanel;
 class TRSLog;
+class TTransferWindow;
+class TTranslator;
 
 // The program's one main window. Creating it settles the program and data folders, reads or
 // creates the settings, the language, the machine store, the log and the transfer engine, in
@@ -47,6 +50,8 @@ public:
 
     TPCPanel *PnlPC;
     TMachinePanel *PnlMachine;
+    // The thumbnail preview, created hidden right after the window.
+    TFThumb *FThumb;
 
     TAppliCfg &AppliCfg() const { return *m_appliCfg; }
     TCfgSerial &CurrentCfg() const { return *m_currentCfg; }
@@ -73,6 +78,10 @@ public:
     void ActHelpFindExecute();
     void ActFileQuitExecute();
 
+    // The mouse moved over the file list, over the entry Name or over none (empty): places and
+    // shows the thumbnail preview, or hides it.
+    void LvFileListMouseMove(const QString &name);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -94,6 +103,8 @@ private:
     std::unique_ptr<TMainLngTarget> m_lngTarget;
     TRSLog *m_log = nullptr;
     TMySerialCom *m_engine = nullptr;
+    TTransferWindow *m_transferWindow = nullptr;
+    TTranslator *m_translator = nullptr;
     QString m_settingsFile;
     QString m_storeFile;
     QString m_logFile;

@@ -732,8 +732,10 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
         if (QWidget *button = TbrPC->widgetForAction(action))
             button->setObjectName(QLatin1String(name));
     }
-    // F3 works wherever the panel is, though no button carries it.
+    // F3 works wherever the panel is, though no button carries it; F5 too while a transfer
+    // disables the toolbar, as the pop-up menu's refresh does.
     addAction(ActViewFile);
+    addAction(ActReadDir);
 
     PnlPCDirectory = new QLabel(this);
     PnlPCDirectory->setObjectName(QStringLiteral("PnlPCDirectory"));
@@ -979,6 +981,7 @@ void TPCPanel::ActReadDirExecute()
     }
     m_model->SortColumn = m_sortColumn;
     m_model->Reset(std::move(entries));
+    FitColumns();
     LvFileList->setUpdatesEnabled(true);
     PnlPCDirectory->setText(QStringLiteral("  ") + m_currentFolder);
     const bool atRoot = m_currentFolder.isEmpty() || m_currentFolder == QLatin1String("/") ||
@@ -986,6 +989,48 @@ void TPCPanel::ActReadDirExecute()
     ActPreviousDir->setEnabled(!atRoot);
     if (!m_currentDrive.isEmpty())
         m_folderOfVolume.insert(m_currentDrive, m_currentFolder);
+}
+
+void TPCPanel::FitColumns()
+{
+    // The size and date columns grow to their widest text, title included, so that nothing is
+    // cut; they never shrink below their width, which the user may have set.
+    const QFontMetrics metrics = LvFileList->fontMetrics();
+    const int margin = 2 * (LvFileList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 6;
+    int widestDigit = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(digit)));
+    // Digits may differ in width: each counts as the widest one.
+    const auto width = [&](const QString &text) {
+        QString rest;
+        int digits = 0;
+        for (const QChar c : text) {
+            if (c >= u'0' && c <= u'9')
+                ++digits;
+            else
+                rest += c;
+        }
+        return metrics.horizontalAdvance(rest) + digits * widestDigit;
+    };
+    qint64 largest = 0;
+    QString date;
+    for (const TFileEntry &entry : m_model->Entries) {
+        if (!::IsFolder(entry))
+            largest = std::max(largest, entry.Size);
+        if (date.isEmpty() && entry.LastWrite != NoTime)
+            date = FileDateText(entry.LastWrite);
+    }
+    const QHeaderView *header = LvFileList->Header();
+    const QFontMetrics headerMetrics = header->fontMetrics();
+    const int needed[] = {width(SizeText(largest)), date.isEmpty() ? 0 : width(date)};
+    for (int column = 1; column <= 2; ++column) {
+        const QString title =
+            m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int wanted =
+            std::max(needed[column - 1], headerMetrics.horizontalAdvance(title)) + margin;
+        if (header->sectionSize(column) < wanted)
+            LvFileList->Header()->resizeSection(column, wanted);
+    }
 }
 
 void TPCPanel::ActPreviousDirExecute()

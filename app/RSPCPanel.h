@@ -155,6 +155,8 @@ protected:
 
 private:
     void ActReadDirExecute();
+    // Widens the size and date columns to their widest text.
+    void FitColumns();
     void ActPreviousDirExecute();
     void ActNewDirExecute();
     void ActDriveChangeExecute();

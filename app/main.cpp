@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
                               QCoreApplication::arguments().mid(1));
     }
 
+    PrintStartUpNote(arguments);
     TApplication app(argc, argv);
     TFMain window(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
     window.show();

@@ -2,14 +2,13 @@
 // list has been laid out and painted; compared in the same run with `ls -l` of the same folder.
 // Arguments: [runs] [files] [sort column] [display style code]. Prints the medians.
 #include "app/RSPCPanel.h"
-#include "platform/ErrorReport.h"
+#include "bench/BenchCommon.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -18,12 +17,6 @@
 
 namespace
 {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A shop's folder: numbered part programs with a few kinds of extension, some without one, and
 // sizes spread from empty to a few kilobytes.
@@ -60,13 +53,11 @@ double TimeLs(const QString &folder)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter(
-        [](const QString &message) { std::fprintf(stderr, "error: %s\n", qPrintable(message)); });
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 11;
-    const int files = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 20000;
-    const int sortColumn = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
-    const int style = argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 2;
+    PrepareWindowBench();
+    const int runs = IntArgument(argc, argv, 1, 11, 1);
+    const int files = IntArgument(argc, argv, 2, 20000, 1);
+    const int sortColumn = IntArgument(argc, argv, 3, 0);
+    const int style = IntArgument(argc, argv, 4, 2);
 
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');

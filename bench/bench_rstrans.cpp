@@ -1,7 +1,11 @@
-// Transfer engine figures through a pseudo-terminal with the virtual CNC on the other side:
-// send throughput, the CPU used while a send waits for XON, and the bytes that still reach the
-// CNC after its XOFF. Prints key=value lines.
+// Transfer engine figures. On the model of a real port's transmit side: the send rate as a share
+// of the line rate, the same with a drain after every byte (as the engine once did), the CPU of
+// a send, and the bytes that follow an XOFF of the CNC. Through a pseudo-terminal with the
+// virtual CNC on the other side: send throughput, the CPU used while a send waits for XON, and
+// the bytes that still reach the CNC after its XOFF. Prints key=value lines.
+// Usage: bench_rstrans [all|model|pty]
 #include "config/RSCfgmng.h"
+#include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSTrans.h"
@@ -175,11 +179,97 @@ void AfterXoff(long baud, int count, bool realtime)
     engine.CloseComPort();
 }
 
+// A send of `seconds` of line on the model of a real port: the share of the line rate it keeps
+// (the wire busy from the first byte's start to the last byte's end) and the CPU it takes.
+void ModelRate(long baud, std::uint8_t flow, bool drainEveryByte, double seconds)
+{
+    const TCfgSerial cfg = Config(u"model"_s, flow, QString::number(baud));
+    auto *line = new TPortModel;
+    line->DrainEveryByte = drainEveryByte;
+    TBenchSerialCom engine(&cfg, line);
+    engine.SetupComPort();
+    engine.OpenComPort();
+    const int count = int(seconds / CharacterTime(line->Settings()));
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    const double t0 = Now();
+    for (int i = 0; i < count; ++i)
+        engine.SendByte(std::uint8_t('A' + i % 26), false);
+    engine.CloseComPort(); // waits for the tail, as at the end of a send
+    const double wall = Now() - t0;
+    const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    const char *mode = flow == 2 ? "xonxoff" : "none";
+    const char *how = drainEveryByte ? "_drain_per_byte" : "";
+    std::printf("model_rate_%ld_%s%s=%.3f\n", baud, mode, how, line->LineUse());
+    if (!drainEveryByte) {
+        std::printf("model_cpu_%ld_%s_percent_of_core=%.1f\n", baud, mode, 100 * cpu / wall);
+        std::printf("model_most_queued_%ld_%s=%lld (limit %lld)\n", baud, mode,
+                    (long long)line->MostQueued(),
+                    (long long)OutputLimit(line->Settings(), flow == 2));
+        std::printf("model_ok_%ld_%s=%d\n", baud, mode, line->Sent().size() == std::size_t(count));
+    }
+    std::fflush(stdout);
+}
+
+// The CNC says XOFF every `period` ms and XON 15 ms later while the engine keeps the line full;
+// counted are the bytes that had not fully left on the wire when the XOFF reached the program.
+void ModelAfterXoff(long baud, int episodes)
+{
+    const TCfgSerial cfg = Config(u"model"_s, 2, QString::number(baud));
+    auto *line = new TPortModel;
+    TBenchSerialCom engine(&cfg, line);
+    engine.SetupComPort();
+    engine.OpenComPort();
+    std::vector<double> xon;
+    QTimer xoffTimer;
+    xoffTimer.setTimerType(Qt::PreciseTimer);
+    int sent = 0;
+    QObject::connect(&xoffTimer, &QTimer::timeout, &engine, [&] {
+        if (sent++ >= episodes)
+            return;
+        // At a moment that does not follow the engine's own rhythm.
+        line->Receive("\x13");
+        QTimer::singleShot(15, Qt::PreciseTimer, &engine, [&] {
+            xon.push_back(TPortModel::Now());
+            line->Receive("\x11");
+        });
+    });
+    xoffTimer.start(37);
+    int i = 0;
+    while (int(xon.size()) < episodes)
+        engine.SendByte(std::uint8_t('A' + i++ % 26), false);
+    engine.CloseComPort();
+    const std::vector<double> &xoff = line->XoffTimes();
+    qint64 most = 0;
+    double total = 0;
+    for (std::size_t k = 0; k < xon.size() && k < xoff.size(); ++k) {
+        const qint64 after = line->SentAfter(xoff[k], xon[k]);
+        most = std::max(most, after);
+        total += double(after);
+    }
+    std::printf("model_after_xoff_%ld_max=%lld\n", baud, (long long)most);
+    std::printf("model_after_xoff_%ld_mean=%.2f\n", baud, total / double(xon.size()));
+    std::printf("model_after_xoff_%ld_bound=%lld\n", baud,
+                (long long)OutputLimit(line->Settings(), true) + 1);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"all"_s;
+    if (what == "all"_L1 || what == "model"_L1) {
+        for (const long baud : {9600L, 38400L, 115200L}) {
+            ModelRate(baud, 0, true, 1);
+            ModelRate(baud, 0, false, 3);
+            ModelRate(baud, 2, false, 3);
+        }
+        ModelAfterXoff(9600, 30);
+        ModelAfterXoff(115200, 30);
+    }
+    if (what != "all"_L1 && what != "pty"_L1)
+        return 0;
     Throughput("none", 0, 200000);
     Throughput("hardware", 1, 200000);
     Throughput("software", 2, 200000);

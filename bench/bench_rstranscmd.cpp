@@ -2,7 +2,8 @@
 // as a program of its own (so that the memory figures are this program's alone): the rate
 // achieved on a line paced at 115200 baud as a share of the line's rate, the bytes lost, the
 // peak memory, and the CPU used while a receive waits for data that does not come.
-// Usage: bench_rstranscmd [all|send|receive|idle|unpaced] [megabytes, default 10]
+// Usage: bench_rstranscmd [all|send|receive|idle|unpaced|send_unpaced|receive_unpaced]
+//                         [megabytes, default 10]
 //                         [seconds of the idle receive, default 10]
 // Prints key=value lines.
 #include "config/RSCfgmng.h"
@@ -128,37 +129,63 @@ TRSLog::TITLArray EveryItem()
     return TRSLog::itlStatus | TRSLog::itlTiming | TRSLog::itlCode | TRSLog::itlData;
 }
 
-// A part program of Size bytes: "%", lines of CR LF, "%".
-QByteArray PartProgram(qint64 size)
+// Writes a part program of about Size bytes to Path: "%", lines of CR LF, "M30", "%" CR LF.
+// It is written in pieces, so that the benchmark's own memory stays small beside the
+// program's. Returns its size.
+qint64 WriteProgram(const QString &path, qint64 size)
 {
-    QByteArray p = "%\r\nO1\r\n";
-    p.reserve(size + 64);
-    for (int n = 10; p.size() < size - 16; n += 10)
-        p += "N" + QByteArray::number(n) + " G01 X" + QByteArray::number(n % 997) + ".5 Y-" +
-             QByteArray::number(n % 311) + ".25 F1200\r\n";
-    p += "M30\r\n%\r\n";
-    return p;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the part program");
+    QByteArray piece = "%\r\nO1\r\n";
+    qint64 written = 0;
+    const auto flush = [&] {
+        if (f.write(piece) != piece.size())
+            qFatal("cannot write the part program");
+        written += piece.size();
+        piece.clear();
+    };
+    for (int n = 10; written + piece.size() < size - 16; n += 10) {
+        piece += "N" + QByteArray::number(n) + " G01 X" + QByteArray::number(n % 997) + ".5 Y-" +
+                 QByteArray::number(n % 311) + ".25 F1200\r\n";
+        if (piece.size() > 65536)
+            flush();
+    }
+    piece += "M30\r\n%\r\n";
+    flush();
+    return written;
 }
 
-qint64 Differences(const QByteArray &a, const QByteArray &b)
+// Bytes that differ between the first Length bytes of Expected and the file Got (length
+// differences included), read in pieces.
+qint64 Differences(const QString &expected, qint64 length, const QString &got)
 {
-    qint64 n = std::abs(a.size() - b.size());
-    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-        n += a.at(i) != b.at(i);
+    QFile a(expected);
+    QFile b(got);
+    if (!a.open(QIODevice::ReadOnly))
+        return length;
+    if (!b.open(QIODevice::ReadOnly))
+        return length;
+    qint64 n = std::abs(length - b.size());
+    qint64 left = std::min(length, b.size());
+    while (left > 0) {
+        const QByteArray x = a.read(std::min<qint64>(left, 1 << 20));
+        const QByteArray y = b.read(x.size());
+        for (qsizetype i = 0; i < std::min(x.size(), y.size()); ++i)
+            n += x.at(i) != y.at(i);
+        if (x.isEmpty() || y.size() != x.size())
+            break;
+        left -= x.size();
+    }
     return n;
 }
 
-void Send(const QTemporaryDir &dir, const QByteArray &program, const QString &baud,
-          const char *name)
+void Send(const QTemporaryDir &dir, qint64 size, const QString &baud, const char *name)
 {
     const QString file = dir.filePath(u"send.nc"_s);
     const QString output = dir.filePath(u"send.out"_s);
     const QString stats = dir.filePath(u"send.stats"_s);
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(program) != program.size())
-            qFatal("cannot write the part program");
-    }
+    const qint64 programSize = WriteProgram(file, size);
     const long peakBefore = PeakKb();
     TCncProcess cnc({u"--baud"_s, baud, u"--no-flow"_s, u"--realtime"_s, u"--output"_s, output,
                      u"--stats"_s, stats});
@@ -187,19 +214,18 @@ void Send(const QTemporaryDir &dir, const QByteArray &program, const QString &ba
     const long peak = PeakKb();
     cnc.WaitForEnd();
 
-    QFile out(output);
-    const QByteArray received = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
     const QMap<QString, QString> figures = ReadFigures(stats);
     // The line's time: from the first byte written to the last; each write waits for the line.
     const double lineSeconds = double(last - first) / 1e9 + 1.0 / LineRate;
-    const double rate = double(program.size()) / lineSeconds;
-    std::printf("%s_bytes=%lld\n", name, (long long)program.size());
+    const double rate = double(programSize) / lineSeconds;
+    std::printf("%s_bytes=%lld\n", name, (long long)programSize);
     std::printf("%s_completed=%d\n", name, sent ? 1 : 0);
     std::printf("%s_command_s=%.1f\n", name, seconds);
     std::printf("%s_rate_bytes_per_s=%.1f\n", name, rate);
     std::printf("%s_rate_share_of_line=%.4f\n", name, rate / LineRate);
-    std::printf("%s_bytes_received_by_cnc=%lld\n", name, (long long)received.size());
-    std::printf("%s_bytes_lost_or_wrong=%lld\n", name, (long long)Differences(received, program));
+    std::printf("%s_bytes_received_by_cnc=%lld\n", name, (long long)QFile(output).size());
+    std::printf("%s_bytes_lost_or_wrong=%lld\n", name,
+                (long long)Differences(file, programSize, output));
     std::printf("%s_cnc_overflows=%s\n", name, qPrintable(figures.value(u"overflows"_s, u"?"_s)));
     std::printf("%s_cpu_share=%.3f\n", name, cpu / seconds);
     std::printf("%s_log_file_bytes=%lld\n", name, (long long)QFile(log.Filename).size());
@@ -208,17 +234,12 @@ void Send(const QTemporaryDir &dir, const QByteArray &program, const QString &ba
     std::fflush(stdout);
 }
 
-void Receive(const QTemporaryDir &dir, const QByteArray &program, const QString &baud,
-             const char *name)
+void Receive(const QTemporaryDir &dir, qint64 size, const QString &baud, const char *name)
 {
     const QString punch = dir.filePath(u"punch.nc"_s);
     const QString target = dir.filePath(u"received.nc"_s);
     const QString stats = dir.filePath(u"receive.stats"_s);
-    {
-        QFile f(punch);
-        if (!f.open(QIODevice::WriteOnly) || f.write(program) != program.size())
-            qFatal("cannot write the part program");
-    }
+    const qint64 programSize = WriteProgram(punch, size);
     const long peakBefore = PeakKb();
     TCncProcess cnc({u"--baud"_s, baud, u"--no-flow"_s, u"--realtime"_s, u"--send"_s, punch,
                      u"--delay"_s, u"300"_s, u"--trailing-nuls"_s, u"10"_s, u"--stats"_s, stats});
@@ -248,21 +269,21 @@ void Receive(const QTemporaryDir &dir, const QByteArray &program, const QString 
     const long peak = PeakKb();
     cnc.WaitForEnd();
 
-    QFile in(target);
-    const QByteArray stored = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    const QByteArray expected = program.left(program.lastIndexOf('%') + 1);
+    // The program ends with "%" CR LF: what is stored ends at the "%".
+    const qint64 expected = programSize - 2;
     // Bytes arrive in the bursts the port reads; the first and last burst bound the line time.
     const double lineSeconds = double(last - first) / 1e9;
-    const double rate = double(program.size() + 10) / lineSeconds;
+    const double rate = double(programSize + 10) / lineSeconds;
     const QMap<QString, QString> figures = ReadFigures(stats);
-    std::printf("%s_bytes=%lld\n", name, (long long)program.size());
+    std::printf("%s_bytes=%lld\n", name, (long long)programSize);
     std::printf("%s_ended_at_end_code=%d\n", name, ended ? 1 : 0);
     std::printf("%s_command_s=%.1f\n", name, seconds);
     std::printf("%s_rate_bytes_per_s=%.1f\n", name, rate);
     std::printf("%s_rate_share_of_line=%.4f\n", name, rate / LineRate);
     std::printf("%s_cnc_tx_bytes=%s\n", name, qPrintable(figures.value(u"tx_bytes"_s, u"?"_s)));
-    std::printf("%s_file_bytes=%lld\n", name, (long long)stored.size());
-    std::printf("%s_bytes_lost_or_wrong=%lld\n", name, (long long)Differences(stored, expected));
+    std::printf("%s_file_bytes=%lld\n", name, (long long)QFile(target).size());
+    std::printf("%s_bytes_lost_or_wrong=%lld\n", name,
+                (long long)Differences(punch, expected, target));
     std::printf("%s_cpu_share=%.3f\n", name, cpu / seconds);
     std::printf("%s_log_file_bytes=%lld\n", name, (long long)QFile(log.Filename).size());
     std::printf("%s_peak_rss_kb=%ld\n", name, peak);
@@ -320,15 +341,19 @@ int main(int argc, char **argv)
         IdleReceive(dir, idle.toInt());
         return 0;
     }
-    const QByteArray program = PartProgram(qint64(size.toDouble() * 1024 * 1024));
+    const qint64 program = qint64(size.toDouble() * 1024 * 1024);
     std::printf("line_rate_bytes_per_s=%.0f\n", LineRate);
     std::printf("%s_start_peak_rss_kb=%ld\n", qPrintable(part), PeakKb());
     if (part == u"send"_s)
         Send(dir, program, u"115200"_s, "send");
     else if (part == u"receive"_s)
         Receive(dir, program, u"115200"_s, "receive");
+    // The line as fast as the system goes: what the program itself can carry.
+    else if (part == u"send_unpaced"_s)
+        Send(dir, program, u"0"_s, "send_unpaced");
+    else if (part == u"receive_unpaced"_s)
+        Receive(dir, program, u"0"_s, "receive_unpaced");
     else {
-        // The line as fast as the system goes: what the program itself can carry.
         Send(dir, program, u"0"_s, "send_unpaced");
         Receive(dir, program, u"0"_s, "receive_unpaced");
     }

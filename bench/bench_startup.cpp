@@ -1,12 +1,11 @@
 // Start-up to the first shown main window, in an empty program folder each time: settings,
 // language file, store and window are all created from nothing. Prints the median of the runs.
 #include "app/RSMain.h"
-#include "platform/ErrorReport.h"
+#include "bench/BenchCommon.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -16,10 +15,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter(
-        [](const QString &message) { std::fprintf(stderr, "error: %s\n", qPrintable(message)); });
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
+    PrepareWindowBench();
+    const int runs = IntArgument(argc, argv, 1, 21, 1);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir dir;

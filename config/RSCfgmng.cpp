@@ -4,7 +4,6 @@
 #include "platform/Error.h"
 #include "platform/TextFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -68,8 +67,8 @@ struct LinePlace {
 [[noreturn]] void conversionError(const LinePlace &place, const QString &text)
 {
     throw Error(QStringLiteral("The file \"") + place.fileName + QStringLiteral("\", line ") +
-                QString::number(place.lineNumber) + QStringLiteral(": \"") + text +
-                QStringLiteral("\" is not a valid integer."));
+                QString::number(place.lineNumber) + QStringLiteral(": \"") +
+                TextFile::excerpt(text) + QStringLiteral("\" is not a valid integer."));
 }
 
 StoreLine splitLine(const QString &line, const LinePlace &place)
@@ -232,8 +231,8 @@ void checkStorable(const TCfgSerial &cfg, const QString &name, const QString &fi
     const auto refuse = [&](const QString &what, const QString &value) {
         throw Error(QStringLiteral("The configuration \"") + name +
                     QStringLiteral("\" cannot be saved in the file \"") + fileName +
-                    QStringLiteral("\": ") + what + QStringLiteral(" \"") + value +
-                    QStringLiteral("\" holds a comma or a line break."));
+                    QStringLiteral("\": ") + what + QStringLiteral(" \"") +
+                    TextFile::excerpt(value) + QStringLiteral("\" holds a comma or a line break."));
     };
     if (holdsLineBreak(name))
         refuse(QStringLiteral("the name"), name);
@@ -258,8 +257,9 @@ void checkStorable(const TCfgSerial &cfg, const QString &name, const QString &fi
         refuse(QStringLiteral("the transmit-request code"), cfg.SendCode);
 }
 
-// Copies the store to old.crs in the program folder, replacing an earlier backup, and returns
-// the backup's lines. The store itself is not touched.
+// Copies the store to old.crs in the program folder and returns the store's lines. An earlier
+// backup is replaced only once the new one is complete, so that a full disk never leaves the
+// store without one. The store itself is not touched.
 QStringList backUpStore(const QString &fileName)
 {
     const QString backup = ConfigBackupFile();
@@ -267,17 +267,14 @@ QStringList backUpStore(const QString &fileName)
         throw Error(QStringLiteral("Cannot back up the file \"") + fileName +
                     QStringLiteral("\" to \"") + backup +
                     QStringLiteral("\": the file does not exist. Nothing was changed."));
-    QFile old(backup);
-    if (old.exists() && !old.remove())
-        throw Error(QStringLiteral("Cannot replace the backup \"") + backup +
-                    QStringLiteral("\": ") + old.errorString() + QStringLiteral(". The file \"") +
-                    fileName + QStringLiteral("\" was left unchanged."));
-    QFile store(fileName);
-    if (!store.copy(backup))
-        throw Error(QStringLiteral("Cannot copy the file \"") + fileName +
-                    QStringLiteral("\" to \"") + backup + QStringLiteral("\": ") +
-                    store.errorString() + QStringLiteral(". The file was left unchanged."));
-    return TextFile::readLines(backup);
+    const QByteArray bytes = TextFile::readBytes(fileName);
+    try {
+        TextFile::writeBytes(backup, bytes);
+    } catch (const Error &e) {
+        throw Error(e.message() + QStringLiteral(" The file \"") + fileName +
+                    QStringLiteral("\" was left unchanged."));
+    }
+    return TextFile::splitLines(TextFile::fromCp1252(bytes));
 }
 
 void writeStore(const QString &fileName, const QStringList &lines)
@@ -379,6 +376,7 @@ void TCfgSerial::LoadConfig(const QString &FileName, const QString &Name)
     if (i == lines.size())
         return;
     ConfigName = Name;
+    bool seen[6] = {};
     for (++i; i < lines.size(); ++i) {
         const LinePlace place{FileName, i + 1};
         const StoreLine line = splitLine(lines[i], place);
@@ -387,6 +385,15 @@ void TCfgSerial::LoadConfig(const QString &FileName, const QString &Name)
         if (line.key == 1)
             break;
         applyLine(*this, line, place);
+        if (line.key >= 2 && line.key <= 5)
+            seen[line.key] = true;
+    }
+    // The counts and flags of a block without its 4# or 5# line take their defaults, as
+    // missing fields do: another machine's values, or none at all, would make every transfer
+    // of this machine fail or go wrong.
+    for (const int key : {4, 5}) {
+        if (!seen[key])
+            applyLine(*this, StoreLine{false, key, QString()}, {FileName, 0});
     }
 }
 
@@ -496,7 +503,9 @@ void ReadConfigNames(const QString &FileName, QStringList &Names)
     Names.clear();
     for (int i = 0; i < lines.size(); ++i) {
         const StoreLine line = splitLine(lines[i], {FileName, i + 1});
-        if (!line.carriesNothing && line.key == 1)
+        // A name with a line break (a bare CR inside the line) could be neither chosen nor
+        // saved in the settings: it is not offered.
+        if (!line.carriesNothing && line.key == 1 && !holdsLineBreak(line.payload))
             Names.append(line.payload);
     }
 }

@@ -66,7 +66,7 @@ public:
 void CreateDefaultConfigFile(const QString &FileName);
 
 // Clears Names and adds the name of every block of the store, in file order, duplicates
-// included.
+// included; a name that holds a line break is left out.
 void ReadConfigNames(const QString &FileName, QStringList &Names);
 
 // The file to which the store is copied before each rewrite: old.crs in the program folder.

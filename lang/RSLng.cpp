@@ -107,7 +107,8 @@ TLngLine SplitLngLine(const QString &Line)
         return entry;
     const QString digits = Line.left(hash);
     if (!ToWholeNumber(digits, entry.Number))
-        throw Error(QStringLiteral("\"") + digits + QStringLiteral("\" is not a whole number."));
+        throw Error(QStringLiteral("\"") + TextFile::excerpt(digits) +
+                    QStringLiteral("\" is not a whole number."));
     entry.Text = Line.mid(hash + 1);
     return entry;
 }
@@ -142,8 +143,8 @@ void LoadLanguage(const QString &Name, TLngTarget *Target)
             ApplyLngLine(line, Target);
         } catch (const Error &e) {
             throw Error(QStringLiteral("Language file %1, line %2: \"%3\": %4")
-                            .arg(QDir::toNativeSeparators(path), QString::number(i + 1), line,
-                                 e.message()));
+                            .arg(QDir::toNativeSeparators(path), QString::number(i + 1),
+                                 TextFile::excerpt(line), e.message()));
         }
     }
 

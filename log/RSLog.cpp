@@ -62,11 +62,32 @@ QByteArray logBytes(const QString &text)
 constexpr char kHeader[] = "Vespira 1.0 log file\r\n";
 constexpr qint64 kHeaderSize = sizeof(kHeader) - 1;
 
-// Writes the header (when asked) and the lines, then closes the file; false when any step
-// failed. The file is closed on every path.
-bool writeAndClose(QFile &file, bool withHeader, const QByteArray &lines)
+// Appends the whole of the spill file to out, in blocks; false when it could not be read or the
+// copy could not be written.
+bool copySpill(QFile &out, const QString &spillFile)
+{
+    QFile in(spillFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kBlock = 1024 * 1024;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), kBlock);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (out.write(block.constData(), n) != n)
+            return false;
+    }
+}
+
+// Writes the header (when asked), the spilled lines (when there are any) and the lines, then
+// closes the file; false when any step failed. The file is closed on every path.
+bool writeAndClose(QFile &file, bool withHeader, const QString &spillFile, const QByteArray &lines)
 {
     bool ok = !withHeader || file.write(kHeader, kHeaderSize) == kHeaderSize;
+    ok = ok && (spillFile.isEmpty() || copySpill(file, spillFile));
     ok = ok && file.write(lines) == lines.size();
     ok = file.flush() && ok;
     file.close();
@@ -77,30 +98,71 @@ bool writeAndClose(QFile &file, bool withHeader, const QByteArray &lines)
 
 TRSLog::TRSLog(QObject *Owner) : QObject(Owner) {}
 
+TRSLog::~TRSLog()
+{
+    dropSpill();
+}
+
 bool TRSLog::Reset()
 {
     if (!Enabled || Filename.isEmpty())
         return false;
     PendingLines.clear();
+    dropSpill();
     QFile file(Filename);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString why;
+    if (!TextFile::openRegular(file, QIODevice::WriteOnly | QIODevice::Truncate, why))
         return false;
-    return writeAndClose(file, true, QByteArray());
+    return writeAndClose(file, true, QString(), QByteArray());
 }
 
 bool TRSLog::Save()
 {
-    if (!Enabled || Filename.isEmpty() || PendingLines.isEmpty())
+    if (!Enabled || Filename.isEmpty() || (PendingLines.isEmpty() && m_spillFile.isEmpty()))
         return true;
     QFile file(Filename);
     const bool existed = QFileInfo::exists(Filename);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    // A FIFO or device in the log's place would hold up or swallow the end of a transfer.
+    QString why;
+    bool ok = TextFile::openRegular(file, QIODevice::WriteOnly | QIODevice::Append, why);
     if (ok)
-        ok = writeAndClose(file, !existed, PendingLines);
+        ok = writeAndClose(file, !existed, m_spillFile, PendingLines);
     PendingLines.clear();
+    dropSpill();
     if (!ok)
         emit Beep();
     return ok;
+}
+
+void TRSLog::spillIfFull()
+{
+    // Without a log file there is no place beside it: the lines wait in memory for one.
+    if (PendingLines.size() < SpillThreshold || Filename.isEmpty())
+        return;
+    const bool first = m_spillFile.isEmpty();
+    const QString spillFile = first ? Filename + QStringLiteral(".spill") : m_spillFile;
+    QFile file(spillFile);
+    bool ok = file.open(QIODevice::WriteOnly | (first ? QIODevice::Truncate : QIODevice::Append));
+    if (ok)
+        ok = writeAndClose(file, false, QString(), PendingLines);
+    // The buffer keeps its room for the next block.
+    PendingLines.truncate(0);
+    if (ok) {
+        m_spillFile = spillFile;
+        return;
+    }
+    // As a failed Save: every pending line is lost, the transfer goes on.
+    m_spillFile = spillFile;
+    dropSpill();
+    emit Beep();
+}
+
+void TRSLog::dropSpill()
+{
+    if (m_spillFile.isEmpty())
+        return;
+    QFile::remove(m_spillFile);
+    m_spillFile.clear();
 }
 
 void TRSLog::Write(quint32 Time, quint8 Value, const QString &Text, quint8 Kind)
@@ -128,6 +190,7 @@ void TRSLog::Write(quint32 Time, quint8 Value, const QString &Text, quint8 Kind)
     default:
         break;
     }
+    spillIfFull();
 }
 
 void TRSLog::makeRoom(qsizetype Bytes)

@@ -5,11 +5,15 @@
 #include <QObject>
 #include <QString>
 
-// The communication log: collects the lines of a transfer in memory while it runs and appends
-// them to the log file (Windows-1252, CR LF) when it is over, so that logging every byte never
-// touches the disk during the transfer. The user chooses which kinds of line are written.
+// The communication log: collects the lines of a transfer while it runs and appends them to the
+// log file (Windows-1252, CR LF) when it is over, so that logging every byte never touches the
+// log file during the transfer. The user chooses which kinds of line are written.
+// A transfer with a line per byte collects about 35 bytes of text per byte on the line: once the
+// pending lines pass SpillThreshold they move, in one block, to a spill file beside the log file
+// (its name followed by ".spill"), so that memory stays bounded whatever the transfer's size.
+// Save appends the spill file and then the lines still in memory, in order, and removes it.
 // A file that cannot be written is never raised as an error: Reset and Save return false, and a
-// failed Save emits Beep(), which the window connects to the system's beep.
+// failed Save or spill emits Beep(), which the window connects to the system's beep.
 class TRSLog : public QObject
 {
     Q_OBJECT
@@ -36,13 +40,17 @@ public:
     };
 
     explicit TRSLog(QObject *Owner = nullptr);
+    ~TRSLog() override;
 
     QString Filename;
     bool Enabled = true;
     TITLArray LogItems;
+    // Bytes of pending lines held in memory before they move to the spill file.
+    qsizetype SpillThreshold = 4 * 1024 * 1024;
 
-    // Starts the log file anew with its header and drops the pending lines. False when the log
-    // is disabled, has no file name, or the file could not be written.
+    // Starts the log file anew with its header and drops the pending lines (the spill file
+    // included). False when the log is disabled, has no file name, or the file could not be
+    // written.
     bool Reset();
 
     // Appends the pending lines to the log file (creating it with its header when missing) and
@@ -52,21 +60,27 @@ public:
 
     // Builds one line of the given kind and keeps it for the next Save. Time is the elapsed
     // time in milliseconds, Value the byte of a byte line, Text the text of a status or free-text
-    // line; a kind ignores the arguments it does not use. An empty text adds no line.
+    // line; a kind ignores the arguments it does not use. An empty text adds no line. When the
+    // pending lines pass SpillThreshold they move to the spill file; if that fails, the pending
+    // lines are dropped and Beep() is emitted, as for a failed Save.
     void Write(quint32 Time, quint8 Value, const QString &Text, quint8 Kind);
 
 signals:
-    // A Save could not write the log file.
+    // A Save could not write the log file, or the pending lines could not be spilled.
     void Beep();
 
 private:
     void makeRoom(qsizetype Bytes);
+    void spillIfFull();
+    void dropSpill();
     void appendText(const QString &Text);
     void appendByteLine(quint32 Time, quint8 Value, bool Transmitted, bool Data);
 
     // The pending lines exactly as they go into the file (Windows-1252, each ended by CR LF), in
     // one buffer: a transfer logs a line per byte, and a buffer of bytes costs nothing per line.
     QByteArray PendingLines;
+    // The spill file that holds the earlier pending lines, empty while there is none.
+    QString m_spillFile;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TRSLog::TITLArray)

@@ -81,8 +81,14 @@ bool holdsLineBreak(const QString &text)
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
 {
-    if (QFileInfo::exists(m_fileName))
-        m_lines = TextFile::readLines(m_fileName);
+    if (!QFileInfo::exists(m_fileName))
+        return;
+    m_lines = TextFile::readLines(m_fileName);
+    // An editor that saved the file as UTF-8 may have put a byte-order mark before the first
+    // section; read as Windows-1252 it would hide that section's header.
+    const QString mark = TextFile::fromCp1252(QByteArrayLiteral("\xEF\xBB\xBF"));
+    if (!m_lines.isEmpty() && m_lines.first().startsWith(mark))
+        m_lines.first().remove(0, mark.size());
 }
 
 IniFile::Location IniFile::find(const QString &section, const QString &key) const
@@ -209,8 +215,9 @@ void IniFile::updateFile() const
     for (const QString &line : m_lines) {
         if (!TextFile::isCp1252(line))
             throw Error(QStringLiteral("Cannot write the file \"") + m_fileName +
-                        QStringLiteral("\": the line \"") + line +
+                        QStringLiteral("\": the line \"") + TextFile::excerpt(line) +
                         QStringLiteral("\" holds a character that Windows-1252 cannot hold."));
     }
-    TextFile::writeLines(m_fileName, m_lines);
+    // Settings must reach their file even when its folder takes no new file.
+    TextFile::writeLines(m_fileName, m_lines, TextFile::Replace::InPlaceIfNeeded);
 }

@@ -42,8 +42,10 @@ public:
     // Written as "1" or "0".
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Writes the file as a whole: until the new content is complete the old one stays.
-    // Raises Error naming the file and the reason.
+    // Writes the file as a whole: until the new content is complete the old one stays. When
+    // the folder takes no new file (read-only) but the file may be written, it is overwritten
+    // in place. A byte-order mark that the file began with is not written back. Raises Error
+    // naming the file and the reason.
     void updateFile() const;
 
     // The integer reading of readInteger, for a text already read: false when it is none.

@@ -1,13 +1,20 @@
 #include "platform/TextFile.h"
 
 #include "platform/Error.h"
+#include "platform/FileError.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 
-namespace {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
 
 // Characters of the bytes 0x80..0x9F; the undefined ones keep their own value.
 constexpr std::array<char16_t, 32> kHighControls = {
@@ -26,9 +33,24 @@ int byteOf(char16_t c)
     return -1;
 }
 
+// Why a file of this kind is refused as a data file.
+QString notRegular(mode_t mode)
+{
+    const char *kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : nullptr;
+    if (!kind)
+        return QStringLiteral("it is not a regular file");
+    return QStringLiteral("it is ") + QLatin1String(kind) + QStringLiteral(", not a regular file");
+}
+
 } // namespace
 
-namespace TextFile {
+namespace TextFile
+{
 
 QString fromCp1252(const QByteArray &bytes)
 {
@@ -52,7 +74,7 @@ QByteArray toCp1252(const QString &text)
                                        "in a Windows-1252 file.")
                             .arg(c)
                             .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                            .arg(text));
+                            .arg(excerpt(text)));
         *out++ = char(b);
     }
     return bytes;
@@ -89,24 +111,108 @@ QByteArray joinLines(const QStringList &lines)
     return bytes;
 }
 
-QStringList readLines(const QString &path)
+QString excerpt(QStringView text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, file.errorString()));
-    return splitLines(fromCp1252(bytes));
+    constexpr qsizetype kMost = 80;
+    if (text.size() <= kMost)
+        return text.toString();
+    return text.first(kMost - 3).toString() + QStringLiteral("...");
 }
 
-void writeLines(const QString &path, const QStringList &lines)
+bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why)
 {
-    const QByteArray bytes = joinLines(lines);
+    const QString path = file.fileName();
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {
+    };
+    if (::stat(encoded.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        why = notRegular(info.st_mode);
+        return false;
+    }
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (mode & QIODevice::WriteOnly) {
+        flags |= (mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
+        flags |= O_CREAT;
+        if (mode & QIODevice::Append)
+            flags |= O_APPEND;
+    } else {
+        flags |= O_RDONLY;
+    }
+    int fd = -1;
+    do {
+        fd = ::open(encoded.constData(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        why = SystemErrorText(errno);
+        return false;
+    }
+    // The path may have changed since it was looked at: the open file decides.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = notRegular(info.st_mode);
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Truncating waits until the file is known to be a regular one.
+    if ((mode & QIODevice::Truncate) && ::ftruncate(fd, 0) != 0) {
+        why = SystemErrorText(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        why = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    QString why;
+    if (!openRegular(file, QIODevice::ReadOnly, why))
+        throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, why));
+    errno = 0;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read the file \"%1\": %2.")
+                        .arg(path, FileErrorText(file, errno)));
+    return bytes;
+}
+
+QStringList readLines(const QString &path)
+{
+    return splitLines(fromCp1252(readBytes(path)));
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes, Replace how)
+{
+    const auto fail = [&path](const QString &why) {
+        throw Error(QStringLiteral("Cannot write the file \"%1\": %2.").arg(path, why));
+    };
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        fail(notRegular(info.st_mode));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(
-            QStringLiteral("Cannot write the file \"%1\": %2.").arg(path, file.errorString()));
+    file.setDirectWriteFallback(how == Replace::InPlaceIfNeeded);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        fail(FileErrorText(file, errno));
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        // Not committed, the new content goes with the object.
+        fail(FileErrorText(file, errno));
+    }
+    errno = 0;
+    if (!file.commit())
+        fail(FileErrorText(file, errno));
+}
+
+void writeLines(const QString &path, const QStringList &lines, Replace how)
+{
+    writeBytes(path, joinLines(lines), how);
 }
 
 } // namespace TextFile

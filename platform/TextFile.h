@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 // The program's data files (settings, store, export, language, log) are Windows-1252 text
 // with CR LF line ends, so that they move between PCs unchanged. These functions are the one
 // place where text meets those bytes.
-namespace TextFile {
+namespace TextFile
+{
 
 // Every byte has a character: the five bytes that Windows-1252 leaves undefined map to the
 // C1 control of the same value, as Windows does, so that decoding never loses a byte.
@@ -26,11 +28,36 @@ QStringList splitLines(const QString &text);
 // Each line followed by CR LF.
 QByteArray joinLines(const QStringList &lines);
 
+// At most about 80 characters of text, for a message that quotes a line of a file: a longer
+// text is cut and ends in "...", so that a huge line never fills a message box.
+QString excerpt(QStringView text);
+
+// Opens file for mode only when its path names a regular file, or a link to one; a missing
+// file is created when mode writes. A FIFO, device, socket or folder is refused without waiting
+// on it (nothing is read from it or written to it): false, and why tells the reason (the
+// system's, such as "No space left on device", or "it is a FIFO, not a regular file").
+bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why);
+
+// The bytes of a whole regular file. Raises Error naming the file and the reason when it
+// cannot be read or is no regular file.
+QByteArray readBytes(const QString &path);
+
 // Reads a whole text file. Raises Error naming the file and the reason when it cannot be read.
 QStringList readLines(const QString &path);
 
-// Writes the lines, each ended by CR LF, replacing the file as a whole: the old content stays
-// until the new one is complete. Raises Error naming the file and the reason.
-void writeLines(const QString &path, const QStringList &lines);
+// How a file is replaced when its folder takes no new file (a read-only folder in which the
+// file itself may be written).
+enum class Replace {
+    Whole,           // fails: the old content stays until the new one is complete
+    InPlaceIfNeeded, // the file is overwritten in place
+};
+
+// Replaces the file with bytes: the old content stays until the new one is complete (see
+// Replace for a read-only folder). An existing path that is no regular file is refused. Raises
+// Error naming the file and the reason.
+void writeBytes(const QString &path, const QByteArray &bytes, Replace how = Replace::Whole);
+
+// Writes the lines, each ended by CR LF, as writeBytes does.
+void writeLines(const QString &path, const QStringList &lines, Replace how = Replace::Whole);
 
 } // namespace TextFile

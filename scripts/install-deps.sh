@@ -3,7 +3,10 @@
 # when any of them is missing. Safe to run again.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libqscintilla2-qt6-dev
-          libjpeg-dev xvfb xauth socat)
+          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+          libjpeg-dev xvfb xauth socat ser2net)
+# The viewer's print test reads the text of the PDF it prints.
+packages+=(poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -88,7 +88,17 @@ TMachinePanel::TMachinePanel(QWidget *parent) : QWidget(parent)
     PgbTransfer->setTextVisible(true);
     PgbTransfer->hide();
     LblTransferRate = named(new QLabel(this), "LblTransferRate");
+    LblTransferRate->setMinimumHeight(LblTransferRate->fontMetrics().height());
     LblTransferRate->hide();
+    // The progress keeps its room while hidden, so that no button moves when a transfer
+    // starts or ends: Cancel stays where the user's mouse is.
+    for (QWidget *reserved :
+         {static_cast<QWidget *>(PgbTransfer), static_cast<QWidget *>(LblTransferRate),
+          static_cast<QWidget *>(LblTransmittedCharTitle)}) {
+        QSizePolicy policy = reserved->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        reserved->setSizePolicy(policy);
+    }
 
     ActChangeMachine = newAction(this, "ActChangeMachine", QString());
     ActEditMachine = newAction(this, "ActEditMachine", QString());

@@ -3,6 +3,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "transfer/RSNetPort.h"
 #include "transfer/RSPortName.h"
 
 #include <QAbstractEventDispatcher>
@@ -11,16 +12,21 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include <grp.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -110,7 +116,64 @@ QString DeviceGroup(const QString &location)
     return u"dialout"_s;
 }
 
+double MonotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
+
+// A one-shot timer with microsecond resolution that wakes the event loop: the engine looks at
+// the port's queue again after a few character times, far less than the millisecond steps of
+// QTimer at high rates.
+class TLineTimer : public QObject
+{
+public:
+    explicit TLineTimer(QObject *parent) : QObject(parent)
+    {
+        m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_fd >= 0) {
+            m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+                std::uint64_t expirations = 0;
+                [[maybe_unused]] const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
+                m_fired = true;
+            });
+        } else {
+            m_fallback.setSingleShot(true);
+            m_fallback.setTimerType(Qt::PreciseTimer);
+            connect(&m_fallback, &QTimer::timeout, this, [this] { m_fired = true; });
+        }
+    }
+    ~TLineTimer() override
+    {
+        delete m_notifier;
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    void Start(double seconds)
+    {
+        m_fired = false;
+        const auto us = std::max<long long>(1, std::llround(seconds * 1e6));
+        if (m_fd < 0) {
+            m_fallback.start(int(std::max<long long>(1, (us + 999) / 1000)));
+            return;
+        }
+        itimerspec spec{};
+        spec.it_value.tv_sec = time_t(us / 1000000);
+        spec.it_value.tv_nsec = long(us % 1000000) * 1000;
+        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    int m_fd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_fallback;
+    bool m_fired = false;
+};
 
 qint32 BaudRateValue(TBaudRate rate, qint32 customRate)
 {
@@ -121,6 +184,27 @@ qint32 BaudRateValue(TBaudRate rate, qint32 customRate)
             return r.Value;
     }
     return 9600;
+}
+
+double CharacterTime(const TComSettings &settings)
+{
+    const qint32 baud =
+        std::max<qint32>(1, BaudRateValue(settings.BaudRate, settings.CustomBaudRate));
+    const double dataBits = 5.0 + double(settings.DataBits);
+    const double parity = settings.Parity == prNone ? 0.0 : 1.0;
+    const double stop = settings.StopBits == sbTwoStopBits    ? 2.0
+                        : settings.StopBits == sbOne5StopBits ? 1.5
+                                                              : 1.0;
+    return (1.0 + dataBits + parity + stop) / double(baud);
+}
+
+qint64 OutputLimit(const TComSettings &settings, bool softwareFlow)
+{
+    // With XON/XOFF one byte fewer than 2 ms carry: with the byte at hand, what follows an
+    // XOFF stays within 2 ms of line.
+    const double span = softwareFlow ? 0.002 : 0.05;
+    const auto carried = qint64(std::floor(span / CharacterTime(settings) + 1e-9));
+    return std::max<qint64>(3, softwareFlow ? carried - 1 : carried);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,8 +251,8 @@ void TQtComPort::ApplyToPort()
     if (!ok && m_port->isOpen()) {
         const QString detail = m_port->errorString();
         m_port->clearError();
-        throw Error(u"The serial port \""_s + s.Port + u"\" does not accept its settings: "_s +
-                    detail);
+        throw Error(
+            tr("The serial port \"%1\" does not accept its settings: %2").arg(s.Port, detail));
     }
 }
 
@@ -180,13 +264,14 @@ void TQtComPort::Open()
     const QString location = DeviceLocation(name);
     const QByteArray encoded = QFile::encodeName(location);
     if (name.isEmpty() || !QFileInfo::exists(location))
-        throw Error(u"The serial port \""_s + name + u"\" does not exist ("_s + location +
-                    u" not found)."_s);
+        throw Error(
+            tr("The serial port \"%1\" does not exist (%2 not found).").arg(name, location));
     if (::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
         const QString group = DeviceGroup(location);
-        throw Error(u"You may not open the serial port \""_s + name + u"\" ("_s + location +
-                    u"): permission denied. Add your user to the group \""_s + group +
-                    u"\" (sudo usermod -aG "_s + group + u" $USER), then log out and in again."_s);
+        throw Error(tr("You may not open the serial port \"%1\" (%2): permission denied. Add your "
+                       "user to the group \"%3\" (sudo usermod -aG %3 $USER), then log out and "
+                       "in again.")
+                        .arg(name, location, group));
     }
 
     m_port->setPortName(location);
@@ -196,22 +281,35 @@ void TQtComPort::Open()
     m_port->setStopBits(QtStopBits(m_settings.StopBits));
     m_port->setFlowControl(m_settings.FlowControl == fcHardware ? QSerialPort::HardwareControl
                                                                 : QSerialPort::NoFlowControl);
-    // QSerialPort takes the device with TIOCEXCL and a lock file, so a second program (or a
-    // second engine) fails here instead of sharing the line.
+    // QSerialPort takes the device with TIOCEXCL and a lock file named after the path, which
+    // neither root nor another path to the same device (a symlink) respects. The device lock
+    // is taken first, so that a refused open leaves the line, its settings and its queued
+    // output to the port that holds it.
+    switch (m_lock.acquire(location)) {
+    case DeviceLock::Result::Taken:
+        break;
+    case DeviceLock::Result::Busy:
+        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
+                    u") is already in use by another program."_s);
+    case DeviceLock::Result::Failed:
+        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
+                    u") cannot be opened: "_s + m_lock.error());
+    }
     if (!m_port->open(QIODevice::ReadWrite)) {
+        m_lock.release();
         const QSerialPort::SerialPortError error = m_port->error();
         const QString detail = m_port->errorString();
         m_port->clearError();
         switch (error) {
         case QSerialPort::DeviceNotFoundError:
-            throw Error(u"The serial port \""_s + name + u"\" does not exist ("_s + location +
-                        u" not found)."_s);
+            throw Error(
+                tr("The serial port \"%1\" does not exist (%2 not found).").arg(name, location));
         case QSerialPort::PermissionError:
-            throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                        u") is already in use by another program."_s);
+            throw Error(tr("The serial port \"%1\" (%2) is already in use by another program.")
+                            .arg(name, location));
         default:
-            throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                        u") cannot be opened: "_s + detail);
+            throw Error(
+                tr("The serial port \"%1\" (%2) cannot be opened: %3").arg(name, location, detail));
         }
     }
     m_noModemLines = false;
@@ -231,14 +329,19 @@ void TQtComPort::Open()
 void TQtComPort::Close()
 {
     m_pending.clear();
+    m_realDevice = -1;
+    m_lineFree = 0;
     if (m_writeNotifier) {
         m_writeNotifier->setEnabled(false);
         delete std::exchange(m_writeNotifier, nullptr);
     }
-    if (!m_port->isOpen())
+    if (!m_port->isOpen()) {
+        m_lock.release();
         return;
+    }
     m_port->close();
     m_port->clearError();
+    m_lock.release();
     emit OpenChanged(false);
 }
 
@@ -283,17 +386,27 @@ qint64 TQtComPort::OutputQueued() const
     if (queued == 0 && ::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) == 0 &&
         (lineStatus & TIOCSER_TEMT) == 0)
         queued = 1;
-    return m_pending.size() + queued;
+    qint64 total = m_pending.size() + queued;
+    // A UART's FIFO (16 bytes and more) or a USB adapter's buffer (hundreds) holds bytes that
+    // the driver counts as gone; they still leave at the line's rate, no faster, so whatever
+    // the clock says cannot have left yet is still on its way. A pseudo-terminal has no line:
+    // there the clock would only slow the program down.
+    if (m_realDevice < 0) {
+        serial_struct info{};
+        m_realDevice = ::ioctl(m_port->handle(), TIOCGSERIAL, &info) == 0 ? 1 : 0;
+    }
+    if (m_realDevice == 1) {
+        const double left = m_lineFree - MonotonicSeconds();
+        if (left > 0)
+            total = std::max(total, qint64(std::ceil(left / CharacterTime(m_settings))));
+    }
+    return total;
 }
 
-void TQtComPort::WaitSent()
+void TQtComPort::Written(qint64 count)
 {
-    // With hardware flow control the device may hold its output while CTS is off; waiting for
-    // it here would freeze the window, so the byte counts as sent once the system has it.
-    if (m_settings.FlowControl == fcHardware)
-        return;
-    while (::tcdrain(m_port->handle()) != 0 && errno == EINTR) {
-    }
+    m_lineFree =
+        std::max(m_lineFree, MonotonicSeconds()) + double(count) * CharacterTime(m_settings);
 }
 
 bool TQtComPort::WriteByte(std::uint8_t value)
@@ -309,7 +422,7 @@ bool TQtComPort::WriteByte(std::uint8_t value)
     for (;;) {
         const ssize_t n = ::write(m_port->handle(), &c, 1);
         if (n == 1) {
-            WaitSent();
+            Written(1);
             return true;
         }
         if (n < 0 && errno == EINTR)
@@ -329,6 +442,7 @@ void TQtComPort::PortWritable()
     while (!m_pending.isEmpty() && m_port->isOpen()) {
         const ssize_t n = ::write(m_port->handle(), m_pending.constData(), m_pending.size());
         if (n > 0) {
+            Written(n);
             m_pending.remove(0, n);
             continue;
         }
@@ -341,8 +455,6 @@ void TQtComPort::PortWritable()
     }
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
-    if (m_port->isOpen())
-        WaitSent();
     emit WriteDone();
 }
 
@@ -416,15 +528,16 @@ void TQtComPort::Fail(const QString &detail)
 {
     const QString name = m_settings.Port;
     Close();
-    emit Failed(u"The serial port \""_s + name +
-                u"\" stopped working (was the device removed?): "_s + detail);
+    emit Failed(tr("The serial port \"%1\" stopped working (was the device removed?): %2")
+                    .arg(name, detail));
 }
 
 // ---------------------------------------------------------------------------------------------
 // TMySerialCom
 
+// The port name picks a serial port on this computer or a device server on the network.
 TMySerialCom::TMySerialCom(const TCfgSerial *config, QObject *parent)
-    : TMySerialCom(config, new TQtComPort, parent)
+    : TMySerialCom(config, new TAnyComPort, parent)
 {
 }
 
@@ -512,6 +625,7 @@ void TMySerialCom::SetupPort(bool useFlowControl)
         s.FlowControl = fcNone;
         FlowMode = flow == 2 ? 1 : 0;
     }
+    m_room = 0; // the limit goes with the rate
     m_comPort->ApplySettings(s);
 }
 
@@ -522,6 +636,10 @@ bool TMySerialCom::OpenComPort()
     const bool open = m_comPort->IsOpen();
     emit OnStatusChange(open ? scConnected : scDisconnected);
     m_comPort->Purge();
+    // Whatever the last transfer left of XON/XOFF belongs to it: a stale XOFF would hold the
+    // first byte of the next one (the XOFF before a request code 17) for ever.
+    XoffActive = false;
+    m_room = 0;
     return m_comPort->IsOpen();
 }
 
@@ -582,6 +700,8 @@ void TMySerialCom::PumpMessages(bool waitForEvents)
 void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
 {
     PumpMessages();
+    // The byte waits here, before it is announced, while the port's queue is at its limit.
+    WaitForRoom();
     if (m_stopped)
         return;
     if (isCode)
@@ -600,8 +720,47 @@ void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
     }
 }
 
+void TMySerialCom::WaitForRoom()
+{
+    const TComSettings &settings = m_comPort->Settings();
+    const qint64 limit = OutputLimit(settings, FlowMode == 1);
+    if (limit != m_roomLimit) {
+        // Taken against another limit (the request code goes out without XON/XOFF).
+        m_roomLimit = limit;
+        m_room = 0;
+    }
+    if (m_room > 0)
+        return;
+    qint64 queued = m_comPort->OutputQueued();
+    m_room = limit - queued;
+    if (m_room > 0 || m_inRxHandler)
+        return;
+    if (!m_lineTimer)
+        m_lineTimer = new TLineTimer(this);
+    // Sleep while the line takes a run of bytes: half a millisecond of them, or more when the
+    // queue would still hold over 25 ms of line, so that it is refilled in short runs and still
+    // holds as much as it can when the engine wakes late. A queue that does not move (CTS held
+    // off) is looked at less and less often.
+    const double character = CharacterTime(settings);
+    const qint64 run = std::clamp<qint64>(
+        std::max(qint64(std::ceil(0.0005 / character)), limit - qint64(0.025 / character)), 1,
+        std::max<qint64>(1, limit - 2));
+    double interval = double(queued - limit + run) * character;
+    const double longest = std::max(0.02, character);
+    while (m_room <= 0 && !m_stopped && m_comPort->IsOpen()) {
+        m_lineTimer->Start(interval);
+        WaitUntil([this] { return m_lineTimer->Fired() || !m_comPort->IsOpen(); });
+        const qint64 now = m_comPort->OutputQueued();
+        m_room = limit - now;
+        interval = now < queued ? double(std::max<qint64>(1, now - limit + run)) * character
+                                : std::min(interval * 2, longest);
+        queued = now;
+    }
+}
+
 bool TMySerialCom::WriteToLine(std::uint8_t value)
 {
+    --m_room;
     if (!m_comPort->WriteByte(value) && !m_inRxHandler) {
         // The line is full (hardware flow control holding it, or a slow device): sleep until
         // the port has passed the byte on, the port failed or the user stopped.

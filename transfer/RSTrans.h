@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DeviceLock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -10,6 +12,7 @@
 
 class QSocketNotifier;
 class TCfgSerial;
+class TLineTimer;
 
 // Status reported by the transfer engine through OnStatusChange. Codes 2 and 3 are not used.
 enum TStatusCode : std::uint8_t {
@@ -71,6 +74,27 @@ struct TComSettings {
 // Bits per second of a rate; brCustom gives the custom rate.
 qint32 BaudRateValue(TBaudRate rate, qint32 customRate);
 
+// Seconds that one character takes on the line: start bit, data bits, parity, stop bits.
+double CharacterTime(const TComSettings &settings);
+
+// How many bytes the engine lets wait in the port's driver (the one on the wire included)
+// before it writes another.
+//
+// With XON/XOFF (softwareFlow): what the line carries in a little under 2 ms, and never fewer
+// than 3, so that the line stays busy between two looks at the queue. The bound this gives on
+// the bytes that follow an XOFF of the CNC: once the XOFF has reached this program (the port
+// reports it readable), at most OutputLimit + 1 bytes still go on the line. After any write at
+// most OutputLimit bytes wait in the driver; the engine writes one more byte at most (the one
+// at hand) before it looks at what has come in and holds. That is 4 bytes up to 19200 baud,
+// 7 at 38400, 11 at 57600 and 23 at 115200 (2 ms of line), for 8N1. A hardware FIFO that the
+// driver does not count is added by TQtComPort's own estimate of what is still on its way (see
+// OutputQueued).
+//
+// Without it nothing needs the queue that short: 50 ms of line keep it busy through the
+// pauses of a loaded machine, while the count of bytes sent stays close to the wire and a
+// Cancel still drops what has not left.
+qint64 OutputLimit(const TComSettings &settings, bool softwareFlow);
+
 // State of the modem lines; Available is false on a device that has none (a pseudo-terminal).
 struct TModemSignals {
     bool Available = false;
@@ -82,6 +106,10 @@ struct TModemSignals {
 
 // The serial line as the engine sees it: open, close, write one byte, bytes received, failure.
 // TQtComPort is the real port; a test may put another line in its place.
+//
+// The engine writes a byte only while OutputQueued() is below OutputLimit() of the settings,
+// and otherwise sleeps for about the time the line needs to take what waits; a line that cannot
+// tell what it still holds (OutputQueued() 0) is written as fast as WriteByte takes it.
 class TComPort : public QObject
 {
     Q_OBJECT
@@ -101,14 +129,15 @@ public:
     virtual void Purge() = 0;
     // Discards the input the port still holds; the output goes on to the line.
     virtual void PurgeInput() {}
-    // Bytes handed to the port that have not left for the line yet: held by this program or
-    // queued in the system's driver (hardware flow control, a slow line). 0 when the line
-    // cannot tell.
+    // Bytes handed to the port that have not left on the wire yet: held by this program,
+    // queued in the system's driver or in the device (the byte on the wire counts). 0 when
+    // the line cannot tell. Asked about once for every few bytes written, so it may cost a
+    // system call.
     virtual qint64 OutputQueued() const { return 0; }
 
-    // Hands one byte to the line. True: it has left this program (and, without hardware flow
-    // control, the wire). False: it waits in the port until the line can take it (WritePending,
-    // then WriteDone), or the port has failed and closed.
+    // Hands one byte to the line and returns at once. True: it has left this program (it
+    // waits in the driver or goes out on the wire). False: it waits in the port until the line
+    // can take it (WritePending, then WriteDone), or the port has failed and closed.
     virtual bool WriteByte(std::uint8_t value) = 0;
     virtual bool WritePending() const = 0;
 
@@ -132,9 +161,10 @@ protected:
 };
 
 // The serial port on QSerialPort. Writes go straight to the port's handle, one byte at a time,
-// so that nothing waits in a buffer of this program once WriteByte returns true; without
-// hardware flow control the write also waits until the byte has left the wire. A device that
-// disappears (hang-up) closes the port and is reported through Failed.
+// so that nothing waits in a buffer of this program once WriteByte returns true; the write never
+// waits for the byte to leave the wire (the system's drain sleeps in whole clock ticks, which
+// would cap a line at a few hundred bytes per second). A device that disappears (hang-up) closes
+// the port and is reported through Failed.
 class TQtComPort final : public TComPort
 {
     Q_OBJECT
@@ -164,12 +194,18 @@ private:
     void PortWritable();
     bool LineGone() const;
     void Fail(const QString &detail);
-    void WaitSent();
+    void Written(qint64 count);
 
     QSerialPort *m_port;
     QSocketNotifier *m_writeNotifier = nullptr;
+    DeviceLock m_lock;
     QByteArray m_pending;
     bool m_noModemLines = false;
+    // When the bytes written so far will have left the wire at the latest, should the line
+    // carry them without a pause (monotonic seconds); only for a real serial device, whose
+    // UART or USB chip holds bytes that its driver no longer counts.
+    double m_lineFree = 0;
+    mutable int m_realDevice = -1; // -1 not known yet for the open handle
 };
 
 // The transfer engine: applies the current machine's configuration to the serial port, opens
@@ -198,7 +234,9 @@ public:
     void SetNbTransmittedChar(std::int32_t count) { m_nbTransmittedChar = count; }
 
     void SetupComPort();
-    // Raises Error when the port cannot be opened.
+    // Raises Error when the port cannot be opened. The flow control starts clean: an XOFF left
+    // over from an earlier transfer (a send cancelled while the CNC held it, a receive that
+    // ended after the engine's own XOFF) no longer holds anything.
     bool OpenComPort();
     // Unless Stopped is set, the output still queued for the line leaves before the port
     // closes (the wait sleeps in the event loop and ends when Stopped is set or the line goes
@@ -253,6 +291,7 @@ private:
     void WatchByte(std::uint8_t value);
     void StoreByte(std::uint8_t value);
     bool WriteToLine(std::uint8_t value);
+    void WaitForRoom();
     void WaitForOutput();
 
     const TCfgSerial *m_config;
@@ -262,6 +301,11 @@ private:
     std::int32_t m_nbTransmittedChar = 0;
     bool m_inRxHandler = false;
     bool m_closing = false;
+    // Bytes that may still be written before the port's queue is looked at again; the queue
+    // only shrinks meanwhile, so this never lets more than OutputLimit wait.
+    qint64 m_room = 0;
+    qint64 m_roomLimit = 0; // the limit that m_room was taken against
+    TLineTimer *m_lineTimer = nullptr;
 };
 
 template <typename Done> void TMySerialCom::WaitUntil(Done done)

@@ -84,6 +84,8 @@ int TTransferProgress::Percent() const
 
 double TTransferProgress::Rate() const
 {
+    if (RecentRate >= 0)
+        return RecentRate;
     if (ElapsedMs == 0)
         return 0;
     return double(Done) * 1000.0 / double(ElapsedMs);
@@ -94,7 +96,27 @@ qint64 TTransferProgress::MsLeft() const
     if (Kind != TTransferFrontEnd::TKind::Send || Total < 0 || Done <= 0)
         return -1;
     const qint64 left = std::max<qint64>(0, Total - Done);
-    return qint64(double(left) * double(ElapsedMs) / double(Done));
+    const double rate = Rate();
+    if (left == 0)
+        return 0;
+    if (rate <= 0)
+        return -1;
+    return qint64(double(left) * 1000.0 / rate);
+}
+
+double TRateMeter::Sample(quint32 Ms, qint64 Done)
+{
+    // A new command starts its clock anew.
+    if (!m_samples.empty() && (Ms < m_samples.back().first || Done < m_samples.back().second))
+        m_samples.clear();
+    if (m_samples.empty() || Ms - m_samples.back().first >= 100)
+        m_samples.emplace_back(Ms, Done);
+    while (m_samples.size() > 2 && Ms - m_samples[1].first >= WindowMs)
+        m_samples.pop_front();
+    const auto &[oldMs, oldDone] = m_samples.front();
+    if (Ms - oldMs < 1000)
+        return -1;
+    return double(Done - oldDone) * 1000.0 / double(Ms - oldMs);
 }
 
 TTransferSession::TTransferSession(TMySerialCom *Engine, TRSLog *Log, TTransferFrontEnd *FrontEnd,
@@ -180,12 +202,16 @@ void TTransferSession::TxCode(int Code)
 
 void TTransferSession::TxValue(int Value)
 {
+    ++m_fileTx;
     m_log->Write(ElapsedMs(), quint8(Value), QString(), TRSLog::wkTxData);
 }
 
 void TTransferSession::RxValue(int Value)
 {
-    m_log->Write(ElapsedMs(), quint8(Value), QString(), TRSLog::wkRxData);
+    const quint32 elapsed = ElapsedMs();
+    if (m_busy && m_kind == TTransferFrontEnd::TKind::Receive && m_firstRxMs < 0)
+        m_firstRxMs = elapsed;
+    m_log->Write(elapsed, quint8(Value), QString(), TRSLog::wkRxData);
 }
 
 void TTransferSession::Cancel()
@@ -208,19 +234,22 @@ TTransferProgress TTransferSession::Progress() const
     p.Kind = m_kind;
     p.ElapsedMs = ElapsedMs();
     if (m_kind == TTransferFrontEnd::TKind::Receive) {
+        // A CNC punches when its operator starts it: the rate runs from its first byte.
+        p.ElapsedMs = m_firstRxMs < 0 ? 0 : p.ElapsedMs - quint32(m_firstRxMs);
         p.Done = std::max(0, m_engine->NbTransmittedChar());
         p.Total = -1;
-        return p;
+    } else {
+        p.Total = m_total;
+        // The bytes of the file that have left: those handed to the line, less those the port
+        // still holds (the end of a file can wait there for the line).
+        const TComPort *port = m_engine->ComPort();
+        const qint64 queued = port->IsOpen() ? port->OutputQueued() : 0;
+        const qint64 done = std::clamp<qint64>(m_fileTx - queued, 0, m_fileSize);
+        p.Done = m_doneBefore + done;
+        if (m_total >= 0)
+            p.Done = std::min(p.Done, m_total);
     }
-    p.Total = m_total;
-    p.Done = m_doneBefore;
-    if (const auto *file =
-            m_engine->findChild<QFile *>(u"TransferFile"_s, Qt::FindDirectChildrenOnly)) {
-        if (file->isOpen())
-            p.Done += file->pos();
-    }
-    if (m_total >= 0)
-        p.Done = std::min(p.Done, m_total);
+    p.RecentRate = m_busy ? m_rate.Sample(p.ElapsedMs, p.Done) : -1;
     return p;
 }
 
@@ -238,6 +267,10 @@ void TTransferSession::BeginCommand(TTransferFrontEnd::TKind Kind, qint64 Total)
     m_kind = Kind;
     m_total = Total;
     m_doneBefore = 0;
+    m_fileSize = 0;
+    m_fileTx = 0;
+    m_firstRxMs = -1;
+    m_rate.Reset();
     m_frontEnd->PrepareTransfer(m_kind);
     LogConfigSummary();
     m_transferStart = Clock();
@@ -292,6 +325,9 @@ bool TTransferSession::Send(const QStringList &Paths)
                 engine.SetSendingMode(i == count - 1 ? 3 : 2);
             const QString &path = Paths.at(i);
             CurrentFileName = QFileInfo(path).fileName();
+            m_doneBefore += m_fileSize;
+            m_fileSize = std::max<qint64>(0, QFileInfo(path).size());
+            m_fileTx = 0;
             m_frontEnd->AddFollowup(FillText(GetLngText(1234), {CurrentFileName}));
             std::uint8_t result = 0;
             try {
@@ -300,7 +336,6 @@ bool TTransferSession::Send(const QStringList &Paths)
                 m_frontEnd->AddFollowup(FillText(GetLngText(1236)));
                 throw;
             }
-            m_doneBefore += std::max<qint64>(0, QFileInfo(path).size());
             // The last file counts as sent only once its tail has left the port: the close
             // waits for it, and a Cancel meanwhile discards it and stops the send.
             if (i == count - 1 && !cfg.StayOpen) {

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
+#include <utility>
 
 class TCfgSerial;
 class TRSLog;
@@ -44,21 +46,41 @@ public:
 };
 
 // Where a running command stands, for a progress display. Send: Done and Total are bytes of
-// the files (Total their sizes when the command started). Receive: Done is the bytes taken
-// from the line, Total is -1.
+// the files (Total their sizes when the command started); Done counts the bytes that have left
+// for the line. Receive: Done is the bytes taken from the line, Total is -1, and ElapsedMs runs
+// from the first byte received.
 struct TTransferProgress {
     bool Active = false;
     TTransferFrontEnd::TKind Kind = TTransferFrontEnd::TKind::Send;
     qint64 Done = 0;
     qint64 Total = -1;
     quint32 ElapsedMs = 0;
+    // Bytes per second over the last few seconds; -1 while there are too few of them.
+    double RecentRate = -1;
 
     // Percentage 0..100 of a send; -1 when unknown.
     int Percent() const;
-    // Bytes per second since the start; 0 before the first second's data.
+    // Bytes per second: over the last few seconds, or since the start while there are fewer.
     double Rate() const;
-    // Milliseconds left of a send at the rate so far; -1 when unknown.
+    // Milliseconds left of a send at that rate; -1 when unknown.
     qint64 MsLeft() const;
+};
+
+// The rate of the last few seconds of a transfer, from the counts noted as it runs: steady
+// enough for a time left that does not jump with every burst of the line, and following a
+// change of pace within a few seconds.
+class TRateMeter
+{
+public:
+    static constexpr quint32 WindowMs = 4000;
+
+    void Reset() { m_samples.clear(); }
+    // Notes the count Done at the time Ms (of a running clock) and returns the bytes per
+    // second since the oldest count of the window; -1 while less than a second is known.
+    double Sample(quint32 Ms, qint64 Done);
+
+private:
+    std::deque<std::pair<quint32, qint64>> m_samples;
 };
 
 // The Send and Receive commands and their follow-up, apart from any window: the order of
@@ -130,7 +152,11 @@ private:
     bool m_busy = false;
     TTransferFrontEnd::TKind m_kind = TTransferFrontEnd::TKind::Send;
     qint64 m_total = -1;
-    qint64 m_doneBefore = 0; // sizes of the files of this send already dealt with
+    qint64 m_doneBefore = 0; // sizes of the files of this send before the one being sent
+    qint64 m_fileSize = 0;   // size of the file being sent
+    qint64 m_fileTx = 0;     // data bytes of the file being sent handed to the line
+    qint64 m_firstRxMs = -1; // elapsed time of a receive's first byte, -1 before it
+    mutable TRateMeter m_rate;
 };
 
 // A text of the language with each "%s" replaced by the next of Args (nothing when Args runs

@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "transfer/RSCoding.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <utility>
@@ -20,13 +21,16 @@ constexpr std::uint8_t Lf = 10;
 constexpr std::uint8_t EiaEndOfBlock = 0x80;
 constexpr qint64 FileBufferSize = 1024;
 
-// A code or count of the machine's record as a number; raises Error naming the field.
-int RecordNumber(const TCfgSerial &cfg, const QString &text, QStringView what)
+// A code or count of the machine's record as a number; raises Error naming the field (a text
+// marked for translation).
+int RecordNumber(const TCfgSerial &cfg, const QString &text, const char *what)
 {
     int value = 0;
     if (!TMySerialCom::CodeValue(text, value))
-        throw Error(u"The "_s + what + u" \""_s + text + u"\" of the machine \""_s +
-                    cfg.ConfigName + u"\" is not a number."_s);
+        throw Error(
+            QCoreApplication::translate("TMySerialCom",
+                                        "The %1 \"%2\" of the machine \"%3\" is not a number.")
+                .arg(QCoreApplication::translate("TMySerialCom", what), text, cfg.ConfigName));
     return value;
 }
 
@@ -35,8 +39,10 @@ std::pair<int, int> StartEndCodes(const TCfgSerial &cfg, bool findStartEnd)
 {
     if (!findStartEnd)
         return {-1, -1};
-    const int startCode = RecordNumber(cfg, cfg.StartCode, u"start code");
-    return {startCode, RecordNumber(cfg, cfg.EndCode, u"end code")};
+    const int startCode =
+        RecordNumber(cfg, cfg.StartCode, QT_TRANSLATE_NOOP("TMySerialCom", "start code"));
+    return {startCode,
+            RecordNumber(cfg, cfg.EndCode, QT_TRANSLATE_NOOP("TMySerialCom", "end code"))};
 }
 
 // Reads a file through a buffer of FileBufferSize bytes; the character SUB ends it. Never holds
@@ -47,8 +53,9 @@ public:
     explicit TFileReader(QFile &file) : m_file(file)
     {
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw Error(u"The file \""_s + m_file.fileName() + u"\" cannot be read: "_s +
-                        m_file.errorString());
+            throw Error(
+                QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
+                    .arg(m_file.fileName(), m_file.errorString()));
     }
 
     // The next character; false at the end of the file or at SUB.
@@ -74,8 +81,9 @@ public:
         m_size = m_file.read(m_buffer, FileBufferSize);
         if (m_size < 0) {
             m_size = 0;
-            throw Error(u"The file \""_s + m_file.fileName() + u"\" cannot be read: "_s +
-                        m_file.errorString());
+            throw Error(
+                QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
+                    .arg(m_file.fileName(), m_file.errorString()));
         }
         m_ended = m_size == 0;
         return m_ended;
@@ -94,8 +102,9 @@ void WriteAndFlush(QFile &file, const QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Error(u"The file \""_s + file.fileName() + u"\" cannot be written: "_s +
-                    file.errorString());
+        throw Error(
+            QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
+                .arg(file.fileName(), file.errorString()));
 }
 
 } // namespace
@@ -136,12 +145,15 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
         // Every number is taken before the first byte goes out: a record that cannot be used
         // sends nothing, rather than a whole file and then a failure.
         const TCfgSerial &cfg = *m_config;
-        const int startNuls =
-            RecordNumber(cfg, cfg.StartNullChar, u"number of NUL characters before a file");
-        const int endNuls =
-            RecordNumber(cfg, cfg.EndNullChar, u"number of NUL characters after a file");
+        const int startNuls = RecordNumber(
+            cfg, cfg.StartNullChar,
+            QT_TRANSLATE_NOOP("TMySerialCom", "number of NUL characters before a file"));
+        const int endNuls = RecordNumber(
+            cfg, cfg.EndNullChar,
+            QT_TRANSLATE_NOOP("TMySerialCom", "number of NUL characters after a file"));
         int linesToDrop =
-            RecordNumber(cfg, cfg.SendRemoveLines, u"number of lines to remove on sending");
+            RecordNumber(cfg, cfg.SendRemoveLines,
+                         QT_TRANSLATE_NOOP("TMySerialCom", "number of lines to remove on sending"));
         const bool findStartEnd = cfg.SendFindStartEnd;
         const auto [startCode, endCode] = StartEndCodes(cfg, findStartEnd);
         const int coding = cfg.Coding;
@@ -216,11 +228,14 @@ void TMySerialCom::AskForData()
     emit OnStatusChange(scRequestingData);
     try {
         const TCfgSerial &cfg = *m_config;
-        const int code = RecordNumber(cfg, cfg.SendCode, u"transmit-request code");
+        const int code = RecordNumber(cfg, cfg.SendCode,
+                                      QT_TRANSLATE_NOOP("TMySerialCom", "transmit-request code"));
         if (code < 0 || code > 255)
-            throw Error(u"The transmit-request code \""_s + cfg.SendCode +
-                        u"\" of the machine \""_s + cfg.ConfigName +
-                        u"\" is not a character code (0 to 255)."_s);
+            throw Error(QCoreApplication::translate(
+                            "TMySerialCom",
+                            "The transmit-request code \"%1\" of the machine \"%2\" is not a "
+                            "character code (0 to 255).")
+                            .arg(cfg.SendCode, cfg.ConfigName));
         if (code == TComSettings::XonChar)
             SendByte(TComSettings::XoffChar, true);
         // The CNC may answer the request at once. No pump may run between the request and the
@@ -250,8 +265,9 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
         // The numbers are taken before the file is created, so that a record that cannot be
         // used leaves an existing file alone.
         const TCfgSerial &cfg = *m_config;
-        int linesToDrop =
-            RecordNumber(cfg, cfg.ReceiveRemoveLines, u"number of lines to remove on receiving");
+        int linesToDrop = RecordNumber(
+            cfg, cfg.ReceiveRemoveLines,
+            QT_TRANSLATE_NOOP("TMySerialCom", "number of lines to remove on receiving"));
         const bool findStartEnd = cfg.ReceiveFindStartEnd;
         const auto [startCode, endCode] = StartEndCodes(cfg, findStartEnd);
         const int coding = cfg.Coding;
@@ -261,8 +277,9 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
         QFile file(FileName, this);
         file.setObjectName(u"TransferFile"_s);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Error(u"The file \""_s + FileName + u"\" cannot be written: "_s +
-                        file.errorString());
+            throw Error(
+                QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
+                    .arg(FileName, file.errorString()));
         InBuffer.clear();
         OutBuffer.clear();
 
@@ -341,8 +358,9 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
         OutBuffer.clear();
         file.close();
         if (file.error() != QFileDevice::NoError)
-            throw Error(u"The file \""_s + FileName + u"\" cannot be written: "_s +
-                        file.errorString());
+            throw Error(
+                QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
+                    .arg(FileName, file.errorString()));
     } catch (...) {
         SetStopped(true);
         throw;

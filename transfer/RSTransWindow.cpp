@@ -9,12 +9,14 @@
 #include "transfer/RSMachinePanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextBlock>
@@ -28,10 +30,10 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-// "12.3 kB/s": figures and units read the same in every language.
 QString RateText(double bytesPerSecond)
 {
-    return QString::number(bytesPerSecond / 1000.0, 'f', 1) + u" kB/s"_s;
+    return QCoreApplication::translate("TTransferWindow", "%1 kB/s")
+        .arg(QString::number(bytesPerSecond / 1000.0, 'f', 1));
 }
 
 // "0:07", "12:34", "1:02:03".
@@ -147,6 +149,33 @@ void TTransferWindow::ActDisconnectExecute()
     m_session->Disconnect();
 }
 
+bool TTransferWindow::CloseQuery()
+{
+    if (!m_session->Busy() || m_closeConfirmed)
+        return true;
+    if (m_closeQuestion)
+        return false;
+    // Not a modal loop of its own: the transfer goes on while the question waits.
+    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(),
+                                tr("A transfer is running. Stop it and close the window?"),
+                                QMessageBox::Yes | QMessageBox::No, m_main);
+    box->setObjectName(u"MsgCloseQuestion"_s);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_closeQuestion = box;
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        if (box->standardButton(box->clickedButton()) != QMessageBox::Yes)
+            return;
+        if (m_session->Busy())
+            m_session->Cancel();
+        m_closeConfirmed = true;
+        m_main->close();
+    });
+    box->open();
+    return false;
+}
+
 void TTransferWindow::TrimFollowup()
 {
     QPlainTextEdit *memo = m_main->PnlMachine->MemFollowup;
@@ -216,7 +245,7 @@ void TTransferWindow::ShowProgress()
     if (p.Kind == TKind::Send) {
         panel->PgbTransfer->setValue(std::max(0, p.Percent()));
         if (const qint64 left = p.MsLeft(); left >= 0 && p.Done > 0)
-            text += u"  \u00b7  "_s + DurationText(left);
+            text += u"  \u00b7  "_s + tr("%1 left").arg(DurationText(left));
     }
     panel->LblTransferRate->setText(text);
 }

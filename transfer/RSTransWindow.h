@@ -3,10 +3,12 @@
 #include "transfer/RSTransCmd.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class QMessageBox;
 class TFMain;
 class TTransferSession;
 
@@ -37,6 +39,11 @@ public:
     // Before a transfer: a list of more than 250 lines loses its first 50.
     void TrimFollowup();
 
+    // Whether the window may close now. During a transfer it asks first, without holding the
+    // transfer up, and returns false: No leaves the transfer running; Yes stops it as Cancel
+    // does and closes the window again.
+    bool CloseQuery();
+
     // TTransferFrontEnd
     void PrepareTransfer(TKind Kind) override;
     void SetTransferState(bool Active) override;
@@ -54,4 +61,6 @@ private:
     TFMain *m_main;
     TTransferSession *m_session;
     TSaveDialog m_saveDialog;
+    QPointer<QMessageBox> m_closeQuestion;
+    bool m_closeConfirmed = false;
 };

@@ -2,6 +2,7 @@
 // of its own, without a display, and the virtual CNC on a pseudo-terminal stands for the machine,
 // so that what is checked is what a script and a CNC would see.
 #include "app/RSCli.h"
+#include "app/RSCommon.h"
 
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
@@ -223,6 +224,8 @@ class TestRSCli : public QObject
 private slots:
     void parse_data();
     void parse();
+    void startUp_data();
+    void startUp();
     void help();
     void machines_data();
     void machines();
@@ -266,10 +269,8 @@ void TestRSCli::parse_data()
                                     << int(TCliRequest::Help) << u"||receive"_s;
     QTest::newRow("help command") << QStringList{u"help"_s, u"send"_s} << true
                                   << int(TCliRequest::Help) << u"||send"_s;
-    QTest::newRow("unknown command") << QStringList{u"transmit"_s, u"a.nc"_s} << true << problem
+    QTest::newRow("unknown command") << QStringList{u"transmit"_s, u"--yes"_s} << true << problem
                                      << u"unknown command \"transmit\""_s;
-    QTest::newRow("a path as first word")
-        << QStringList{u"/home/cam/o1000.nc"_s} << true << problem << u"unknown command"_s;
     QTest::newRow("unknown option") << QStringList{u"--prot"_s, u"x"_s, u"send"_s, u"a.nc"_s}
                                     << true << problem << u"unknown option --prot"_s;
     QTest::newRow("machine without name") << QStringList{u"send"_s, u"a.nc"_s, u"-m"_s} << true
@@ -308,6 +309,57 @@ void TestRSCli::parse_data()
         << u"export does not take --name"_s;
     QTest::newRow("ports with a file")
         << QStringList{u"ports"_s, u"a"_s} << true << problem << u"ports does not take files"_s;
+    QTest::newRow("misspelt option alone")
+        << QStringList{u"--verison"_s} << true << problem << u"unknown option --verison"_s;
+    QTest::newRow("unknown option after Qt's")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"-x"_s} << true << problem
+        << u"unknown option -x"_s;
+}
+
+// Words that are no command start the window, with the switch L as ever; a terminal is told.
+void TestRSCli::startUp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<QString>("noted"); // the word the note names; empty: no note
+    QTest::addColumn<bool>("local");
+
+    QTest::newRow("nothing") << QStringList{} << false << QString() << false;
+    QTest::newRow("L without sign") << QStringList{u"L"_s} << false << u"L"_s << false;
+    QTest::newRow("word, then /l") << QStringList{u"x"_s, u"/l"_s} << false << u"x"_s << true;
+    QTest::newRow("switch l, then a file")
+        << QStringList{u"-l"_s, u"a.nc"_s} << false << u"a.nc"_s << true;
+    QTest::newRow("a path") << QStringList{u"/home/cam/o1000.nc"_s} << false
+                            << u"/home/cam/o1000.nc"_s << false;
+    QTest::newRow("Qt's options and their values")
+        << QStringList{u"--platform"_s, u"offscreen"_s, u"-style=fusion"_s, u"-reverse"_s} << false
+        << QString() << false;
+    QTest::newRow("word after Qt's option")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"o1.nc"_s} << false << u"o1.nc"_s << false;
+    QTest::newRow("unknown option") << QStringList{u"--verison"_s} << true << QString() << false;
+    QTest::newRow("word before a command")
+        << QStringList{u"x"_s, u"send"_s} << true << QString() << false;
+    QTest::newRow("word before an option")
+        << QStringList{u"x"_s, u"--yes"_s} << true << QString() << false;
+}
+
+void TestRSCli::startUp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, commandLine);
+    QFETCH(QString, noted);
+    QFETCH(bool, local);
+
+    QCOMPARE(IsCommandLine(arguments), commandLine);
+    const QString note = StartUpNote(arguments);
+    if (noted.isEmpty()) {
+        QCOMPARE(note, QString());
+    } else {
+        QVERIFY2(note.startsWith(u"vespira: \""_s + noted + u"\" is not a command"_s),
+                 qPrintable(note));
+        QVERIFY(!note.contains(u'\n'));
+    }
+    QCOMPARE(HasLocalSwitch(arguments), local);
 }
 
 void TestRSCli::parse()
@@ -645,6 +697,9 @@ void TestRSCli::errors_data()
     QTest::newRow("unknown option")
         << QStringList{u"send"_s, u"--fast"_s, u"p.nc"_s} << QByteArray("Mill") << ExitUsage
         << u"unknown option --fast"_s;
+    // Without a command, and without a screen: a usage error all the same, no window.
+    QTest::newRow("misspelt option alone") << QStringList{u"--verison"_s} << QByteArray("Mill")
+                                           << ExitUsage << u"unknown option --verison"_s;
     QTest::newRow("port cannot be opened, send")
         << QStringList{u"send"_s, u"--port"_s, noPort, u"p.nc"_s} << QByteArray("Mill")
         << ExitFailed << noPort;

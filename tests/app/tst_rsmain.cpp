@@ -1,13 +1,17 @@
 #include "app/RSCommon.h"
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
+#include "app/RSThumb.h"
 #include "config/RSCfgmng.h"
 #include "config/RSConfig.h"
 #include "config/RSSelnam.h"
+#include "log/RSLog.h"
 #include "platform/ErrorReport.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
+#include "prefs/RSPref.h"
 #include "tests/TestFiles.h"
+#include "tests/WhenModal.h"
 #include "tests/WidgetTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "transfer/RSComLed.h"
@@ -17,6 +21,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -64,6 +70,29 @@ private:
     QTemporaryDir m_dir;
     QString m_baseName;
 };
+
+// Moves the mouse over the entry Name of the file list, or over the empty part of the list when
+// Name is empty.
+void Hover(TFMain *window, const QString &name)
+{
+    TFileListView *list = window->PnlPC->LvFileList;
+    QPoint point(10, list->viewport()->height() - 5);
+    if (!name.isEmpty()) {
+        const QModelIndexList hits = list->model()->match(
+            list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        QVERIFY(!hits.isEmpty());
+        point = list->visualRect(hits.first()).center();
+    }
+    QTest::mouseMove(list->viewport(), point);
+    QCoreApplication::processEvents();
+}
+
+// Opens the preferences from the Tools menu and lets Act answer the dialog.
+void Preferences(TFMain *window, std::function<void(TFPreference *)> act)
+{
+    WhenModal<TFPreference>(std::move(act));
+    window->ActPreference->trigger();
+}
 
 QString settingsValue(const QString &path, const QString &key)
 {
@@ -284,6 +313,65 @@ private slots:
         QCOMPARE(window->PnlMachine->CbxMachine->currentText(), QStringLiteral("Default"));
     }
 
+    // A language whose file fails to load is reported and not kept as the choice: the menu
+    // and the settings keep the language in force.
+    void damagedLanguageIsNotChosen()
+    {
+        const Installation inst;
+        inst.write(QStringLiteral("broken.lng"),
+                   {QStringLiteral("0309#&Send"), QStringLiteral("x#bad")});
+        {
+            auto window = inst.start();
+            QAction *broken = nullptr;
+            QAction *italian = nullptr;
+            for (QAction *entry : window->LanguageGroup->actions()) {
+                if (entry->text() == QStringLiteral("Broken"))
+                    broken = entry;
+                if (entry->text() == QStringLiteral("Italiano"))
+                    italian = entry;
+            }
+            QVERIFY(broken && italian);
+            broken->trigger();
+            QCOMPARE(m_errors.size(), 1);
+            QVERIFY(m_errors.first().contains(QStringLiteral("x#bad")));
+            m_errors.clear();
+            QCOMPARE(window->AppliCfg().Language, QStringLiteral("Italiano"));
+            QVERIFY(italian->isChecked());
+            QVERIFY(!broken->isChecked());
+            window->close();
+        }
+        QCOMPARE(
+            settingsValue(inst.file(QStringLiteral("vespira.ini")), QStringLiteral("Language")),
+            QStringLiteral("Italiano"));
+        // The next start shows no error.
+        auto window = inst.start();
+        QCOMPARE(m_errors, QStringList());
+    }
+
+    // Texts beyond the language files follow the chosen language: the program's own and those
+    // of Qt's standard dialogs.
+    void translationsFollowTheLanguage()
+    {
+        const Installation inst;
+        inst.write(QStringLiteral("english.lng"), {QStringLiteral("0309#&Send")});
+        auto window = inst.start();
+        const auto own = [] { return QCoreApplication::translate("TTransferWindow", "%1 left"); };
+        const auto qt = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+        QCOMPARE(own(), QStringLiteral("mancano %1"));
+        QCOMPARE(qt(), QStringLiteral("&S\u00ec"));
+        for (QAction *entry : window->LanguageGroup->actions()) {
+            if (entry->text() == QStringLiteral("English"))
+                entry->trigger();
+        }
+        QCOMPARE(own(), QStringLiteral("%1 left"));
+        QCOMPARE(qt(), QStringLiteral("&Yes"));
+        for (QAction *entry : window->LanguageGroup->actions()) {
+            if (entry->text() == QStringLiteral("Italiano"))
+                entry->trigger();
+        }
+        QCOMPARE(own(), QStringLiteral("mancano %1"));
+    }
+
     void lampsPanelFollowsInfoSignals_data()
     {
         QTest::addColumn<bool>("infoSignals");
@@ -308,17 +396,163 @@ private slots:
                  QStringLiteral("Collegato"));
     }
 
-    void offScreenWindowIsCentred()
+    // Saved bounds from the settings file: kept on the screen or, when they are not on it,
+    // replaced by the built-in size, centred. What the window shows is saved again at close.
+    void savedGeometry_data()
+    {
+        QTest::addColumn<QList<qint64>>("saved"); // left, top, right, bottom
+        QTest::addColumn<QString>("placed");      // "exact", "centred" or "clamped"
+        QTest::newRow("on the screen") << QList<qint64>{10, 20, 710, 520} << u"exact"_qs;
+        QTest::newRow("off the screen") << QList<qint64>{50000, 0, 50640, 480} << u"centred"_qs;
+        QTest::newRow("extreme values")
+            << QList<qint64>{-2147483648LL, -2147483648LL, 2147483647, 2147483647} << u"clamped"_qs;
+        QTest::newRow("100000 x 100000") << QList<qint64>{0, 0, 100000, 100000} << u"clamped"_qs;
+        QTest::newRow("partly off") << QList<qint64>{-300, -200, 340, 280} << u"clamped"_qs;
+        QTest::newRow("right before left") << QList<qint64>{500, 0, 100, 480} << u"centred"_qs;
+    }
+    void savedGeometry()
+    {
+        QFETCH(QList<qint64>, saved);
+        QFETCH(QString, placed);
+        const Installation inst;
+        const QString ini = inst.file(QStringLiteral("vespira.ini"));
+        inst.write(QStringLiteral("vespira.ini"),
+                   {QStringLiteral("[Preference]"), QStringLiteral("Window=1"),
+                    QStringLiteral("[Values]"),
+                    QStringLiteral("WindowLeft=") + QString::number(saved[0]),
+                    QStringLiteral("WindowTop=") + QString::number(saved[1]),
+                    QStringLiteral("WindowRight=") + QString::number(saved[2]),
+                    QStringLiteral("WindowBottom=") + QString::number(saved[3])});
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect shown;
+        {
+            auto window = inst.start();
+            shown = window->geometry();
+            if (placed == u"exact"_qs) {
+                QCOMPARE(shown, QRect(QPoint(int(saved[0]), int(saved[1])),
+                                      QPoint(int(saved[2]) - 1, int(saved[3]) - 1)));
+            } else if (placed == u"centred"_qs) {
+                QCOMPARE(shown.size(), QSize(640, 480));
+                QVERIFY(qAbs(shown.center().x() - area.center().x()) <= 1);
+                QVERIFY(qAbs(shown.center().y() - area.center().y()) <= 1);
+            } else {
+                // The platform may add its frame around the bounds it was given.
+                const QString bounds = u"%1,%2 %3x%4"_qs.arg(shown.x())
+                                           .arg(shown.y())
+                                           .arg(shown.width())
+                                           .arg(shown.height());
+                QVERIFY2(shown.width() <= area.width() && shown.height() <= area.height(),
+                         qPrintable(bounds));
+                QVERIFY2(area.adjusted(-8, -8, 8, 8).contains(shown), qPrintable(bounds));
+                QVERIFY(shown.width() >= qMin<qint64>(640, area.width()));
+            }
+            QVERIFY(window->close());
+        }
+        QCOMPARE(settingsValue(ini, QStringLiteral("WindowLeft")), QString::number(shown.left()));
+        QCOMPARE(settingsValue(ini, QStringLiteral("WindowRight")),
+                 QString::number(shown.left() + shown.width()));
+    }
+
+    // A machine name with a line break cannot be saved; everything else is.
+    void settingsAreSavedWithoutABrokenMachineName()
+    {
+        const Installation inst;
+        const QString ini = inst.file(QStringLiteral("vespira.ini"));
+        {
+            auto window = inst.start();
+            window->PnlPC->ActDetail->trigger();
+            window->PnlMachine->CbxMachine->setEditText(u"Mill\r1"_qs);
+            QVERIFY(window->close());
+        }
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(u"machine"_qs), qPrintable(m_errors.first()));
+        m_errors.clear();
+        QCOMPARE(settingsValue(ini, QStringLiteral("FileListDisplay")), QStringLiteral("2"));
+        QCOMPARE(settingsValue(ini, QStringLiteral("Machine")), QString());
+    }
+
+    void preferencesAppliedWhateverClosesThem_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void preferencesAppliedWhateverClosesThem()
+    {
+        QFETCH(bool, ok);
+        const Installation inst;
+        auto window = inst.start();
+        QVERIFY(!window->PnlPC->PnlInfo->isVisible());
+        QVERIFY(!window->Log()->Enabled);
+        // Not the dialog's doing, but what the settings hold when it closes: it applies too.
+        window->AppliCfg().LogFile = true;
+        Preferences(window.get(), [ok](TFPreference *d) {
+            d->ChbSignals->setChecked(true);
+            d->ChbLogData->setChecked(true);
+            QTest::mouseClick(ok ? d->BtnOk : d->BtnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(window->AppliCfg().InfoSignals, ok);
+        QCOMPARE(window->PnlPC->PnlInfo->isVisible(), ok);
+        QVERIFY(window->Log()->Enabled);
+        QCOMPARE(window->Log()->LogItems,
+                 ok ? TRSLog::TLogItems(TRSLog::itlData) : TRSLog::TLogItems());
+    }
+
+    void thumbnailFollowsTheMouse()
     {
         const Installation inst;
         inst.write(QStringLiteral("vespira.ini"),
-                   {QStringLiteral("[Preference]"), QStringLiteral("Window=1"),
-                    QStringLiteral("[Values]"), QStringLiteral("WindowLeft=50000"),
-                    QStringLiteral("WindowTop=0"), QStringLiteral("WindowRight=50640"),
-                    QStringLiteral("WindowBottom=480")});
+                   {QStringLiteral("[Preference]"), QStringLiteral("Thumbnails=1")});
+        // The default machine works in the program folder.
+        inst.write(QStringLiteral("PROG.NC"), {QStringLiteral("%")});
+        inst.write(QStringLiteral("O1.NC"), {QStringLiteral("%")});
+        QImage picture(600, 400, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "png");
+        writeBytes(inst.file(QStringLiteral("prog.PNG")), png);
+
         auto window = inst.start();
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 1);
+        window->PnlPC->ActReadDir->trigger();
+        TFThumb *thumb = window->FThumb;
+        QVERIFY(!thumb->isVisible());
+
+        Hover(window.get(), QStringLiteral("PROG.NC"));
+        QTRY_VERIFY(thumb->isVisible());
+        QCOMPARE(thumb->windowTitle(), QStringLiteral("prog.PNG"));
+        QCOMPARE(thumb->ImgThumb->size(), QSize(300, 200));
+        // Over the machine panel, level with the top of the file list.
+        const QRect frame = window->frameGeometry();
+        QCOMPARE(thumb->frameGeometry().topLeft(),
+                 QPoint(frame.left() + window->PnlMachine->mapTo(window.get(), QPoint()).x() + 10,
+                        frame.top() + window->PnlPC->LvFileList->y() + 50));
+
+        Hover(window.get(), QStringLiteral("O1.NC"));
+        QTRY_VERIFY(!thumb->isVisible());
+        Hover(window.get(), QStringLiteral("prog.PNG"));
+        QTRY_VERIFY(thumb->isVisible());
+        Hover(window.get(), QString());
+        QTRY_VERIFY(!thumb->isVisible());
+
+        // A narrower box set in the preferences shows at the next move.
+        Preferences(window.get(), [](TFPreference *d) {
+            d->EdtThumbWidth->setText(QStringLiteral("150"));
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        Hover(window.get(), QStringLiteral("PROG.NC"));
+        QTRY_VERIFY(thumb->isVisible());
+        QCOMPARE(thumb->ImgThumb->size(), QSize(150, 100));
+
+        // Switched off, the preview stays until the mouse moves over the list again.
+        Preferences(window.get(), [](TFPreference *d) {
+            d->CbxDisplayThumb->setChecked(false);
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        QVERIFY(thumb->isVisible());
+        Hover(window.get(), QStringLiteral("prog.PNG"));
+        QTRY_VERIFY(!thumb->isVisible());
     }
 
     // The configuration command: the edit copy reaches the current machine only after OK on

@@ -251,6 +251,26 @@ void TestRSPCPanel::columns()
     m_panel->GoToFolder(Folder());
     QCOMPARE(header->sectionSize(0), 150);
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"Size"_qs);
+    QCOMPARE(header->sectionSize(1), 65);
+    QCOMPARE(header->sectionSize(2), 120);
+
+    // The size and date columns grow to show their widest text whole.
+    {
+        QFile big(Folder() + u"big.nc"_qs);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(120148000000)); // sparse: takes no room
+    }
+    m_panel->GoToFolder(Folder());
+    const QFontMetrics metrics = m_panel->LvFileList->fontMetrics();
+    const QModelIndex entry = IndexOf(u"big.nc"_qs);
+    const QString size = entry.siblingAtColumn(1).data().toString();
+    const QString date = entry.siblingAtColumn(2).data().toString();
+    QCOMPARE(size, u"120148000000 "_qs);
+    QVERIFY2(header->sectionSize(1) >= metrics.horizontalAdvance(size) + 6,
+             qPrintable(QString::number(header->sectionSize(1))));
+    QVERIFY2(header->sectionSize(2) >= metrics.horizontalAdvance(date) + 6,
+             qPrintable(QString::number(header->sectionSize(2))));
+    QCOMPARE(header->sectionSize(0), 150);
 }
 
 // Hidden files are listed, "." and ".." never; a folder has no size, an empty file "0 ".

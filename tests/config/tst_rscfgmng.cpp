@@ -1,6 +1,7 @@
 #include "app/RSCommon.h"
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
+#include "platform/FileError.h"
 #include "platform/TextFile.h"
 #include "tests/TestFiles.h"
 
@@ -101,6 +102,27 @@ TCfgSerial marked()
     return c;
 }
 
+// What a block without its 4# or 5# line loads for that line: the defaults.
+void defaultsOfMissingLines(TCfgSerial &c, bool has4, bool has5)
+{
+    TCfgSerial d;
+    d.SetDefaults();
+    if (!has4) {
+        c.MessageBefore = d.MessageBefore;
+        c.StartNullChar = d.StartNullChar;
+        c.EndNullChar = d.EndNullChar;
+        c.SendRemoveLines = d.SendRemoveLines;
+        c.SendFindStartEnd = d.SendFindStartEnd;
+        c.SendWaitSignal = d.SendWaitSignal;
+        c.StayOpen = d.StayOpen;
+    }
+    if (!has5) {
+        c.ReceiveRemoveLines = d.ReceiveRemoveLines;
+        c.ReceiveFindStartEnd = d.ReceiveFindStartEnd;
+        c.ReceiveWaitSignal = d.ReceiveWaitSignal;
+    }
+}
+
 } // namespace
 
 class TestRSCfgmng : public QObject
@@ -171,7 +193,7 @@ private slots:
             change(c);
             return c;
         };
-        QTest::newRow("empty block sets only the name")
+        QTest::newRow("empty block: the name, and the defaults of 4# and 5#")
             << QByteArray() << with([](TCfgSerial &) {});
         QTest::newRow("all fields") << QByteArray("2#/,2,0,255,13\r\n3#/dev/ttyUSB0,256000,2,5,"
                                                   "1.5,1\r\n4#1,a,b,c,1,1,1\r\n5#d,1,1\r\n")
@@ -317,6 +339,16 @@ private slots:
         QFETCH(TCfgSerial, expected);
         if (expected.WorkingDir == QLatin1String("@program"))
             expected.WorkingDir = m_program;
+        const qsizetype next = block.indexOf("1#Next");
+        const QByteArray own = next < 0 ? block : block.first(next);
+        const auto hasLine = [&own](const char *key) {
+            for (const QByteArray &line : own.split('\n')) {
+                if (line.trimmed().startsWith(key))
+                    return true;
+            }
+            return false;
+        };
+        defaultsOfMissingLines(expected, hasLine("4#"), hasLine("5#"));
         writeBytes(m_store, "{ header }\r\n1#Before\r\n3#COM8\r\n1#M\r\n" + block);
         TCfgSerial cfg = marked();
         cfg.LoadConfig(m_store, u"M"_qs);
@@ -351,6 +383,7 @@ private slots:
             expected.DataBits = u"8"_qs;
             expected.StopBits = u"1"_qs;
             expected.FlowControl = 0;
+            defaultsOfMissingLines(expected, false, false);
         }
         QCOMPARE(dump(cfg), dump(expected));
     }
@@ -719,6 +752,97 @@ private slots:
         QCOMPARE(cfg.ComPort, u"ttyS2"_qs);
         writeBytes(file, "{ Version 1.0 }\r\nx#Bad\r\n");
         QVERIFY_THROWS_EXCEPTION(Error, cfg.ImportConfig(file));
+    }
+
+    // Stores that are damaged or no files at all: each operation fails with a short message
+    // that names the file, and no store or backup changes.
+    void badStores_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("huge line with a key that is no number")
+            << u"huge"_qs << QString(77, u'x') + u"...\" is not a valid integer"_qs;
+        QTest::newRow("FIFO") << u"fifo"_qs << u"a FIFO, not a regular file"_qs;
+        QTest::newRow("device") << u"device"_qs << u"a character device, not a regular file"_qs;
+    }
+    void badStores()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        writeBytes(ConfigBackupFile(), "previous backup\r\n");
+        if (kind == u"huge"_qs)
+            writeBytes(m_store, "1#A\r\n" + QByteArray(2'000'000, 'x') + "#1\r\n");
+        else if (kind == u"fifo"_qs)
+            QVERIFY(makeFifo(m_store));
+        else
+            QVERIFY(QFile::link(u"/dev/zero"_qs, m_store));
+        TCfgSerial cfg = marked();
+        QStringList names;
+        const std::function<void()> operations[] = {
+            [&] { cfg.LoadConfig(m_store, u"A"_qs); },
+            [&] { ReadConfigNames(m_store, names); },
+            [&] { cfg.SaveConfig(m_store, u"A"_qs); },
+            [&] { cfg.DeleteConfig(m_store, u"A"_qs); },
+        };
+        for (const auto &operation : operations) {
+            try {
+                operation();
+                QFAIL("no error raised");
+            } catch (const Error &e) {
+                QVERIFY2(e.message().contains(m_store), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+                QVERIFY2(e.message().size() < 400, qPrintable(e.message().left(400)));
+            }
+        }
+        // A store that could not be read is not backed up.
+        if (kind != u"huge"_qs)
+            QCOMPARE(readBytes(ConfigBackupFile()), QByteArray("previous backup\r\n"));
+        QFile::remove(m_store);
+    }
+
+    // The issue of a block without its 4# and 5# lines, loaded into a fresh record: the
+    // counts must be numbers that a transfer can use.
+    void blockWithoutSendAndReceiveLines()
+    {
+        writeBytes(m_store, "1#A\r\n2#/,0,,,\r\n3#COM2,9600,0,8,1,0\r\n1#B\r\n4#1,5,5,5,1,1,1\r\n");
+        TCfgSerial cfg;
+        cfg.LoadConfig(m_store, u"A"_qs);
+        QCOMPARE(cfg.StartNullChar, u"0"_qs);
+        QCOMPARE(cfg.EndNullChar, u"0"_qs);
+        QCOMPARE(cfg.SendRemoveLines, u"0"_qs);
+        QCOMPARE(cfg.ReceiveRemoveLines, u"0"_qs);
+        QVERIFY(!cfg.MessageBefore && !cfg.StayOpen && !cfg.ReceiveWaitSignal);
+        QCOMPARE(cfg.ComPort, u"COM2"_qs);
+    }
+
+    // A name with a bare CR inside its line cannot be chosen or saved in the settings.
+    void namesWithLineBreaksAreNotOffered()
+    {
+        writeBytes(m_store, "1#Mill\r1\r\n3#COM2\r\n1#Lathe\r\n");
+        QStringList names;
+        ReadConfigNames(m_store, names);
+        QCOMPARE(names, QStringList{u"Lathe"_qs});
+    }
+
+    // A disk that fills up while the backup is written keeps the previous backup and the
+    // store, and the message names the cause.
+    void fullDiskKeepsTheBackup()
+    {
+        QByteArray store = "1#A\r\n3#COM2\r\n";
+        while (store.size() < 20000)
+            store += "{ a comment line that makes the store larger than the disk }\r\n";
+        writeBytes(m_store, store);
+        writeBytes(ConfigBackupFile(), "previous backup\r\n");
+        try {
+            const TFileSizeLimit full(8192);
+            lathe().SaveConfig(m_store, u"A"_qs);
+            QFAIL("no error raised");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(SystemErrorText(EFBIG)), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(ConfigBackupFile()), qPrintable(e.message()));
+        }
+        QCOMPARE(readBytes(ConfigBackupFile()), QByteArray("previous backup\r\n"));
+        QCOMPARE(readBytes(m_store), store);
     }
 };
 

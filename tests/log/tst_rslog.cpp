@@ -213,6 +213,85 @@ private slots:
         QCOMPARE(readAll(file), expected);
     }
 
+    // Past the threshold the pending lines wait in a spill file beside the log file, which
+    // stays as Reset left it until Save; the saved bytes are those of a log without spill.
+    void spill_data()
+    {
+        QTest::addColumn<qsizetype>("threshold");
+        QTest::newRow("every line") << qsizetype(1);
+        QTest::newRow("a few lines") << qsizetype(100);
+        QTest::newRow("odd block") << qsizetype(4097);
+    }
+    void spill()
+    {
+        QFETCH(qsizetype, threshold);
+        const auto transfer = [](TRSLog &log, int bytes) {
+            log.Write(0, 0, QString(43, u'-'), TRSLog::wkText);
+            log.Write(0, 0, QStringLiteral("General: Perché, /home/cnc/, 37, 37, 18"),
+                      TRSLog::wkText);
+            log.Write(1, 0, QStringLiteral("Connected"), TRSLog::wkStatus);
+            for (int i = 0; i < bytes; ++i) {
+                log.Write(quint32(i * 7), quint8(i), QString(),
+                          i % 3 ? TRSLog::wkTxData : TRSLog::wkTxCode);
+                if (i % 1000 == 999)
+                    log.Write(quint32(i), 0, QStringLiteral("Received XOFF"), TRSLog::wkStatus);
+            }
+            log.Write(0, 0, QString(43, u'-'), TRSLog::wkText);
+        };
+        const QString plainFile = path(QStringLiteral("plain.log"));
+        const QString spillFile = path(QStringLiteral("spilled.log"));
+        TRSLog plain;
+        plain.Filename = plainFile;
+        plain.LogItems = kAll;
+        QVERIFY(plain.Reset());
+        TRSLog spilled;
+        spilled.Filename = spillFile;
+        spilled.LogItems = kAll;
+        spilled.SpillThreshold = threshold;
+        QSignalSpy beeps(&spilled, &TRSLog::Beep);
+        QVERIFY(spilled.Reset());
+
+        for (const int bytes : {5000, 400}) {
+            transfer(plain, bytes);
+            QVERIFY(plain.Save());
+            const QByteArray before = readAll(spillFile);
+            transfer(spilled, bytes);
+            QCOMPARE(readAll(spillFile), before);
+            QVERIFY(QFile::exists(spillFile + QStringLiteral(".spill")));
+            QVERIFY(spilled.Save());
+            QVERIFY(!QFile::exists(spillFile + QStringLiteral(".spill")));
+            QCOMPARE(readAll(spillFile), readAll(plainFile));
+        }
+        QCOMPARE(beeps.count(), 0);
+
+        // Reset drops the spilled lines with the others.
+        transfer(spilled, 1000);
+        QVERIFY(QFile::exists(spillFile + QStringLiteral(".spill")));
+        QVERIFY(spilled.Reset());
+        QVERIFY(!QFile::exists(spillFile + QStringLiteral(".spill")));
+        QVERIFY(spilled.Save());
+        QCOMPARE(readAll(spillFile), kHeader);
+    }
+
+    // A spill file that cannot be written fails as a Save does: a beep, the pending lines
+    // are lost, and the log goes on collecting.
+    void spillFailure()
+    {
+        const QString file = path(QStringLiteral("nospill.log"));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("nospill.log.spill")));
+        TRSLog log;
+        log.Filename = file;
+        log.SpillThreshold = 10;
+        QSignalSpy beeps(&log, &TRSLog::Beep);
+        QVERIFY(log.Reset());
+        log.Write(0, 0, QStringLiteral("lost line"), TRSLog::wkText);
+        QCOMPARE(beeps.count(), 1);
+        log.Write(0, 0, QStringLiteral("kept"), TRSLog::wkText);
+        QVERIFY(log.Save());
+        QCOMPARE(readAll(file), kHeader + "kept\r\n");
+        QCOMPARE(beeps.count(), 1);
+    }
+
     void resetStartsAnew()
     {
         const QString file = path(QStringLiteral("reset.log"));

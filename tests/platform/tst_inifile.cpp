@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -249,6 +251,57 @@ private slots:
         // A line break would add lines of its own to the file.
         QVERIFY_THROWS_EXCEPTION(Error, greek.writeString(u"A"_qs, u"k"_qs, u"x\r\n[B]"_qs));
         QVERIFY_THROWS_EXCEPTION(Error, greek.writeString(u"A"_qs, u"k=x"_qs, u"y"_qs));
+    }
+
+    void byteOrderMarkIsSkipped()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("bom.ini"));
+        writeBytes(path, "\xEF\xBB\xBF[Preference]\r\nWindow=1\r\n");
+        IniFile ini(path);
+        QVERIFY(ini.readBool(u"Preference"_qs, u"Window"_qs, false));
+        ini.writeBool(u"Preference"_qs, u"Window"_qs, false);
+        ini.updateFile();
+        QCOMPARE(readBytes(path), QByteArray("[Preference]\r\nWindow=0\r\n"));
+    }
+
+    // A folder that takes no new file, holding a settings file that may be written.
+    void readOnlyFolderIsWrittenInPlace()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"ro"_qs);
+        const QString path = folder + u"/s.ini"_qs;
+        QVERIFY(QDir().mkdir(folder));
+        writeBytes(path, "[A]\r\nk=old\r\n");
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadOther | QFile::WriteOther));
+        IniFile ini(path);
+        ini.writeString(u"A"_qs, u"k"_qs, u"new"_qs);
+        QString failure;
+        {
+            // The folder's permissions do not bind root: the write runs as another user.
+            const bool root = ::geteuid() == 0;
+            if (root) {
+                QCOMPARE(::setegid(65534), 0);
+                QCOMPARE(::seteuid(65534), 0);
+            }
+            try {
+                ini.updateFile();
+            } catch (const Error &e) {
+                failure = e.message();
+            }
+            if (root) {
+                QCOMPARE(::seteuid(0), 0);
+                QCOMPARE(::setegid(0), 0);
+            }
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(failure, QString());
+        QCOMPARE(readBytes(path), QByteArray("[A]\r\nk=new\r\n"));
     }
 };
 

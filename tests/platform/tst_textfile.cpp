@@ -1,6 +1,9 @@
 #include "platform/Error.h"
+#include "platform/FileError.h"
 #include "platform/TextFile.h"
+#include "tests/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +85,94 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(
             Error, TextFile::writeLines(dir.filePath(QStringLiteral("no/such/dir/f")), {}));
+    }
+
+    // Data files that are no regular files are refused at once, for reading and writing, and
+    // the message says what they are; a link to a regular file is as good as the file.
+    void onlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind"); // what the path is made
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << u"fifo"_qs << u"a FIFO"_qs;
+        QTest::newRow("device") << u"device"_qs << u"a character device"_qs;
+        QTest::newRow("folder") << u"folder"_qs << u"a folder"_qs;
+        QTest::newRow("link to a FIFO") << u"link to fifo"_qs << u"a FIFO"_qs;
+        QTest::newRow("link to a file") << u"link to file"_qs << QString();
+    }
+    void onlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"data.ini"_qs);
+        const QString fifo = dir.filePath(u"fifo"_qs);
+        const QString file = dir.filePath(u"file"_qs);
+        QVERIFY(makeFifo(fifo));
+        writeBytes(file, "a\r\n");
+        if (kind == u"fifo"_qs)
+            QVERIFY(makeFifo(path));
+        else if (kind == u"device"_qs)
+            QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+        else if (kind == u"folder"_qs)
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link(kind == u"link to fifo"_qs ? fifo : file, path));
+
+        if (reason.isEmpty()) {
+            QCOMPARE(TextFile::readLines(path), QStringList{u"a"_qs});
+            TextFile::writeLines(path, {u"b"_qs});
+            QCOMPARE(readBytes(file), QByteArray("b\r\n"));
+            QVERIFY(QFileInfo(path).isSymLink());
+            return;
+        }
+        const auto refused = [&](auto operation) {
+            try {
+                operation();
+                QFAIL("the file was used");
+            } catch (const Error &e) {
+                QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            }
+        };
+        refused([&] { TextFile::readLines(path); });
+        refused([&] { TextFile::writeLines(path, {u"x"_qs}, TextFile::Replace::InPlaceIfNeeded); });
+        QFile log(path);
+        QString why;
+        QVERIFY(!TextFile::openRegular(log, QIODevice::WriteOnly | QIODevice::Append, why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+    }
+
+    // A disk that fills up is named as such, and the file keeps its previous content.
+    void fullDiskIsNamed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"f.crs"_qs);
+        writeBytes(path, "old\r\n");
+        const QStringList lines(1000, u"a line of the new content"_qs);
+        try {
+            const TFileSizeLimit full(4096);
+            TextFile::writeLines(path, lines);
+            QFAIL("the write succeeded");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(SystemErrorText(EFBIG)), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(u"Unknown error"_qs), qPrintable(e.message()));
+        }
+        QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+    }
+
+    void excerptOfALongLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << u"1#Fresa"_qs << u"1#Fresa"_qs;
+        QTest::newRow("80 characters") << QString(80, u'x') << QString(80, u'x');
+        QTest::newRow("huge") << QString(1000000, u'x') << QString(77, u'x') + u"..."_qs;
+    }
+    void excerptOfALongLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TextFile::excerpt(text), expected);
     }
 };
 

@@ -5,10 +5,12 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -116,6 +118,25 @@ private:
     bool m_open = false;
 };
 
+// An engine on the model of a real port, with the port open.
+struct TModelRig {
+    TModelRig(const QString &speed, std::uint8_t flowControl)
+        : cfg(WithSpeed(Config(u"model"_s, flowControl), speed)), line(new TPortModel),
+          engine(&cfg, line)
+    {
+        engine.SetupComPort();
+        engine.OpenComPort();
+    }
+    static TCfgSerial WithSpeed(TCfgSerial c, const QString &speed)
+    {
+        c.Speed = speed;
+        return c;
+    }
+    TCfgSerial cfg;
+    TPortModel *line; // owned by the engine
+    TTestSerialCom engine;
+};
+
 // Collects the status codes an engine raises.
 struct Statuses {
     explicit Statuses(TMySerialCom &engine)
@@ -150,6 +171,7 @@ private slots:
     void newPortNameReopens();
     void openErrors_data();
     void openErrors();
+    void portInUse_data();
     void portInUse();
     void permissionDenied();
     void sendByteExact_data();
@@ -171,6 +193,14 @@ private slots:
     void closeWithHeldOutput();
     void closeWaitsForDriverQueue_data();
     void closeWaitsForDriverQueue();
+    void outputLimit_data();
+    void outputLimit();
+    void realPortKeepsQueueShort_data();
+    void realPortKeepsQueueShort();
+    void realPortXoffBound_data();
+    void realPortXoffBound();
+    void staleXoffBeforeRequest_data();
+    void staleXoffBeforeRequest();
 };
 
 void TstRsTrans::setupComPort_data()
@@ -326,24 +356,47 @@ void TstRsTrans::openErrors()
     QVERIFY(!engine.ComPort()->IsOpen());
 }
 
+void TstRsTrans::portInUse_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("same path") << false;
+    // Another name for the same device; the refusal must not hang on the user running the test.
+    QTest::newRow("symlink") << true;
+}
+
 void TstRsTrans::portInUse()
 {
+    QFETCH(bool, throughLink);
     TServedCnc cnc(Plain());
+    QTemporaryDir dir;
+    const QString link = dir.filePath(u"cnc"_s);
+    QVERIFY(QFile::link(cnc.Path(), link));
     TCfgSerial cfg = Config(cnc.Path());
+    TCfgSerial other = Config(throughLink ? link : cnc.Path());
     TTestSerialCom first(&cfg);
-    TTestSerialCom second(&cfg);
+    TTestSerialCom second(&other);
     first.SetupComPort();
     second.SetupComPort();
+    // Output of the first port that the line has not taken yet: a second open must neither
+    // discard it nor change the line. (Held before the first open, which makes the device
+    // exclusive for other users.)
+    THeldOutput hold(cnc.Path());
+    QVERIFY(hold.IsValid());
     QVERIFY(first.OpenComPort());
+    for (const char c : QByteArray("kept"))
+        first.ComPort()->WriteByte(std::uint8_t(c));
     try {
         second.OpenComPort();
         QFAIL("the port opened twice");
     } catch (const Error &e) {
         QVERIFY2(e.message().contains(u"already in use"_s), qPrintable(e.message()));
     }
-    // The first keeps its line.
+    QVERIFY(!second.ComPort()->IsOpen());
+    hold.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("kept"), Long);
     first.SendByte('k', false);
-    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("k"), Long);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("keptk"), Long);
+    hold.Close();
     first.CloseComPort();
     QVERIFY(second.OpenComPort());
 }
@@ -497,8 +550,9 @@ void TstRsTrans::softwareFlowAgainstSmallBuffer()
     options.Baud = baud;
     // The headroom above the XOFF mark takes what the pseudo-terminal still delivers after
     // it: the kernel hands written bytes on later, so a CNC thread that wakes late sees a
-    // burst (on a serial port, tcdrain keeps this to the byte on the wire).
-    options.BufferSize = 1024;
+    // burst (on a serial port the engine keeps this to a few bytes, see OutputLimit). Unpaced,
+    // the engine writes a byte every few microseconds until the XOFF reaches it.
+    options.BufferSize = baud > 0 ? 1024 : 4096;
     options.HighWater = 256;
     options.LowWater = 64;
     // The CNC works at half the line, and never faster than a loaded machine surely sends, so
@@ -854,6 +908,175 @@ void TstRsTrans::closeWaitsForDriverQueue()
     engine.SetStopped(true);
     engine.CloseComPort();
     QCOMPARE(line->calls, (QStringList{u"purge"_s, u"close"_s}));
+}
+
+void TstRsTrans::outputLimit_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("withoutXonXoff");
+    // With XON/XOFF at least 3 bytes, else one fewer than 2 ms of line carry; without it,
+    // 50 ms of line.
+    const auto row = [](const char *name, TBaudRate rate, int limit, int without) {
+        QTest::newRow(name) << int(rate) << int(dbEight) << int(prNone) << int(sbOneStopBit)
+                            << limit << without;
+    };
+    row("110", br110, 3, 3);
+    row("9600", br9600, 3, 48);
+    row("19200", br19200, 3, 96);
+    row("38400", br38400, 6, 192);
+    row("115200", br115200, 22, 576);
+    row("256000", br256000, 50, 1280);
+    // 7E2 is 11 bits a character: 20.9 characters in 2 ms.
+    QTest::newRow("115200 7E2") << int(br115200) << int(dbSeven) << int(prEven)
+                                << int(sbTwoStopBits) << 19 << 523;
+}
+
+void TstRsTrans::outputLimit()
+{
+    QFETCH(int, rate);
+    QFETCH(int, dataBits);
+    QFETCH(int, parity);
+    QFETCH(int, stopBits);
+    TComSettings s;
+    s.BaudRate = TBaudRate(rate);
+    s.DataBits = TDataBits(dataBits);
+    s.Parity = TParityBits(parity);
+    s.StopBits = TStopBits(stopBits);
+    QTEST(int(OutputLimit(s, true)), "limit");
+    QTEST(int(OutputLimit(s, false)), "withoutXonXoff");
+}
+
+void TstRsTrans::realPortKeepsQueueShort_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("flowControl");
+    QTest::newRow("9600") << u"9600"_s << 0;
+    QTest::newRow("9600, XON/XOFF") << u"9600"_s << 2;
+    QTest::newRow("38400, XON/XOFF") << u"38400"_s << 2;
+    QTest::newRow("115200") << u"115200"_s << 0;
+    QTest::newRow("115200, hardware") << u"115200"_s << 1;
+}
+
+// A port whose drain sleeps in clock ticks: a send that drained after every byte would crawl
+// at 250 bytes per second. The engine never drains, and never lets more than its limit wait.
+void TstRsTrans::realPortKeepsQueueShort()
+{
+    QFETCH(QString, speed);
+    QFETCH(int, flowControl);
+    TModelRig rig(speed, std::uint8_t(flowControl));
+    TPortModel *line = rig.line;
+    TTestSerialCom &engine = rig.engine;
+    QVERIFY(line->IsOpen());
+
+    const QByteArray data = AllBytes() + Pattern(speed == "9600"_L1 ? 44 : 744);
+    for (const char c : data)
+        engine.SendByte(std::uint8_t(c), false);
+    QVERIFY(line->OutputQueued() > 0); // still on its way: the bytes were not drained
+    engine.CloseComPort();
+    QCOMPARE(line->OutputQueued(), 0); // the close waited for the tail
+    QCOMPARE(line->SentBytes(), data);
+    QCOMPARE(line->Drains(), 0);
+    QVERIFY2(line->MostQueued() <= OutputLimit(line->Settings(), flowControl == 2),
+             qPrintable(QString::number(line->MostQueued())));
+    QVERIFY(line->MostQueued() >= 2); // and the line was kept fed ahead
+}
+
+void TstRsTrans::realPortXoffBound_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("bound"); // the most bytes that may follow the XOFF
+    QTest::newRow("9600") << u"9600"_s << 10;
+    QTest::newRow("19200") << u"19200"_s << 10;
+    QTest::newRow("115200: 2 ms of line") << u"115200"_s << 23;
+}
+
+void TstRsTrans::realPortXoffBound()
+{
+    QFETCH(QString, speed);
+    QFETCH(int, bound);
+    TModelRig rig(speed, 2);
+    TPortModel *line = rig.line;
+    TTestSerialCom &engine = rig.engine;
+    Statuses status(engine);
+    const qint64 limit = OutputLimit(line->Settings(), true);
+    QVERIFY(limit + 1 <= bound);
+
+    // The CNC stops the line three times while the engine keeps it full.
+    const QByteArray data = Pattern(speed == "9600"_L1 ? 400 : 2000);
+    QList<double> xon;
+    QObject timers;
+    for (int i = 0; i < 3; ++i) {
+        QTimer::singleShot(60 + 120 * i, &timers, [&] { line->Receive("\x13"); });
+        QTimer::singleShot(120 + 120 * i, &timers, [&] {
+            xon.append(TPortModel::Now());
+            line->Receive("\x11");
+        });
+    }
+    for (const char c : data)
+        engine.SendByte(std::uint8_t(c), false);
+    QTRY_COMPARE_WITH_TIMEOUT(xon.size(), 3, Long);
+    engine.CloseComPort();
+
+    QCOMPARE(line->SentBytes(), data);
+    QCOMPARE(status.Count(scXoffReceived), 3);
+    QCOMPARE(status.Count(scXonReceived), 3);
+    const std::vector<double> &xoff = line->XoffTimes();
+    QCOMPARE(int(xoff.size()), 3);
+    for (int i = 0; i < 3; ++i) {
+        const qint64 after = line->SentAfter(xoff[std::size_t(i)], xon.at(i));
+        QVERIFY2(after <= limit + 1, qPrintable(QString::number(after)));
+        // The XOFF came while the line was busy, not after the end of the data.
+        QVERIFY(line->SentAfter(xon.at(i), 1e300) > 0);
+    }
+}
+
+void TstRsTrans::staleXoffBeforeRequest_data()
+{
+    QTest::addColumn<bool>("afterSend"); // else after a receive
+    QTest::newRow("a send cancelled under the CNC's XOFF") << true;
+    QTest::newRow("a receive ended after the engine's XOFF") << false;
+}
+
+// An XOFF left in force by the last transfer once held the XOFF that goes before request code
+// 17: the request waited for an XON that no CNC sends, and 17 never left.
+void TstRsTrans::staleXoffBeforeRequest()
+{
+    QFETCH(bool, afterSend);
+    TModelRig rig(u"9600"_s, 2); // request code 17
+    TPortModel *line = rig.line;
+    TTestSerialCom &engine = rig.engine;
+    QObject timers;
+    if (afterSend) {
+        line->Receive("\x13");
+        QVERIFY(engine.Xoff());
+        QTimer::singleShot(50, &timers, [&] { engine.SetStopped(true); });
+        engine.SendByte('a', false); // held until Cancel
+    } else {
+        engine.SetReceiving(true);
+        line->Receive(Pattern(2049));
+        engine.SetReceiving(false);
+        QCOMPARE(line->SentBytes(), QByteArray("\x13"));
+    }
+    QVERIFY(engine.Xoff());
+    engine.CloseComPort();
+
+    // The next receive: the port opens again and the request goes out whole.
+    engine.SetStopped(false);
+    line->ClearRecord();
+    QVERIFY(engine.OpenComPort());
+    bool hung = false;
+    QTimer::singleShot(3000, &timers, [&] {
+        hung = true;
+        engine.SetStopped(true);
+    });
+    engine.AskForData();
+    QVERIFY(!hung);
+    QVERIFY(!engine.Stopped());
+    QVERIFY(line->SentBytes().endsWith("\x13\x11"));
 }
 
 QTEST_GUILESS_MAIN(TstRsTrans)

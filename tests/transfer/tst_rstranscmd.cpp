@@ -406,6 +406,8 @@ private slots:
     void deviceVanishesDuringReceive();
     void logOfASend();
     void progress();
+    void receiveRateFromTheFirstByte();
+    void rateMeter();
 };
 
 void TstRsTransCmd::initTestCase()
@@ -1144,13 +1146,85 @@ void TstRsTransCmd::progress()
     QCOMPARE(seen.size(), 400);
     QVERIFY(seen.first().Active);
     QCOMPARE(seen.first().Total, 400);
-    // The position in the file runs ahead of the line by at most one read buffer.
-    QVERIFY(seen.at(150).Done >= 150);
-    QCOMPARE(seen.at(350).Done, 400);
+    // The bytes counted are those that have gone to the line, never more: the share follows the
+    // counter, not the reading of the file.
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        QVERIFY2(seen.at(i).Done <= i + 1, qPrintable(QString::number(i)));
+    QVERIFY(seen.at(150).Done >= 140);
+    QCOMPARE(seen.at(350).Done, 351);
     QVERIFY(seen.at(150).Percent() > 30);
+    QVERIFY(seen.at(150).Percent() <= 38);
     QVERIFY(seen.at(250).MsLeft() > 0);
     QVERIFY(seen.at(300).Rate() > 0);
     QVERIFY(!rig.session.Progress().Active);
+}
+
+// A receive's rate runs from the first byte of the CNC, however long the operator took to
+// start the punch.
+void TstRsTransCmd::receiveRateFromTheFirstByte()
+{
+    QTemporaryDir punchDir;
+    const QString punchFile = punchDir.filePath(u"punch"_s);
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(600, 'p'));
+    }
+    TVcncOptions options = Puncher(punchFile, -1);
+    options.StartDelayMs = 1500;
+    options.Baud = 9600;
+    Rig rig(options);
+    TTransferProgress atByte;
+    quint32 sessionMs = 0;
+    QObject::connect(&rig.engine, &TMySerialCom::OnProcessRxValue, &rig.engine,
+                     [&, seen = 0](int) mutable {
+                         if (++seen == 500) {
+                             atByte = rig.session.Progress();
+                             sessionMs = rig.session.ElapsedMs();
+                             rig.session.Cancel();
+                         }
+                     });
+    rig.session.Receive(rig.Path(u"r.txt"_s));
+    QVERIFY(sessionMs >= 1500);
+    // 500 bytes at 960 bytes/s: about half a second of line.
+    QVERIFY2(atByte.ElapsedMs < 1200, qPrintable(QString::number(atByte.ElapsedMs)));
+    QVERIFY2(atByte.Rate() > 600 && atByte.Rate() < 1400,
+             qPrintable(QString::number(atByte.Rate())));
+}
+
+// The rate of the last seconds: unknown for the first second, steady within a pace, and at a
+// new pace within the window.
+void TstRsTransCmd::rateMeter()
+{
+    TRateMeter meter;
+    qint64 done = 0;
+    quint32 ms = 0;
+    const auto run = [&](int seconds, int bytesPerSecond) {
+        double rate = -1;
+        for (int step = 0; step < seconds * 10; ++step) {
+            ms += 100;
+            done += bytesPerSecond / 10;
+            rate = meter.Sample(ms, done);
+        }
+        return rate;
+    };
+    QCOMPARE(meter.Sample(0, 0), -1.0);
+    ms += 500;
+    QCOMPARE(meter.Sample(ms, 0), -1.0);
+    QCOMPARE(run(10, 1000), 1000.0);
+    // Half the pace: after the window the figure is the new pace, not the average.
+    QCOMPARE(run(int(TRateMeter::WindowMs / 1000) + 1, 500), 500.0);
+    // A new command starts the clock anew.
+    QCOMPARE(meter.Sample(100, 10), -1.0);
+    TTransferProgress p;
+    p.Kind = TTransferFrontEnd::TKind::Send;
+    p.Total = 10000;
+    p.Done = 5000;
+    p.ElapsedMs = 1000;
+    p.RecentRate = 1000;
+    QCOMPARE(p.MsLeft(), 5000);
+    p.RecentRate = -1;
+    QCOMPARE(p.MsLeft(), 1000);
 }
 
 QTEST_GUILESS_MAIN(TstRsTransCmd)

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -264,6 +265,7 @@ private slots:
     void followupTrimmedBeforeATransfer();
     void failureLeavesTheTransferState();
     void closingTheWindowDuringASend();
+    void panelDuringATransfer();
 };
 
 void TstRsTransWindow::initTestCase()
@@ -598,13 +600,18 @@ void TstRsTransWindow::failureLeavesTheTransferState()
     rig.Select({u"A.nc"_s});
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     QCOMPARE(rig.reports.size(), 1);
-    QVERIFY(rig.reports.first().contains(u"does not exist"_s));
+    // The port's error speaks the window's language.
+    QVERIFY2(rig.reports.first().startsWith(
+                 u"La porta seriale \"/dev/vespira-no-such-port\" non esiste"_s),
+             qPrintable(rig.reports.first()));
     QCOMPARE(TState::Of(*rig.window), Idle);
     QVERIFY(rig.Followup().isEmpty());
     // The file was not sent, so it stays selected.
     QCOMPARE(rig.window->PnlPC->SelectedFileNames(), QStringList{u"A.nc"_s});
 }
 
+// Closing during a send asks first, while the send goes on: No keeps it running, Yes stops it
+// as Cancel does and closes the window.
 void TstRsTransWindow::closingTheWindowDuringASend()
 {
     Rig rig(Plain(2400));
@@ -613,30 +620,102 @@ void TstRsTransWindow::closingTheWindowDuringASend()
     rig.window->PnlPC->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s, u"B.nc"_s});
 
-    bool modalSeen = false;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this,
-            [&] { modalSeen |= qApp->activeModalWidget() != nullptr; });
-    watch.start(5);
-    rig.AtTxByte(50, [&] { QTimer::singleShot(50, qApp, [&] { rig.window->close(); }); });
+    int sent = 0;
+    connect(rig.window->Engine(), &TMySerialCom::OnProcessTxValue, this, [&](int) { ++sent; });
+    QStringList questions;
+    int sentWhileAsked = 0;
+    bool visibleAfterNo = false;
+    // Answers the close question with Button once it has waited a while.
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        WhenModal([&, button](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box || !box->isVisible())
+                return false;
+            questions << box->text();
+            // The answer comes later, from the loop the send pumps.
+            QTimer::singleShot(300, qApp, [&, box = QPointer(box), before = sent, button] {
+                sentWhileAsked += sent - before;
+                if (box)
+                    QTest::mouseClick(box->button(button), Qt::LeftButton);
+                if (button == QMessageBox::No)
+                    QTimer::singleShot(100, qApp,
+                                       [&] { visibleAfterNo = rig.window->isVisible(); });
+            });
+            return true;
+        });
+    };
+    rig.AtTxByte(50, [&] {
+        answer(QMessageBox::No);
+        QTimer::singleShot(0, qApp, [&] { rig.window->close(); });
+    });
+    rig.AtTxByte(400, [&] {
+        answer(QMessageBox::Yes);
+        QTimer::singleShot(0, qApp, [&] { rig.window->close(); });
+    });
     QTimer::singleShot(0, qApp, [&] { QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton); });
     // The program's own loop: closing its last window ends it, once the send has unwound.
     const bool lastWindowQuits = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(true);
     const int exitCode = QApplication::exec();
     QApplication::setQuitOnLastWindowClosed(lastWindowQuits);
-    watch.stop();
 
     QCOMPARE(exitCode, 0);
+    const QString question = u"\u00c8 in corso una trasmissione. Interromperla e chiudere la "
+                             "finestra?"_s;
+    QCOMPARE(questions, (QStringList{question, question}));
+    // Both questions waited 300 ms of a 240 bytes/s line without holding the send up.
+    QVERIFY2(sentWhileAsked > 60, qPrintable(QString::number(sentWhileAsked)));
+    QVERIFY(visibleAfterNo);
     QVERIFY(!rig.window->isVisible());
-    QVERIFY(!modalSeen);
     QVERIFY(rig.reports.isEmpty());
     QCOMPARE(rig.Followup(),
              (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione interrotta!"_s}));
+    QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+    QVERIFY(rig.cnc.get()->Received().size() >= 400);
     QVERIFY(rig.cnc.get()->Received().size() < 5000);
     QVERIFY(!rig.cnc.get()->Received().contains('b'));
     rig.window.reset();
+}
+
+// Receive, Send and Cancel stay where they are when a transfer starts and ends; F5 reads the
+// list anew during the transfer, as the pop-up menu's refresh does.
+void TstRsTransWindow::panelDuringATransfer()
+{
+    Rig rig(Plain(9600));
+    rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(800, 'a'));
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    const auto places = [&] {
+        QList<QRect> rects;
+        for (QWidget *button : std::initializer_list<QWidget *>{
+                 rig.Panel()->BbnReceive, rig.Panel()->BbnSend, rig.Panel()->BbnCancel})
+            rects << QRect(button->mapTo(rig.window.get(), QPoint(0, 0)), button->size());
+        return rects;
+    };
+    QTest::qWait(50);
+    const QList<QRect> before = places();
+    QList<QRect> during;
+    bool progressShown = false;
+    bool refreshed = false;
+    rig.AtTxByte(300, [&] {
+        QTest::qWait(250);
+        during = places();
+        progressShown = rig.Panel()->PgbTransfer->isVisible();
+        rig.Write(rig.Parts() + u"new.nc"_s, "x");
+        QTest::keyClick(rig.window->PnlPC->LvFileList, Qt::Key_F5);
+        const QAbstractItemModel *model = rig.window->PnlPC->LvFileList->model();
+        refreshed =
+            !model->match(model->index(0, 0), Qt::DisplayRole, u"new.nc"_s, 1, Qt::MatchExactly)
+                 .isEmpty();
+    });
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(progressShown);
+    QVERIFY(refreshed);
+    QCOMPARE(during, before);
+    QCOMPARE(places(), before);
+    QVERIFY(rig.reports.isEmpty());
 }
 
 QTEST_MAIN(TstRsTransWindow)

@@ -288,8 +288,18 @@ void TVirtualCnc::ReceiveByte(unsigned char c, bool afterXoff)
     }
 }
 
+double TVirtualCnc::LineStart(double lineFree, double now)
+{
+    // The line's clock runs on absolute deadlines: characters follow each other one frame
+    // apart from where the line stood, however late this thread wakes, so that it keeps the
+    // line's rate. It never lags real time by more than CatchUp: after a pause of the sender
+    // the line starts afresh, and the catch-up cannot turn into a burst of any length.
+    return std::max(lineFree, now - CatchUp);
+}
+
 void TVirtualCnc::WriteToPc(double now)
 {
+    const double frame = m_opt.Baud > 0 ? double(m_opt.FrameBits) / double(m_opt.Baud) : 0;
     std::string control;
     std::string punch;
     {
@@ -300,12 +310,16 @@ void TVirtualCnc::WriteToPc(double now)
                            (m_opt.RequestCode < 0 || m_requestSeen) &&
                            now >= m_peerOpenedAt + m_opt.StartDelayMs / 1000.0;
         if (ready && (m_opt.Baud <= 0 || now >= m_txFree)) {
-            const std::size_t n =
-                m_opt.Baud > 0 ? 1 : std::min<std::size_t>(64, m_punch.size() - m_punchPos);
+            std::size_t n = std::min<std::size_t>(64, m_punch.size() - m_punchPos);
+            if (m_opt.Baud > 0) {
+                // Every character whose time has come, counted from where the line stood: a
+                // late wake-up of this thread is made up for, not lost.
+                const double start = LineStart(m_txFree, now);
+                n = std::min(n, std::size_t((now - start) / frame) + 1);
+                m_txFree = start + double(n) * frame;
+            }
             punch = m_punch.substr(m_punchPos, n);
             m_punchPos += n;
-            if (m_opt.Baud > 0)
-                m_txFree = std::max(now, m_txFree) + double(m_opt.FrameBits) / double(m_opt.Baud);
         }
     }
     auto put = [this](const std::string &bytes) {
@@ -328,6 +342,8 @@ void TVirtualCnc::WriteToPc(double now)
     m_stats.TxBytes += controlDone + punchDone;
     m_control.insert(0, control.substr(controlDone));
     m_punchPos -= punch.size() - punchDone;
+    if (m_opt.Baud > 0)
+        m_txFree -= double(punch.size() - punchDone) * frame;
     m_stats.PunchDone = m_punchPos >= m_punch.size();
 }
 
@@ -485,7 +501,7 @@ void TVirtualCnc::Run()
                     std::fflush(output);
                 }
                 if (paced) {
-                    m_rxFree = std::max(then, m_rxFree) + frame * double(n);
+                    m_rxFree = LineStart(m_rxFree, then) + frame * double(n);
                     m_awaitBytesUntil = 0;
                 }
             }

@@ -51,11 +51,12 @@ struct TVcncStats {
 };
 
 // A CNC's serial interface on a pseudo-terminal: the PC program opens the device path, the
-// virtual CNC sits on the master side. It paces the line like a UART at the given rate (the
-// PC's writes are held back with the terminal's output stop, so a write returns only once the
-// line has taken the byte), receives into a buffer with XON/XOFF, punches a file, and keeps
-// the figures a test or a benchmark asks for. Run() is a poll loop that sleeps between events;
-// Stop() and Send() may be called from any thread or a signal handler (Stop only).
+// virtual CNC sits on the master side. It paces the line like a UART at the given rate, against
+// absolute deadlines so that a late wake-up is made up for (the PC's writes are held back with
+// the terminal's output stop while the line carries what came), receives into a buffer with
+// XON/XOFF, punches a file, and keeps the figures a test or a benchmark asks for. Run() is a poll
+// loop that sleeps between events; Stop() and Send() may be called from any thread or a signal
+// handler (Stop only).
 class TVirtualCnc
 {
 public:
@@ -88,6 +89,11 @@ private:
     void WriteToPc(double now);
     void WatchPeers();
     double Now() const;
+    double LineStart(double lineFree, double now);
+
+    // Seconds the line's clock may lag real time and still catch up: about what a serial
+    // driver's queue hides of a sender's pauses.
+    static constexpr double CatchUp = 0.05;
 
     TVcncOptions m_opt;
     std::string m_devicePath;

@@ -1,0 +1,661 @@
+#include "lang/RSLng.h"
+#include "platform/ErrorReport.h"
+#include "tests/TestFiles.h"
+#include "viewer/RSView.h"
+#include "viewer/RSViewFind.h"
+#include "viewer/RSViewPrint.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+
+using Base = QsciScintillaBase;
+
+// Acts once on the next modal window other than the viewer, as the user answering it.
+void OnNextModal(const QWidget *viewer, std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, viewer, act] {
+        QWidget *modal = qApp->activeModalWidget();
+        if (!modal || modal == viewer)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QTimer::singleShot(0, modal, [modal, act] { act(modal); });
+    });
+    timer->start();
+}
+
+// Answers the next message box with button, keeping its title and text.
+void AnswerBox(const QWidget *viewer, QMessageBox::StandardButton button, QStringList *seen)
+{
+    OnNextModal(viewer, [button, seen](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return;
+        if (seen)
+            *seen << box->windowTitle() + QLatin1Char('|') + box->text();
+        box->button(button)->click();
+    });
+}
+
+// Chooses path in the next file dialog.
+void ChooseFile(const QWidget *viewer, const QString &path)
+{
+    OnNextModal(viewer, [path](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            // Typed into the name box, as the user does.
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+}
+
+void Type(QsciScintilla *editor, const QString &text)
+{
+    QTest::keyClicks(editor, text);
+}
+
+void Key(QsciScintilla *editor, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(editor, key, modifiers);
+}
+
+QList<bool> Buttons(const TFView &view)
+{
+    return {view.TbnSave->isEnabled(), view.TbnSaveAs->isEnabled(), view.TbnIncolla->isEnabled(),
+            view.TbnTaglia->isEnabled()};
+}
+
+} // namespace
+
+class TestRSView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void nulConvention_data();
+    void nulConvention();
+    void roundTrip_data();
+    void roundTrip();
+    void saveButtonsFollowChanges();
+    void readOnly();
+    void copyPasteDelete();
+    void quit_data();
+    void quit();
+    void closeBoxNeverAsks();
+    void saveAs();
+    void saveFailureKeepsEverything();
+    void unreadableFile();
+    void find();
+    void replace();
+    void zoom_data();
+    void zoom();
+    void print();
+    void largeFileIsPlain();
+
+private:
+    QString Write(const QString &name, const QByteArray &bytes);
+    void Open(TFView &view, const QString &path);
+
+    QTemporaryDir m_dir;
+    QStringList m_reports;
+};
+
+void TestRSView::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SetErrorReporter([this](const QString &message) { m_reports << message; });
+    SetLngText(1171, QStringLiteral("Apri un file"));
+    SetLngText(1174, QStringLiteral("Sola lettura"));
+    SetLngText(1175, QStringLiteral("Esci"));
+}
+
+void TestRSView::init()
+{
+    m_reports.clear();
+}
+
+QString TestRSView::Write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    writeBytes(path, bytes);
+    return path;
+}
+
+void TestRSView::Open(TFView &view, const QString &path)
+{
+    view.LoadFile(path);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+}
+
+void TestRSView::nulConvention_data()
+{
+    QTest::addColumn<bool>("throughOpen");
+    QTest::newRow("view") << false;
+    QTest::newRow("open") << true;
+}
+
+// Twenty leading NULs show as code 1 and go back to the file as NULs after an edit elsewhere,
+// whether the file came through the View command or the Open button.
+void TestRSView::nulConvention()
+{
+    QFETCH(bool, throughOpen);
+    const QByteArray file =
+        QByteArray(20, '\0') + QByteArray("%\r\nO1000\r\nG01 X1\0Y2\r\n%\r\n", 24);
+    const QString path = Write(QStringLiteral("nul.nc"), file);
+    const QString other = Write(QStringLiteral("other.nc"), "M30\r\n");
+
+    TFView view;
+    QTimer::singleShot(0, &view, [&] {
+        const auto closer = qScopeGuard([&view] { view.close(); });
+        if (throughOpen) {
+            ChooseFile(&view, path);
+            view.TbnOpen->trigger();
+            QCOMPARE(view.FileName(), path);
+            QCOMPARE(view.windowTitle(), path);
+        }
+        QVERIFY(view.ChbxReadOnly->isChecked());
+        QVERIFY(view.EditorBytes().startsWith(QByteArray(QByteArray(20, '\x01') + "%\r\n")));
+        QVERIFY(view.EditorBytes().contains("X1\x01Y2"));
+        view.ChbxReadOnly->click();
+        Key(view.SynEdit, Qt::Key_End, Qt::ControlModifier);
+        Type(view.SynEdit, QStringLiteral("M30"));
+        view.TbnSave->trigger();
+    });
+    view.ShowFile(throughOpen ? other : path);
+    QVERIFY(m_reports.isEmpty());
+    QCOMPARE(readBytes(path), file + "M30");
+    if (throughOpen)
+        QCOMPARE(readBytes(other), QByteArray("M30\r\n"));
+}
+
+void TestRSView::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("added");
+
+    QTest::newRow("cr lf") << QByteArray("%\r\nG01 X1\r\n") << QByteArray("M30\r\n");
+    QTest::newRow("lf") << QByteArray("%\nG01 X1\n") << QByteArray("M30\n");
+    QTest::newRow("cr") << QByteArray("%\rG01 X1\r") << QByteArray("M30\r");
+    QTest::newRow("mixed") << QByteArray("%\r\nG01\nX1\r\n") << QByteArray("M30\r\n");
+    QTest::newRow("cp1252") << QByteArray("(\xE8 \x80)\r\n") << QByteArray("M30\r\n");
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF(\xC3\xA8)\n") << QByteArray("M30\n");
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE(\0\xE8\0)\0\r\0\n\0", 12)
+                               << QByteArray("M\x00"
+                                             "3\x00"
+                                             "0\x00\r\x00\n\x00",
+                                             10);
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0(\0)\0\n", 8)
+                               << QByteArray("\x00M\x00"
+                                             "3\x00"
+                                             "0\x00\n",
+                                             8);
+}
+
+// An edit undone by hand writes the very bytes that were read; a new line takes the file's
+// line break and encoding.
+void TestRSView::roundTrip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, added);
+    const QString path = Write(QStringLiteral("round.nc"), file);
+    TFView view;
+    Open(view, path);
+    view.ChbxReadOnly->click();
+    Key(view.SynEdit, Qt::Key_End, Qt::ControlModifier);
+    Type(view.SynEdit, QStringLiteral("X"));
+    Key(view.SynEdit, Qt::Key_Backspace);
+    QVERIFY(view.TbnSave->isEnabled());
+    view.TbnSave->trigger();
+    QVERIFY(m_reports.isEmpty());
+    QCOMPARE(readBytes(path), file);
+
+    Type(view.SynEdit, QStringLiteral("M30"));
+    Key(view.SynEdit, Qt::Key_Return);
+    view.TbnSave->trigger();
+    QCOMPARE(readBytes(path), file + added);
+}
+
+void TestRSView::saveButtonsFollowChanges()
+{
+    const QString path = Write(QStringLiteral("buttons.nc"), "G0\r\n");
+    TFView view;
+    Open(view, path);
+    const QList<bool> none{false, false, false, false};
+    const QList<bool> all{true, true, true, true};
+    QCOMPARE(Buttons(view), (QList<bool>{false, false, true, true}));
+    QVERIFY(view.SynEdit->isReadOnly());
+    QVERIFY(!view.TbnTrovaSucc->isEnabled());
+    QVERIFY(!view.TbnTrovaPrec->isEnabled());
+
+    view.ChbxReadOnly->click();
+    Type(view.SynEdit, QStringLiteral("N"));
+    QCOMPARE(Buttons(view), all);
+    Key(view.SynEdit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Buttons(view), none);
+    Type(view.SynEdit, QStringLiteral("N"));
+    QCOMPARE(Buttons(view), all);
+    view.TbnSave->trigger();
+    QCOMPARE(Buttons(view), none);
+    Type(view.SynEdit, QStringLiteral("1"));
+    QCOMPARE(Buttons(view), all);
+    // Undoing to the saved text leaves nothing to save; undoing past it offers to save again.
+    Key(view.SynEdit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Buttons(view), none);
+    Key(view.SynEdit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Buttons(view), all);
+    QCOMPARE(readBytes(path), QByteArray("NG0\r\n"));
+}
+
+void TestRSView::readOnly()
+{
+    const QString path = Write(QStringLiteral("ro.nc"), "G01 X1\r\n");
+    TFView view;
+    Open(view, path);
+    QApplication::clipboard()->setText(QStringLiteral("M30"));
+    Type(view.SynEdit, QStringLiteral("N10"));
+    view.SynEdit->selectAll();
+    view.TbnTaglia->trigger();
+    view.TbnIncolla->trigger();
+    QCOMPARE(view.SearchReplace(QStringLiteral("G01"), QStringLiteral("G1"),
+                                TFView::Replace | TFView::ReplaceAll),
+             0);
+    QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\n"));
+    QCOMPARE(Buttons(view), (QList<bool>{false, false, true, true}));
+
+    view.ChbxReadOnly->click();
+    QVERIFY(!view.SynEdit->isReadOnly());
+    Key(view.SynEdit, Qt::Key_Home, Qt::ControlModifier);
+    Type(view.SynEdit, QStringLiteral("N10 "));
+    QCOMPARE(view.EditorBytes(), QByteArray("N10 G01 X1\r\n"));
+    view.ChbxReadOnly->click();
+    QVERIFY(view.SynEdit->isReadOnly());
+}
+
+void TestRSView::copyPasteDelete()
+{
+    const QString path = Write(QStringLiteral("clip.nc"), "N10 G01 X1\r\n");
+    TFView view;
+    Open(view, path);
+    view.ChbxReadOnly->click();
+    view.SynEdit->setSelection(0, 4, 0, 7);
+    view.TbnCopia->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("G01"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("G01"));
+    view.Elimina->trigger();
+    QCOMPARE(view.EditorBytes(), QByteArray("N10  X1\r\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("G01"));
+    view.SynEdit->setCursorPosition(0, 0);
+    view.Incolla->trigger();
+    QCOMPARE(view.EditorBytes(), QByteArray("G01N10  X1\r\n"));
+    view.SynEdit->setSelection(0, 0, 0, 3);
+    view.TbnTaglia->trigger();
+    view.TbnIncolla->trigger();
+    QCOMPARE(view.EditorBytes(), QByteArray("G01N10  X1\r\n"));
+    QCOMPARE(view.PopMenuView->actions(),
+             (QList<QAction *>{view.Copia, view.Incolla, view.Elimina}));
+    QCOMPARE(view.Copia->text(), QStringLiteral("Copia"));
+}
+
+void TestRSView::quit_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("no change") << false << 0 << QByteArray("G0\r\n");
+    QTest::newRow("yes saves") << true << int(QMessageBox::Yes) << QByteArray("M30G0\r\n");
+    QTest::newRow("no discards") << true << int(QMessageBox::No) << QByteArray("G0\r\n");
+}
+
+void TestRSView::quit()
+{
+    QFETCH(bool, edit);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, expected);
+    const QString path = Write(QStringLiteral("quit.nc"), "G0\r\n");
+    TFView view;
+    QStringList seen;
+    QTimer::singleShot(0, &view, [&] {
+        if (edit) {
+            view.ChbxReadOnly->click();
+            Type(view.SynEdit, QStringLiteral("M30"));
+            AnswerBox(&view, QMessageBox::StandardButton(answer), &seen);
+        }
+        QTest::mouseClick(view.BtnQuit, Qt::LeftButton);
+    });
+    QTimer::singleShot(5000, &view, &QWidget::close); // never hang on a failure
+    view.ShowFile(path);
+    QCOMPARE(readBytes(path), expected);
+    if (edit)
+        QCOMPARE(seen, QStringList{QStringLiteral(
+                           "Confirm|Il file è stato modificato. Salvarlo prima di uscire?\n"
+                           "Yes: Sovrascrive.\nNo : Non registra le modifiche al file.")});
+    QCOMPARE(view.result(), int(QDialog::Accepted));
+}
+
+void TestRSView::closeBoxNeverAsks()
+{
+    const QString path = Write(QStringLiteral("close.nc"), "G0\r\n");
+    TFView view;
+    Open(view, path);
+    view.ChbxReadOnly->click();
+    Type(view.SynEdit, QStringLiteral("M30"));
+    Key(view.SynEdit, Qt::Key_Escape);
+    QVERIFY(view.isVisible());
+    QVERIFY(view.close());
+    QVERIFY(!view.isVisible());
+    QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
+}
+
+void TestRSView::saveAs()
+{
+    const QString path = Write(QStringLiteral("first.nc"), "G0\r\n");
+    const QString copy = m_dir.filePath(QStringLiteral("second.nc"));
+    TFView view;
+    Open(view, path);
+    view.ChbxReadOnly->click();
+    Type(view.SynEdit, QStringLiteral("N1"));
+    ChooseFile(&view, copy);
+    view.TbnSaveAs->trigger();
+    QCOMPARE(readBytes(copy), QByteArray("N1G0\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
+    QCOMPARE(view.FileName(), copy);
+    QCOMPARE(view.windowTitle(), copy);
+    Type(view.SynEdit, QStringLiteral("2"));
+    view.TbnSave->trigger();
+    QCOMPARE(readBytes(copy), QByteArray("N12G0\r\n"));
+}
+
+// A save that cannot write leaves the file, the text and the Save buttons as they were.
+void TestRSView::saveFailureKeepsEverything()
+{
+    const QString path = Write(QStringLiteral("locked.nc"), "G0\r\n");
+    TFView view;
+    Open(view, path);
+    view.ChbxReadOnly->click();
+    Type(view.SynEdit, QStringLiteral("N1"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    view.TbnSave->trigger();
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports[0].contains(path), qPrintable(m_reports[0]));
+    QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
+    QCOMPARE(view.EditorBytes(), QByteArray("N1G0\r\n"));
+    QVERIFY(view.TbnSave->isEnabled());
+
+    // A character that Windows-1252 cannot hold is refused as well.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QKeyEvent arrow(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u2192"));
+    QApplication::sendEvent(view.SynEdit, &arrow);
+    QVERIFY(view.EditorBytes().contains("\xE2\x86\x92"));
+    view.TbnSave->trigger();
+    QCOMPARE(m_reports.size(), 2);
+    QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
+
+    // Quit with Yes on a failing save keeps the window open.
+    QFile::setPermissions(path, QFile::ReadOwner);
+    AnswerBox(&view, QMessageBox::Yes, nullptr);
+    QTest::mouseClick(view.BtnQuit, Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 3);
+    QVERIFY(view.isVisible());
+}
+
+void TestRSView::unreadableFile()
+{
+    const QString path = Write(QStringLiteral("shown.nc"), "G0\r\n");
+    TFView view;
+    try {
+        view.ShowFile(m_dir.filePath(QStringLiteral("missing.nc")));
+        QFAIL("no error");
+    } catch (const std::exception &) {
+    }
+    QVERIFY(!view.isVisible());
+
+    Open(view, path);
+    Guarded([&] { view.LoadFile(m_dir.filePath(QStringLiteral("missing.nc"))); });
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(view.FileName(), path);
+    QCOMPARE(view.EditorBytes(), QByteArray("G0\r\n"));
+}
+
+void TestRSView::find()
+{
+    const QString path = Write(QStringLiteral("find.nc"), "G01 X1\r\nG02 X2\r\ng01 X3\r\nG011\r\n");
+    TFView view;
+    Open(view, path);
+    QStringList seen;
+
+    // Find with a selected word searches for that word.
+    view.SynEdit->setSelection(0, 0, 0, 3);
+    view.TbnTrova->trigger();
+    QVERIFY(view.FindDialog->isVisible());
+    QCOMPARE(view.FindDialog->FindText(), QStringLiteral("G01"));
+    QVERIFY(view.TbnTrovaSucc->isEnabled() && view.TbnTrovaPrec->isEnabled());
+
+    // Without match case the lower-case word is found, with whole words the longer one is not.
+    view.FindDialog->BtnFindNext->click();
+    QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("g01"));
+    view.FindDialog->ChbWholeWord->setChecked(true);
+    view.FindDialog->ChbMatchCase->setChecked(true);
+    view.SynEdit->setCursorPosition(0, 0);
+    view.TbnTrovaSucc->trigger();
+    int line = 0;
+    int index = 0;
+    view.SynEdit->getCursorPosition(&line, &index);
+    QCOMPARE(line, 0);
+    QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("G01"));
+    // Find next after the last occurrence: beep and the message, nothing wraps around.
+    AnswerBox(&view, QMessageBox::Ok, &seen);
+    view.TbnTrovaSucc->trigger();
+    QCOMPARE(seen, QStringList{QStringLiteral("Information|Testo di ricerca 'G01' non trovato!")});
+    QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("G01"));
+
+    // Find previous from the end.
+    view.FindDialog->ChbWholeWord->setChecked(false);
+    Key(view.SynEdit, Qt::Key_End, Qt::ControlModifier);
+    view.TbnTrovaPrec->trigger();
+    view.SynEdit->getCursorPosition(&line, &index);
+    QCOMPARE(line, 3);
+    QVERIFY(!view.FindDialog->Down());
+    view.TbnTrovaPrec->trigger();
+    view.SynEdit->getCursorPosition(&line, &index);
+    QCOMPARE(line, 0);
+
+    seen.clear();
+    view.SynEdit->setCursorPosition(0, 0);
+    view.FindDialog->SetFindText(QString());
+    AnswerBox(&view, QMessageBox::Ok, &seen);
+    view.FindDialog->BtnFindNext->click();
+    QCOMPARE(seen, QStringList{QStringLiteral("Information|Testo da trovare vuoto!")});
+}
+
+void TestRSView::replace()
+{
+    const QString path = Write(QStringLiteral("replace.nc"), "G01 X1\r\nG01 X2\r\nG01 X3\r\n");
+    TFView view;
+    Open(view, path);
+    view.ChbxReadOnly->click();
+    QStringList seen;
+
+    // The text of the find dialog goes to the replace dialog.
+    view.SynEdit->setSelection(0, 0, 0, 3);
+    view.TbnTrova->trigger();
+    view.SynEdit->setCursorPosition(1, 0);
+    view.TbnSostituisci->trigger();
+    QCOMPARE(view.ReplaceDialog->FindText(), QStringLiteral("G01"));
+    view.ReplaceDialog->EdtReplace->setText(QStringLiteral("G1"));
+
+    // Find next only finds; Replace replaces the text found; Replace All every one after it.
+    view.ReplaceDialog->BtnFindNext->click();
+    QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG01 X2\r\nG01 X3\r\n"));
+    QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("G01"));
+    view.ReplaceDialog->BtnReplace->click();
+    QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG01 X3\r\n"));
+    view.SynEdit->setCursorPosition(1, 0);
+    view.ReplaceDialog->BtnReplaceAll->click();
+    QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG1 X3\r\n"));
+    QVERIFY(seen.isEmpty());
+
+    AnswerBox(&view, QMessageBox::Ok, &seen);
+    view.ReplaceDialog->BtnReplaceAll->click();
+    QCOMPARE(seen, QStringList{QStringLiteral(
+                       "Information|Il testo di ricerca 'G01' non può essere sostituito!")});
+    seen.clear();
+    view.ReplaceDialog->SetFindText(QString());
+    AnswerBox(&view, QMessageBox::Ok, &seen);
+    view.ReplaceDialog->BtnReplace->click();
+    QCOMPARE(seen, QStringList{QStringLiteral("Information|Testo da sostituire vuoto!")});
+
+    // The counts, and one undo for a whole Replace All.
+    view.SynEdit->setCursorPosition(0, 0);
+    QCOMPARE(view.SearchReplace(QStringLiteral("X"), QStringLiteral("Y"),
+                                TFView::Replace | TFView::ReplaceAll),
+             3);
+    QCOMPARE(view.EditorBytes(), QByteArray("G01 Y1\r\nG1 Y2\r\nG1 Y3\r\n"));
+    Key(view.SynEdit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG1 X3\r\n"));
+}
+
+void TestRSView::zoom_data()
+{
+    QTest::addColumn<QString>("clicks"); // i in, o out, r normal
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("inEnabled");
+    QTest::addColumn<bool>("outEnabled");
+
+    QTest::newRow("start") << QString() << 10 << true << true;
+    QTest::newRow("in eight times") << QStringLiteral("iiiiiiii") << 26 << true << true;
+    QTest::newRow("to 50") << QString(20, QLatin1Char('i')) << 50 << true << true;
+    QTest::newRow("past 50") << QString(21, QLatin1Char('i')) << 50 << false << true;
+    QTest::newRow("out to 6") << QStringLiteral("oo") << 6 << true << true;
+    QTest::newRow("past 6") << QStringLiteral("ooo") << 6 << true << false;
+    QTest::newRow("in after past 6") << QStringLiteral("oooi") << 8 << true << true;
+    QTest::newRow("normal") << QStringLiteral("iiir") << 10 << true << true;
+    QTest::newRow("normal after past 6") << QStringLiteral("ooor") << 10 << true << true;
+}
+
+void TestRSView::zoom()
+{
+    QFETCH(QString, clicks);
+    QFETCH(int, size);
+    QFETCH(bool, inEnabled);
+    QFETCH(bool, outEnabled);
+    const QString path = Write(QStringLiteral("zoom.nc"), "G0\r\n");
+    TFView view;
+    Open(view, path);
+    const long gutter = view.SynEdit->SendScintilla(Base::SCI_STYLEGETSIZE, Base::STYLE_LINENUMBER);
+    for (const QChar c : clicks) {
+        QAction *button = c == QLatin1Char('i')   ? view.TbnZoomIn
+                          : c == QLatin1Char('o') ? view.TbnZoomOut
+                                                  : view.TbnZoomRst;
+        button->trigger();
+    }
+    QCOMPARE(view.FontSize(), size);
+    QCOMPARE(view.TbnZoomIn->isEnabled(), inEnabled);
+    QCOMPARE(view.TbnZoomOut->isEnabled(), outEnabled);
+    QCOMPARE(view.SynEdit->SendScintilla(Base::SCI_STYLEGETSIZE, 0UL), long(size));
+    QCOMPARE(view.SynEdit->SendScintilla(Base::SCI_STYLEGETSIZE, Base::STYLE_LINENUMBER), gutter);
+}
+
+void TestRSView::print()
+{
+    QByteArray program("%\r\nO1000\r\n");
+    for (int i = 1; i <= 120; ++i)
+        program += "N" + QByteArray::number(i * 10) + " G01 X" + QByteArray::number(i) + "\r\n";
+    const QString path = Write(QStringLiteral("print.nc"), program);
+    const QString pdf = m_dir.filePath(QStringLiteral("print.pdf"));
+    TFView view;
+    Open(view, path);
+
+    // Printing twice gives the same header and footer both times.
+    for (int round = 0; round < 2; ++round) {
+        QFile::remove(pdf);
+        view.Printer().setOutputFormat(QPrinter::PdfFormat);
+        view.Printer().setOutputFileName(pdf);
+        OnNextModal(&view, [](QWidget *modal) {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(modal))
+                dialog->accept();
+        });
+        view.TbnPrint->trigger();
+        QVERIFY(m_reports.isEmpty());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) is needed");
+        // The text extractor gives "fi" as its ligature.
+        const QString out = QString::fromUtf8(text.readAllStandardOutput())
+                                .replace(QChar(0xFB01), QStringLiteral("fi"));
+        const int pages = view.Printer().PageCount();
+        QVERIFY(pages >= 2);
+        QCOMPARE(out.count(QStringLiteral("Nome del file:")), pages);
+        QCOMPARE(out.count(path), pages);
+        QCOMPARE(out.count(QStringLiteral("Data di stampa: ")), pages);
+        QCOMPARE(out.count(QStringLiteral(". Ora: ")), pages);
+        QCOMPARE(out.count(QStringLiteral("Stampato da Vespira")), pages);
+        for (int page = 1; page <= pages; ++page)
+            QVERIFY(out.contains(QStringLiteral("Pagina: %1 di %2").arg(page).arg(pages)));
+        QVERIFY(out.contains(QStringLiteral("N1200 G01 X120")));
+        QVERIFY(!out.contains(QStringLiteral("$PAGE")));
+    }
+    QCOMPARE(view.Printer().Header.size(), 2);
+    QCOMPARE(view.Printer().Footer.size(), 3);
+}
+
+void TestRSView::largeFileIsPlain()
+{
+    const QString small = Write(QStringLiteral("small.nc"), "N10 G01 X1 (cut)\r\n");
+    TFView view;
+    Open(view, small);
+    QVERIFY(view.Highlighted());
+    QByteArray big;
+    const QByteArray line("N10 G01 X1.5 Y2.25 F100\r\n");
+    big.reserve(TFView::HighlightLimit + line.size());
+    while (big.size() <= TFView::HighlightLimit)
+        big += line;
+    const QString large = Write(QStringLiteral("large.nc"), big);
+    view.LoadFile(large);
+    QVERIFY(!view.Highlighted());
+    QCOMPARE(view.SynEdit->lines(), int(big.size() / line.size()) + 1);
+    QCOMPARE(view.SynEdit->SendScintilla(Base::SCI_GETWRAPMODE), long(Base::SC_WRAP_NONE));
+    // Zooming reaches a text without colours too.
+    view.TbnZoomIn->trigger();
+    QCOMPARE(view.SynEdit->SendScintilla(Base::SCI_STYLEGETSIZE, 0UL), 12L);
+    view.LoadFile(small);
+    QVERIFY(view.Highlighted());
+    QCOMPARE(view.SynEdit->SendScintilla(Base::SCI_STYLEGETSIZE, 0UL), 12L);
+}
+
+QTEST_MAIN(TestRSView)
+#include "tst_rsview.moc"

@@ -1,0 +1,872 @@
+#include "transfer/RSNetPort.h"
+
+#include "platform/Error.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr std::uint8_t Iac = 255;
+constexpr std::uint8_t Dont = 254;
+constexpr std::uint8_t Do = 253;
+constexpr std::uint8_t Wont = 252;
+constexpr std::uint8_t Will = 251;
+constexpr std::uint8_t Sb = 250;
+constexpr std::uint8_t Se = 240;
+
+constexpr std::uint8_t OptBinary = 0;
+constexpr std::uint8_t OptSuppressGoAhead = 3;
+constexpr std::uint8_t OptComPort = 44;
+
+// A sub-negotiation longer than this is no COM port message: the rest is dropped.
+constexpr qsizetype MaxSub = 64;
+
+// Options this client takes on for itself, and those it lets the server take on.
+bool LocalOption(std::uint8_t option)
+{
+    return option == OptComPort || option == OptBinary || option == OptSuppressGoAhead;
+}
+
+bool RemoteOption(std::uint8_t option)
+{
+    return option == OptBinary || option == OptSuppressGoAhead;
+}
+
+QByteArray Verb(std::uint8_t verb, std::uint8_t option)
+{
+    const char bytes[] = {char(Iac), char(verb), char(option)};
+    return QByteArray(bytes, sizeof bytes);
+}
+
+// The rate of the line is what the server's UART does; pacing a hair below it keeps the
+// server's queue from growing on a UART whose clock runs slightly slow.
+constexpr double PaceFraction = 0.99;
+
+// How long unacknowledged data or an idle connection may go without an answer before the
+// connection counts as lost (a cable pulled out, a server switched off).
+constexpr int UserTimeoutMs = 10000;
+constexpr int KeepIdleS = 10;
+constexpr int KeepIntervalS = 3;
+constexpr int KeepCount = 3;
+
+} // namespace
+
+bool IsNetPortName(const QString &name)
+{
+    return name.startsWith("tcp://"_L1, Qt::CaseInsensitive) ||
+           name.startsWith("rfc2217://"_L1, Qt::CaseInsensitive);
+}
+
+bool ParseNetPortName(const QString &name, TNetAddress &address)
+{
+    TNetAddress a;
+    QString rest;
+    if (name.startsWith("tcp://"_L1, Qt::CaseInsensitive)) {
+        a.Kind = TNetAddress::Tcp;
+        rest = name.mid(6);
+    } else if (name.startsWith("rfc2217://"_L1, Qt::CaseInsensitive)) {
+        a.Kind = TNetAddress::Rfc2217;
+        rest = name.mid(10);
+    } else {
+        return false;
+    }
+    const qsizetype colon = rest.lastIndexOf(u':');
+    if (colon <= 0)
+        return false;
+    QString host = rest.left(colon);
+    if (host.startsWith(u'[')) {
+        if (!host.endsWith(u']') || host.size() < 3)
+            return false;
+        host = host.mid(1, host.size() - 2);
+    } else if (host.contains(u':') || host.contains(u'[') || host.contains(u']')) {
+        return false;
+    }
+    if (host.isEmpty() || host.contains(u'/') || host.contains(u' '))
+        return false;
+    const QString portText = rest.mid(colon + 1);
+    bool ok = false;
+    const uint port = portText.toUInt(&ok, 10);
+    if (!ok || port == 0 || port > 65535 || portText.startsWith(u'+'))
+        return false;
+    a.Host = host;
+    a.Port = quint16(port);
+    address = a;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TComPortTelnet
+
+QByteArray TComPortTelnet::Start()
+{
+    QByteArray out;
+    for (const std::uint8_t option : {OptComPort, OptBinary, OptSuppressGoAhead}) {
+        if (m_local[option] == TAgreed::No) {
+            m_local[option] = TAgreed::Asked;
+            out += Verb(Will, option);
+        }
+    }
+    for (const std::uint8_t option : {OptBinary, OptSuppressGoAhead}) {
+        if (m_remote[option] == TAgreed::No) {
+            m_remote[option] = TAgreed::Asked;
+            out += Verb(Do, option);
+        }
+    }
+    return out;
+}
+
+void TComPortTelnet::AppendData(QByteArray &out, std::uint8_t value)
+{
+    out.append(char(value));
+    if (value == Iac)
+        out.append(char(Iac));
+}
+
+QByteArray TComPortTelnet::Command(std::uint8_t command, const QByteArray &value)
+{
+    const char head[] = {char(Iac), char(Sb), char(OptComPort), char(command)};
+    QByteArray out(head, sizeof head);
+    for (const char c : value)
+        AppendData(out, std::uint8_t(c));
+    out.append(char(Iac));
+    out.append(char(Se));
+    return out;
+}
+
+QByteArray TComPortTelnet::Command(std::uint8_t command, std::uint8_t value)
+{
+    return Command(command, QByteArray(1, char(value)));
+}
+
+QList<TComPortTelnet::TNotice> TComPortTelnet::SettingsCommands(const TComSettings &settings)
+{
+    const auto baud = quint32(BaudRateValue(settings.BaudRate, settings.CustomBaudRate));
+    QByteArray rate;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        rate.append(char((baud >> shift) & 0xFF));
+
+    std::uint8_t size = 8;
+    switch (settings.DataBits) {
+    case dbFive:
+        size = 5;
+        break;
+    case dbSix:
+        size = 6;
+        break;
+    case dbSeven:
+        size = 7;
+        break;
+    case dbEight:
+        break;
+    }
+    std::uint8_t parity = 1;
+    switch (settings.Parity) {
+    case prOdd:
+        parity = 2;
+        break;
+    case prEven:
+        parity = 3;
+        break;
+    case prMark:
+        parity = 4;
+        break;
+    case prSpace:
+        parity = 5;
+        break;
+    case prNone:
+        break;
+    }
+    std::uint8_t stop = 1;
+    if (settings.StopBits == sbTwoStopBits)
+        stop = 2;
+    else if (settings.StopBits == sbOne5StopBits)
+        stop = 3;
+    // XON/XOFF is the engine's: the server must pass 17 and 19 through as data.
+    const std::uint8_t flow =
+        settings.FlowControl == fcHardware ? ControlHardwareFlow : ControlNoFlow;
+
+    return {{cpSetBaudRate, rate},
+            {cpSetDataSize, QByteArray(1, char(size))},
+            {cpSetParity, QByteArray(1, char(parity))},
+            {cpSetStopSize, QByteArray(1, char(stop))},
+            {cpSetControl, QByteArray(1, char(flow))}};
+}
+
+void TComPortTelnet::Feed(const QByteArray &input, QByteArray &data, QByteArray &reply,
+                          QList<TNotice> &notices)
+{
+    for (const char c : input) {
+        const auto b = std::uint8_t(c);
+        switch (m_state) {
+        case TState::Data:
+            if (b == Iac)
+                m_state = TState::Iac;
+            else
+                data.append(c);
+            break;
+        case TState::Iac:
+            IacCommand(b, data);
+            break;
+        case TState::Verb:
+            Negotiate(m_verb, b, reply);
+            m_state = TState::Data;
+            break;
+        case TState::Sub:
+            if (b == Iac)
+                m_state = TState::SubIac;
+            else if (m_sub.size() < MaxSub)
+                m_sub.append(c);
+            break;
+        case TState::SubIac:
+            if (b == Iac) {
+                if (m_sub.size() < MaxSub)
+                    m_sub.append(c);
+                m_state = TState::Sub;
+            } else if (b == Se) {
+                EndSub(notices);
+                m_state = TState::Data;
+            } else {
+                // A command inside a sub-negotiation ends it unfinished; the command counts.
+                m_sub.clear();
+                IacCommand(b, data);
+            }
+            break;
+        }
+    }
+}
+
+void TComPortTelnet::IacCommand(std::uint8_t b, QByteArray &data)
+{
+    switch (b) {
+    case Iac:
+        data.append(char(Iac));
+        m_state = TState::Data;
+        break;
+    case Sb:
+        m_sub.clear();
+        m_state = TState::Sub;
+        break;
+    case Will:
+    case Wont:
+    case Do:
+    case Dont:
+        m_verb = b;
+        m_state = TState::Verb;
+        break;
+    default:
+        // NOP, data mark, go-ahead and the like carry nothing for a serial line.
+        m_state = TState::Data;
+        break;
+    }
+}
+
+void TComPortTelnet::Negotiate(std::uint8_t verb, std::uint8_t option, QByteArray &reply)
+{
+    // Each side's option is off, asked for, or on; a request for the state an option is
+    // already in gets no answer, so that the two sides never answer each other in a loop.
+    const bool local = verb == Do || verb == Dont;
+    TAgreed &state = local ? m_local[option] : m_remote[option];
+    const bool enable = verb == Do || verb == Will;
+    const std::uint8_t yes = local ? Will : Do;
+    const std::uint8_t no = local ? Wont : Dont;
+    if (enable) {
+        if (state == TAgreed::On)
+            return;
+        if (state == TAgreed::Asked) {
+            state = TAgreed::On;
+        } else if (local ? LocalOption(option) : RemoteOption(option)) {
+            state = TAgreed::On;
+            reply += Verb(yes, option);
+        } else {
+            reply += Verb(no, option);
+        }
+    } else {
+        if (state == TAgreed::On)
+            reply += Verb(no, option);
+        if (state != TAgreed::No && local && option == OptComPort)
+            m_comPortRefused = true;
+        state = TAgreed::No;
+    }
+}
+
+TComPortTelnet::TOption TComPortTelnet::ComPortOption() const
+{
+    if (m_local[OptComPort] == TAgreed::On)
+        return TOption::Accepted;
+    if (m_comPortRefused)
+        return TOption::Refused;
+    return TOption::Asked;
+}
+
+void TComPortTelnet::EndSub(QList<TNotice> &notices)
+{
+    const QByteArray sub = std::exchange(m_sub, QByteArray());
+    if (sub.size() < 2 || std::uint8_t(sub.at(0)) != OptComPort)
+        return;
+    const auto command = std::uint8_t(sub.at(1));
+    if (command < ServerOffset)
+        return;
+    notices.append({std::uint8_t(command - ServerOffset), sub.mid(2)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// TNetComPort
+
+TNetComPort::TNetComPort(QObject *parent) : TComPort(parent)
+{
+    m_paceTimer.setSingleShot(true);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_paceTimer, &QTimer::timeout, this, &TNetComPort::Pace);
+    m_clock.start();
+    UpdatePace();
+}
+
+TNetComPort::~TNetComPort()
+{
+    Close();
+}
+
+double TNetComPort::FrameBits(const TComSettings &settings)
+{
+    double bits = 1 + 8; // start bit and data bits
+    switch (settings.DataBits) {
+    case dbFive:
+        bits = 1 + 5;
+        break;
+    case dbSix:
+        bits = 1 + 6;
+        break;
+    case dbSeven:
+        bits = 1 + 7;
+        break;
+    case dbEight:
+        break;
+    }
+    if (settings.Parity != prNone)
+        bits += 1;
+    bits += settings.StopBits == sbTwoStopBits ? 2 : settings.StopBits == sbOne5StopBits ? 1.5 : 1;
+    return bits;
+}
+
+int TNetComPort::InFlightBytes(const TComSettings &settings)
+{
+    const double bytesPerS =
+        BaudRateValue(settings.BaudRate, settings.CustomBaudRate) / FrameBits(settings);
+    return std::max(MinInFlight, int(std::ceil(bytesPerS * InFlightMs / 1000.0)));
+}
+
+void TNetComPort::UpdatePace()
+{
+    const qint32 baud = std::max(1, BaudRateValue(m_settings.BaudRate, m_settings.CustomBaudRate));
+    m_byteNs = qint64(FrameBits(m_settings) * 1e9 / (baud * PaceFraction));
+    m_inFlight = InFlightBytes(m_settings);
+}
+
+QString TNetComPort::Where() const
+{
+    const QString host =
+        m_address.Host.contains(u':') ? u'[' + m_address.Host + u']' : m_address.Host;
+    return host + u':' + QString::number(m_address.Port);
+}
+
+void TNetComPort::ApplySettings(const TComSettings &settings)
+{
+    const bool reopen = IsOpen() && settings.Port != m_settings.Port;
+    const bool changed = !(settings == m_settings);
+    m_settings = settings;
+    UpdatePace();
+    if (reopen) {
+        Close();
+        Open();
+    } else if (IsOpen() && changed && m_address.Kind == TNetAddress::Rfc2217) {
+        SendSettings();
+    }
+}
+
+template <typename Done> bool TNetComPort::WaitFor(int timeoutMs, Done done)
+{
+    // User input waits meanwhile: nothing may start another command or change the
+    // configuration while the port is being opened. The timer wakes the loop at the end.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(timeoutMs);
+    while (!done() && wake.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
+    return done();
+}
+
+void TNetComPort::Open()
+{
+    if (m_open)
+        return;
+    TNetAddress address;
+    if (!ParseNetPortName(m_settings.Port, address))
+        throw Error(tr("The port name \"%1\" is no network address: write tcp://HOST:PORT or "
+                       "rfc2217://HOST:PORT.")
+                        .arg(m_settings.Port));
+    m_address = address;
+    m_opening = true;
+    try {
+        Connect();
+        if (m_address.Kind == TNetAddress::Rfc2217)
+            Negotiate();
+    } catch (...) {
+        m_opening = false;
+        DropSocket();
+        throw;
+    }
+    m_opening = false;
+    m_open = true;
+    m_lineFreeNs = m_clock.nsecsElapsed();
+    emit OpenChanged(true);
+}
+
+void TNetComPort::OpenFailed(const QString &reason)
+{
+    throw Error(tr("The port \"%1\" cannot be opened: %2").arg(m_settings.Port, reason));
+}
+
+void TNetComPort::Connect()
+{
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &TNetComPort::SocketReadable);
+    connect(m_socket, &QTcpSocket::disconnected, this, &TNetComPort::SocketGone);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &TNetComPort::SocketGone);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &TNetComPort::Pace);
+    m_socket->connectToHost(m_address.Host, m_address.Port);
+    const auto settled = [this] {
+        const auto state = m_socket->state();
+        return state == QAbstractSocket::ConnectedState ||
+               state == QAbstractSocket::UnconnectedState;
+    };
+    if (!WaitFor(ConnectTimeout, settled))
+        OpenFailed(tr("%1 did not answer within %2 seconds (is the server switched on and on "
+                      "the network?).")
+                       .arg(Where())
+                       .arg(ConnectTimeout / 1000));
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        switch (m_socket->error()) {
+        case QAbstractSocket::HostNotFoundError:
+            OpenFailed(tr("the host \"%1\" is unknown (no address found for that name).")
+                           .arg(m_address.Host));
+        case QAbstractSocket::ConnectionRefusedError:
+            OpenFailed(
+                tr("%1 refused the connection (no server listens on that TCP port).").arg(Where()));
+        default:
+            OpenFailed(tr("no connection to %1: %2").arg(Where(), m_socket->errorString()));
+        }
+    }
+
+    // Every byte leaves at once; a connection that stops answering ends within seconds
+    // instead of the system's quarter of an hour.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const auto fd = int(m_socket->socketDescriptor());
+    if (fd >= 0) {
+        const int userTimeout = UserTimeoutMs;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &KeepIdleS, sizeof KeepIdleS);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &KeepIntervalS, sizeof KeepIntervalS);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &KeepCount, sizeof KeepCount);
+    }
+}
+
+void TNetComPort::Negotiate()
+{
+    m_telnet = TComPortTelnet();
+    m_modemState = 0;
+    m_suspended = false;
+    Send(m_telnet.Start());
+    const bool answered = WaitFor(NegotiationTimeout, [this] {
+        return m_telnet.ComPortOption() != TComPortTelnet::TOption::Asked || !m_socket->isOpen();
+    });
+    CheckOpening();
+    if (!answered)
+        OpenFailed(tr("the server %1 did not answer the RFC 2217 negotiation within %2 seconds "
+                      "(for a raw TCP server, write tcp://%1).")
+                       .arg(Where())
+                       .arg(NegotiationTimeout / 1000));
+    if (m_telnet.ComPortOption() == TComPortTelnet::TOption::Refused)
+        OpenFailed(tr("the server %1 does not offer RFC 2217 (it refused the COM port option; "
+                      "for a raw TCP server, write tcp://%1).")
+                       .arg(Where()));
+    // Only the state of the lines, not their changes; no line-state reports.
+    Send(
+        TComPortTelnet::Command(TComPortTelnet::cpSetModemStateMask,
+                                std::uint8_t(TComPortTelnet::ModemCts | TComPortTelnet::ModemDsr |
+                                             TComPortTelnet::ModemRing | TComPortTelnet::ModemCd)));
+    Send(TComPortTelnet::Command(TComPortTelnet::cpSetLineStateMask, std::uint8_t(0)));
+    SendSettings();
+}
+
+void TNetComPort::CheckOpening()
+{
+    if (!m_socket->isOpen() || m_socket->state() != QAbstractSocket::ConnectedState)
+        OpenFailed(tr("the server %1 closed the connection (is another program connected to "
+                      "it?).")
+                       .arg(Where()));
+}
+
+void TNetComPort::SendSettings()
+{
+    m_unconfirmed = TComPortTelnet::SettingsCommands(m_settings);
+    m_refusal.clear();
+    for (const TComPortTelnet::TNotice &c : std::as_const(m_unconfirmed))
+        Send(TComPortTelnet::Command(c.Command, c.Value));
+    // DTR on; RTS off unless the server drives it for hardware flow control. A server whose
+    // line has no such wires (a pseudo-terminal) may leave these unanswered.
+    Send(TComPortTelnet::Command(TComPortTelnet::cpSetControl, TComPortTelnet::ControlDtrOn));
+    if (m_settings.FlowControl != fcHardware)
+        Send(TComPortTelnet::Command(TComPortTelnet::cpSetControl, TComPortTelnet::ControlRtsOff));
+    const bool confirmed = WaitFor(NegotiationTimeout, [this] {
+        return m_unconfirmed.isEmpty() || !m_refusal.isEmpty() || !m_socket->isOpen();
+    });
+    const auto fail = [this](const QString &reason) {
+        if (m_opening)
+            OpenFailed(reason);
+        const QString port = m_settings.Port;
+        Close();
+        throw Error(tr("The port \"%1\" does not accept its settings: %2").arg(port, reason));
+    };
+    if (m_opening)
+        CheckOpening();
+    else if (!m_socket || !m_socket->isOpen())
+        throw Error(tr("The port \"%1\" stopped working.").arg(m_settings.Port));
+    if (!m_refusal.isEmpty())
+        fail(m_refusal);
+    if (!confirmed)
+        fail(tr("the server %1 did not confirm the line settings within %2 seconds.")
+                 .arg(Where())
+                 .arg(NegotiationTimeout / 1000));
+}
+
+void TNetComPort::Send(const QByteArray &bytes)
+{
+    if (!m_socket || bytes.isEmpty())
+        return;
+    m_socket->write(bytes);
+    m_socket->flush();
+}
+
+void TNetComPort::SocketReadable()
+{
+    if (!m_socket)
+        return;
+    const QByteArray input = m_socket->readAll();
+    if (input.isEmpty())
+        return;
+    qsizetype before = m_received.size();
+    if (m_address.Kind == TNetAddress::Tcp) {
+        m_received += input;
+    } else {
+        QByteArray reply;
+        QList<TComPortTelnet::TNotice> notices;
+        m_telnet.Feed(input, m_received, reply, notices);
+        Send(reply);
+        for (const TComPortTelnet::TNotice &n : std::as_const(notices))
+            Notice(n);
+    }
+    if (m_open && m_received.size() > before)
+        emit RxChar();
+}
+
+void TNetComPort::Notice(const TComPortTelnet::TNotice &notice)
+{
+    switch (notice.Command) {
+    case TComPortTelnet::cpNotifyModemState:
+        if (!notice.Value.isEmpty())
+            m_modemState = quint8(notice.Value.at(0));
+        return;
+    case TComPortTelnet::cpFlowControlSuspend:
+        m_suspended = true;
+        return;
+    case TComPortTelnet::cpFlowControlResume:
+        m_suspended = false;
+        if (!m_pending.isEmpty())
+            m_paceTimer.start(0);
+        return;
+    default:
+        break;
+    }
+    // The server answers each setting with the value in force; the DTR and RTS answers of a
+    // SET-CONTROL are not those of the flow control.
+    if (notice.Command == TComPortTelnet::cpSetControl && !notice.Value.isEmpty() &&
+        (quint8(notice.Value.at(0)) < 1 || quint8(notice.Value.at(0)) > 3))
+        return;
+    for (qsizetype i = 0; i < m_unconfirmed.size(); ++i) {
+        const TComPortTelnet::TNotice asked = m_unconfirmed.at(i);
+        if (asked.Command != notice.Command)
+            continue;
+        m_unconfirmed.removeAt(i);
+        if (notice.Value != asked.Value && m_refusal.isEmpty())
+            m_refusal = SettingRefused(asked, notice.Value);
+        return;
+    }
+}
+
+QString TNetComPort::SettingRefused(const TComPortTelnet::TNotice &asked,
+                                    const QByteArray &answer) const
+{
+    const auto number = [](const QByteArray &v) {
+        quint32 n = 0;
+        for (const char c : v)
+            n = (n << 8) | quint8(c);
+        return QString::number(n);
+    };
+    QString what;
+    switch (asked.Command) {
+    case TComPortTelnet::cpSetBaudRate:
+        what = tr("baud rate");
+        break;
+    case TComPortTelnet::cpSetDataSize:
+        what = tr("data bits");
+        break;
+    case TComPortTelnet::cpSetParity:
+        what = tr("parity");
+        break;
+    case TComPortTelnet::cpSetStopSize:
+        what = tr("stop bits");
+        break;
+    default:
+        what = tr("flow control");
+        break;
+    }
+    return tr("the server %1 set the %2 to %3 instead of %4 (code of RFC 2217).")
+        .arg(Where(), what, number(answer), number(asked.Value));
+}
+
+void TNetComPort::SocketGone()
+{
+    if (!m_socket || m_opening || !m_open)
+        return;
+    if (m_socket->state() != QAbstractSocket::UnconnectedState &&
+        m_socket->error() != QAbstractSocket::RemoteHostClosedError)
+        return;
+    // What arrived before the end is still handed on.
+    SocketReadable();
+    const QString detail = m_socket->error() == QAbstractSocket::RemoteHostClosedError
+                               ? tr("the server closed the connection")
+                               : m_socket->errorString();
+    Fail(detail);
+}
+
+void TNetComPort::Fail(const QString &detail)
+{
+    const QString name = m_settings.Port;
+    const QString where = Where();
+    Close();
+    emit Failed(tr("The port \"%1\" stopped working (was the connection to %2 lost?): %3")
+                    .arg(name, where, detail));
+}
+
+void TNetComPort::DropSocket()
+{
+    m_paceTimer.stop();
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void TNetComPort::Close()
+{
+    m_pending.clear();
+    m_received.clear();
+    m_unconfirmed.clear();
+    m_suspended = false;
+    if (m_socket) {
+        QTcpSocket *socket = std::exchange(m_socket, nullptr);
+        m_paceTimer.stop();
+        socket->disconnect(this);
+        // What the socket still holds goes out before the connection ends; the socket
+        // finishes on its own and then frees itself.
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+        } else {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+    if (!m_open)
+        return;
+    m_open = false;
+    emit OpenChanged(false);
+}
+
+void TNetComPort::Purge()
+{
+    m_pending.clear();
+    m_received.clear();
+    m_lineFreeNs = std::min(m_lineFreeNs, m_clock.nsecsElapsed());
+    if (m_open && m_address.Kind == TNetAddress::Rfc2217)
+        Send(TComPortTelnet::Command(TComPortTelnet::cpPurgeData, TComPortTelnet::PurgeBoth));
+}
+
+void TNetComPort::PurgeInput()
+{
+    m_received.clear();
+    if (m_open && m_address.Kind == TNetAddress::Rfc2217)
+        Send(TComPortTelnet::Command(TComPortTelnet::cpPurgeData, TComPortTelnet::PurgeReceive));
+}
+
+qint64 TNetComPort::LineBacklogNs() const
+{
+    return std::max<qint64>(0, m_lineFreeNs - m_clock.nsecsElapsed());
+}
+
+qint64 TNetComPort::OutputQueued() const
+{
+    if (!m_open || !m_socket)
+        return 0;
+    // Not yet written to the socket, or written but by the line's clock still on its way.
+    const qint64 backlog = m_byteNs > 0 ? (LineBacklogNs() + m_byteNs - 1) / m_byteNs : 0;
+    return m_pending.size() + m_socket->bytesToWrite() + backlog;
+}
+
+bool TNetComPort::SocketBusy() const
+{
+    return m_socket && m_socket->bytesToWrite() > 0;
+}
+
+bool TNetComPort::LineHasRoom() const
+{
+    return LineBacklogNs() + m_byteNs <= m_inFlight * m_byteNs;
+}
+
+void TNetComPort::WriteToSocket(std::uint8_t value)
+{
+    QByteArray out;
+    if (m_address.Kind == TNetAddress::Rfc2217)
+        TComPortTelnet::AppendData(out, value);
+    else
+        out.append(char(value));
+    m_socket->write(out);
+    m_socket->flush();
+    m_lineFreeNs = std::max(m_lineFreeNs, m_clock.nsecsElapsed()) + m_byteNs;
+}
+
+bool TNetComPort::WriteByte(std::uint8_t value)
+{
+    if (!m_open || !m_socket)
+        return false;
+    emit TxActivity();
+    if (m_pending.isEmpty() && !m_suspended && !SocketBusy() && LineHasRoom()) {
+        WriteToSocket(value);
+        // A full socket keeps the byte (it leaves with the next bytesWritten).
+        if (!SocketBusy())
+            return true;
+        m_waiting = true;
+        return false;
+    }
+    m_pending.append(char(value));
+    m_waiting = true;
+    SchedulePace();
+    return false;
+}
+
+void TNetComPort::SchedulePace()
+{
+    if (m_suspended || SocketBusy() || m_pending.isEmpty() || m_paceTimer.isActive())
+        return;
+    // The next byte may go when the line's backlog has come down by one.
+    const qint64 waitNs = LineBacklogNs() + m_byteNs - m_inFlight * m_byteNs;
+    m_paceTimer.start(int(std::max<qint64>(0, (waitNs + 999999) / 1000000)));
+}
+
+void TNetComPort::Pace()
+{
+    if (!m_open || !m_socket)
+        return;
+    while (!m_pending.isEmpty() && !m_suspended && !SocketBusy() && LineHasRoom()) {
+        const auto value = std::uint8_t(m_pending.front());
+        m_pending.remove(0, 1);
+        WriteToSocket(value);
+    }
+    if (m_pending.isEmpty() && !SocketBusy()) {
+        if (std::exchange(m_waiting, false))
+            emit WriteDone();
+        return;
+    }
+    SchedulePace();
+}
+
+QByteArray TNetComPort::ReadAll()
+{
+    QByteArray data = std::exchange(m_received, QByteArray());
+    if (!data.isEmpty())
+        emit RxActivity();
+    return data;
+}
+
+TModemSignals TNetComPort::ModemSignals()
+{
+    // A raw TCP server tells nothing of its modem lines.
+    if (!m_open || m_address.Kind != TNetAddress::Rfc2217)
+        return {};
+    TModemSignals s;
+    s.Available = true;
+    s.CTS = (m_modemState & TComPortTelnet::ModemCts) != 0;
+    s.DSR = (m_modemState & TComPortTelnet::ModemDsr) != 0;
+    s.Ring = (m_modemState & TComPortTelnet::ModemRing) != 0;
+    s.RLSD = (m_modemState & TComPortTelnet::ModemCd) != 0;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TAnyComPort
+
+TAnyComPort::TAnyComPort(QObject *parent) : TComPort(parent)
+{
+    Use(new TQtComPort(this));
+}
+
+void TAnyComPort::Use(TComPort *line)
+{
+    m_line = line;
+    connect(line, &TComPort::RxChar, this, &TComPort::RxChar);
+    connect(line, &TComPort::WriteDone, this, &TComPort::WriteDone);
+    connect(line, &TComPort::OpenChanged, this, &TComPort::OpenChanged);
+    connect(line, &TComPort::Failed, this, &TComPort::Failed);
+    connect(line, &TComPort::TxActivity, this, &TComPort::TxActivity);
+    connect(line, &TComPort::RxActivity, this, &TComPort::RxActivity);
+}
+
+void TAnyComPort::ApplySettings(const TComSettings &settings)
+{
+    m_settings = settings;
+    const bool network = IsNetPortName(settings.Port);
+    if (network == (qobject_cast<TNetComPort *>(m_line) != nullptr)) {
+        m_line->ApplySettings(settings);
+        return;
+    }
+    // From a serial port to a network one or back: the new line opens where the old one was
+    // open.
+    const bool wasOpen = m_line->IsOpen();
+    m_line->Close();
+    delete std::exchange(m_line, nullptr);
+    if (network)
+        Use(new TNetComPort(this));
+    else
+        Use(new TQtComPort(this));
+    m_line->ApplySettings(settings);
+    if (wasOpen)
+        m_line->Open();
+}

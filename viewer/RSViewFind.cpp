@@ -1,0 +1,117 @@
+#include "viewer/RSViewFind.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+template <typename T> T *named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+} // namespace
+
+TSearchDialog::TSearchDialog(QWidget *parent) : QDialog(parent)
+{
+    setModal(false);
+    EdtFind = named(new QLineEdit(this), "EdtFind");
+    ChbMatchCase = named(new QCheckBox(tr("&Maiuscole/minuscole"), this), "ChbMatchCase");
+    ChbWholeWord = named(new QCheckBox(tr("Solo parole &intere"), this), "ChbWholeWord");
+    BtnFindNext = named(new QPushButton(tr("&Trova successivo"), this), "BtnFindNext");
+    BtnFindNext->setDefault(true);
+    BtnCancel = named(new QPushButton(tr("Annulla"), this), "BtnCancel");
+    connect(BtnFindNext, &QPushButton::clicked, this, &TSearchDialog::FindNext);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QString TSearchDialog::FindText() const
+{
+    return EdtFind->text();
+}
+
+void TSearchDialog::SetFindText(const QString &text)
+{
+    EdtFind->setText(text);
+    EdtFind->selectAll();
+}
+
+bool TSearchDialog::MatchCase() const
+{
+    return ChbMatchCase->isChecked();
+}
+
+bool TSearchDialog::WholeWord() const
+{
+    return ChbWholeWord->isChecked();
+}
+
+TFindDialog::TFindDialog(QWidget *parent) : TSearchDialog(parent)
+{
+    setObjectName(QStringLiteral("FindDialog"));
+    setWindowTitle(tr("Trova"));
+    RbnUp = named(new QRadioButton(tr("&Su"), this), "RbnUp");
+    RbnDown = named(new QRadioButton(tr("&Giù"), this), "RbnDown");
+    RbnDown->setChecked(true);
+
+    auto *direction = new QGroupBox(tr("Direzione"), this);
+    auto *directionLayout = new QHBoxLayout(direction);
+    directionLayout->addWidget(RbnUp);
+    directionLayout->addWidget(RbnDown);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(tr("T&rova:"), this), 0, 0);
+    grid->addWidget(EdtFind, 0, 1, 1, 2);
+    grid->addWidget(BtnFindNext, 0, 3);
+    grid->addWidget(ChbMatchCase, 1, 0, 1, 2);
+    grid->addWidget(direction, 1, 2, 2, 1);
+    grid->addWidget(BtnCancel, 1, 3);
+    grid->addWidget(ChbWholeWord, 2, 0, 1, 2);
+}
+
+bool TFindDialog::Down() const
+{
+    return RbnDown->isChecked();
+}
+
+void TFindDialog::SetDown(bool down)
+{
+    (down ? RbnDown : RbnUp)->setChecked(true);
+}
+
+TReplaceDialog::TReplaceDialog(QWidget *parent) : TSearchDialog(parent)
+{
+    setObjectName(QStringLiteral("ReplaceDialog"));
+    setWindowTitle(tr("Sostituisci"));
+    EdtReplace = named(new QLineEdit(this), "EdtReplace");
+    BtnReplace = named(new QPushButton(tr("&Sostituisci"), this), "BtnReplace");
+    BtnReplaceAll = named(new QPushButton(tr("Sostituisci t&utto"), this), "BtnReplaceAll");
+    connect(BtnReplace, &QPushButton::clicked, this, &TReplaceDialog::Replace);
+    connect(BtnReplaceAll, &QPushButton::clicked, this, &TReplaceDialog::ReplaceAll);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(tr("T&rova:"), this), 0, 0);
+    grid->addWidget(EdtFind, 0, 1);
+    grid->addWidget(BtnFindNext, 0, 2);
+    grid->addWidget(new QLabel(tr("Sostituisci &con:"), this), 1, 0);
+    grid->addWidget(EdtReplace, 1, 1);
+    grid->addWidget(BtnReplace, 1, 2);
+    grid->addWidget(ChbMatchCase, 2, 0, 1, 2);
+    grid->addWidget(BtnReplaceAll, 2, 2);
+    grid->addWidget(ChbWholeWord, 3, 0, 1, 2);
+    grid->addWidget(BtnCancel, 3, 2);
+}
+
+QString TReplaceDialog::ReplaceText() const
+{
+    return EdtReplace->text();
+}
