@@ -672,6 +672,11 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
         };
         if (arg == "--"_L1) {
             optionsEnded = true;
+            // (import's --name comes next, before Qt's options: Qt takes -name for itself)
+        } else if (arg == "--name"_L1 || arg.startsWith("--name="_L1)) {
+            if (!value(request.NewName, u"a configuration name"_s))
+                return false;
+            request.HasNewName = true;
         } else if (const int values = QtOptionValues(arg); values >= 0) {
             // Qt's options serve the window; a command has none.
             i += values;
@@ -688,10 +693,6 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
         } else if (arg == "--port"_L1 || arg.startsWith("--port="_L1)) {
             if (!value(request.Port, u"a port name"_s))
                 return false;
-        } else if (arg == "--name"_L1 || arg.startsWith("--name="_L1)) {
-            if (!value(request.NewName, u"a configuration name"_s))
-                return false;
-            request.HasNewName = true;
         } else if (arg == "--yes"_L1) {
             request.Yes = true;
         } else if (arg == "--force"_L1) {

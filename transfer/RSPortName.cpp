@@ -1,5 +1,7 @@
 #include "transfer/RSPortName.h"
 
+#include "transfer/RSNetPort.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -78,5 +80,8 @@ QString PortListText(const TSerialPortEntry &port)
 
 bool PortPresent(const QString &portName)
 {
+    // A device server on the network is no device of this computer: only opening it can tell.
+    if (IsNetPortName(portName))
+        return true;
     return !portName.isEmpty() && QFileInfo::exists(PortDeviceLocation(portName));
 }

@@ -30,5 +30,5 @@ QString PortDescription(const TSerialPortEntry &port);
 // The port as a list shows it: "ttyUSB0 — FT232R USB UART (FTDI)", or the name alone.
 QString PortListText(const TSerialPortEntry &port);
 
-// True when the device that the name stands for exists.
+// True when the device that the name stands for exists; a network port counts as present.
 bool PortPresent(const QString &portName);
