@@ -6,6 +6,7 @@
 #include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "transfer/RSPortName.h"
 #include "transfer/RSTrans.h"
 #include "transfer/RSTransCmd.h"
 
@@ -39,14 +40,15 @@ bool IsLocalSwitch(const QString &arg)
 bool IsCommandWord(const QString &arg)
 {
     return arg == "send"_L1 || arg == "receive"_L1 || arg == "machines"_L1 || arg == "show"_L1 ||
-           arg == "help"_L1;
+           arg == "help"_L1 || arg == "export"_L1 || arg == "import"_L1 || arg == "ports"_L1;
 }
 
 bool IsOwnOption(const QString &arg)
 {
     static const QStringList options{u"-h"_s,        u"--help"_s, u"--version"_s, u"-m"_s,
                                      u"--machine"_s, u"--port"_s, u"--yes"_s,     u"--force"_s};
-    return options.contains(arg) || arg.startsWith("--machine="_L1) || arg.startsWith("--port="_L1);
+    return options.contains(arg) || arg == "--name"_L1 || arg.startsWith("--machine="_L1) ||
+           arg.startsWith("--port="_L1) || arg.startsWith("--name="_L1);
 }
 
 // Qt's own options, which the window takes (application, widgets and X11 platform): the
@@ -104,6 +106,12 @@ TCliRequest::TCommand CommandOf(const QString &word)
         return TCliRequest::Show;
     if (word == "help"_L1)
         return TCliRequest::Help;
+    if (word == "export"_L1)
+        return TCliRequest::Export;
+    if (word == "import"_L1)
+        return TCliRequest::Import;
+    if (word == "ports"_L1)
+        return TCliRequest::Ports;
     return TCliRequest::None;
 }
 
@@ -120,6 +128,12 @@ QString CommandName(TCliRequest::TCommand command)
         return u"show"_s;
     case TCliRequest::Help:
         return u"help"_s;
+    case TCliRequest::Export:
+        return u"export"_s;
+    case TCliRequest::Import:
+        return u"import"_s;
+    case TCliRequest::Ports:
+        return u"ports"_s;
     case TCliRequest::None:
         break;
     }
@@ -487,9 +501,107 @@ int RunShow(TCliContext &context)
 int RunSend(TCliContext &context, const TCliRequest &request);
 int RunReceive(TCliContext &context, const TCliRequest &request);
 
+int RunExport(TCliContext &context, const TCliRequest &request)
+{
+    const QFileInfo info(request.Files.first());
+    if (info.isDir())
+        return UsageError(u"%1 is a folder"_s.arg(request.Files.first()));
+    if (!info.absoluteDir().exists())
+        return UsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
+    if (info.exists() && !request.Force)
+        return UsageError(u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
+    context.Current.ExportConfig(info.absoluteFilePath(), context.Current.ConfigName);
+    return ExitDone;
+}
+
+int RunImport(TCliContext &context, const TCliRequest &request)
+{
+    const QFileInfo info(request.Files.first());
+    if (!info.exists())
+        return UsageError(u"no such file: %1"_s.arg(request.Files.first()));
+    if (!info.isFile())
+        return UsageError(u"not a file: %1"_s.arg(request.Files.first()));
+    // Lines that the file lacks take the defaults; a file without any block carries no name.
+    TCfgSerial imported;
+    imported.SetDefaults();
+    imported.ConfigName.clear();
+    if (!imported.ImportConfig(info.absoluteFilePath())) {
+        PrintLine(stderr, ProgramName() + ": "_L1 + request.Files.first() +
+                              " is no valid configuration file"_L1);
+        return ExitFailed;
+    }
+    // The name picker's rules: a name, and one that the store does not hold in any case.
+    const QString name = request.HasNewName ? request.NewName : imported.ConfigName;
+    if (name.isEmpty())
+        return UsageError(u"the configuration in %1 has no name; give it one with --name"_s.arg(
+            request.Files.first()));
+    QStringList names;
+    ReadConfigNames(context.StoreFile, names);
+    for (const QString &used : std::as_const(names)) {
+        if (used.compare(name, Qt::CaseInsensitive) == 0)
+            return UsageError(u"the store already holds a configuration named \"%1\"; give "
+                              "another name with --name"_s.arg(used));
+    }
+    imported.ConfigName = name;
+    imported.SaveConfig(context.StoreFile, name);
+    PrintLine(stdout, name);
+    return ExitDone;
+}
+
+int RunPorts()
+{
+    const QList<TSerialPortEntry> ports = SerialPortList();
+    for (const TSerialPortEntry &port : ports) {
+        QString line = PortListText(port);
+        if (!port.ById.isEmpty())
+            line += u" — "_s + port.ById;
+        PrintLine(stdout, line);
+    }
+    return ExitDone;
+}
+
 } // namespace
 
 // -------------------------------------------------------------------------------------------------
+
+namespace
+{
+
+// The options and files of export, import and ports.
+bool CheckConfigCommand(const TCliRequest &request, QString &problem)
+{
+    const QString name = CommandName(request.Command);
+    const auto refuse = [&](bool given, const char *option) {
+        if (given)
+            problem = u"%1 does not take %2"_s.arg(name, QLatin1StringView(option));
+        return given;
+    };
+    if (refuse(!request.Port.isEmpty(), "--port") || refuse(request.Yes, "--yes"))
+        return false;
+    switch (request.Command) {
+    case TCliRequest::Export:
+        if (request.Files.size() != 1) {
+            problem = request.Files.isEmpty() ? u"export needs the file to write"_s
+                                              : u"export takes one file"_s;
+            return false;
+        }
+        return true;
+    case TCliRequest::Import:
+        if (refuse(request.HasMachine, "-m") || refuse(request.Force, "--force"))
+            return false;
+        if (request.Files.size() != 1) {
+            problem = request.Files.isEmpty() ? u"import needs the file to read"_s
+                                              : u"import takes one file"_s;
+            return false;
+        }
+        return true;
+    default:
+        return !(refuse(request.HasMachine, "-m") || refuse(request.Force, "--force") ||
+                 refuse(!request.Files.isEmpty(), "files"));
+    }
+}
+
+} // namespace
 
 bool IsCommandLine(const QStringList &arguments)
 {
@@ -560,6 +672,11 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
         };
         if (arg == "--"_L1) {
             optionsEnded = true;
+            // (import's --name comes next, before Qt's options: Qt takes -name for itself)
+        } else if (arg == "--name"_L1 || arg.startsWith("--name="_L1)) {
+            if (!value(request.NewName, u"a configuration name"_s))
+                return false;
+            request.HasNewName = true;
         } else if (const int values = QtOptionValues(arg); values >= 0) {
             // Qt's options serve the window; a command has none.
             i += values;
@@ -655,8 +772,18 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
             return false;
         }
         break;
+    case TCliRequest::Export:
+    case TCliRequest::Import:
+    case TCliRequest::Ports:
+        if (!CheckConfigCommand(request, problem))
+            return false;
+        break;
     case TCliRequest::Help:
         break;
+    }
+    if (request.HasNewName && request.Command != TCliRequest::Import) {
+        problem = u"%1 does not take --name"_s.arg(name);
+        return false;
     }
     return true;
 }
@@ -725,6 +852,40 @@ Prints the fields of a machine configuration, one a line: name and value.
 
 Exit status: 0 shown, 1 the store cannot be read, 2 no such machine.
 )"_s;
+    case TCliRequest::Export:
+        return uR"(Usage: vespira export [-m MACHINE] [--force] [-L] FILE
+
+Writes the configuration of the machine into FILE, an export file (.xrs) that the
+configuration dialog and vespira import read on another PC. The store is not changed.
+
+  -m, --machine NAME  the machine configuration, named exactly as in the store; without it
+                      the machine saved in the settings
+  --force             overwrite FILE when it exists (without it an existing FILE is refused)
+
+Exit status: 0 written, 1 the store cannot be read or FILE cannot be written, 2 usage
+error (no such machine, FILE exists).
+)"_s;
+    case TCliRequest::Import:
+        return uR"(Usage: vespira import [--name NAME] [-L] FILE
+
+Adds the configuration of FILE (an export file, or the first machine of a store file) to
+the store, under the name it carries or the one given. The name must not be empty and
+must not be in the store already, in any letter case. The name is printed when done.
+
+  --name NAME         the name of the new configuration
+
+Exit status: 0 added, 1 FILE is no valid configuration file or the store cannot be
+written, 2 usage error (no such file, a name that is empty or in use).
+)"_s;
+    case TCliRequest::Ports:
+        return uR"(Usage: vespira ports
+
+Lists the serial ports of this computer, one a line: the name to give as port, what the
+port is when the system knows it, and its stable name under /dev/serial/by-id/ when it
+has one (a USB adapter's ttyUSB number can change from one plug-in to the next).
+
+Exit status: 0 listed.
+)"_s;
     case TCliRequest::None:
     case TCliRequest::Help:
         break;
@@ -739,6 +900,9 @@ Commands:
   receive FILE        receive a part program into FILE
   machines            list the machine configurations, in store order
   show                print the fields of a machine configuration
+  export FILE         write the configuration of a machine into an export file
+  import FILE         add the configuration of an export file to the store
+  ports               list the serial ports of this computer
   help [COMMAND]      this text, or the text of a command
 
 Options:
@@ -746,7 +910,8 @@ Options:
                       the machine saved in the settings
   --port NAME         the serial port for this run only (never saved)
   --yes               answer the prompt before sending (send)
-  --force             overwrite an existing FILE (receive)
+  --force             overwrite an existing FILE (receive, export)
+  --name NAME         the name of an imported configuration (import)
   -L                  keep settings, store and log in the program folder (also /L, -l, /l)
   -h, --help          this text; vespira COMMAND --help describes one command
   --version           the program's version
@@ -795,6 +960,14 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
             status = RunMachines(context);
             return;
         }
+        if (request.Command == TCliRequest::Import) {
+            status = RunImport(context, request);
+            return;
+        }
+        if (request.Command == TCliRequest::Ports) {
+            status = RunPorts();
+            return;
+        }
         if (!context.ChooseMachine(request, problem)) {
             status = UsageError(problem);
             return;
@@ -808,6 +981,9 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
             break;
         case TCliRequest::Receive:
             status = RunReceive(context, request);
+            break;
+        case TCliRequest::Export:
+            status = RunExport(context, request);
             break;
         default:
             break;

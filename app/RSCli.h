@@ -18,7 +18,7 @@ constexpr int ExitUsage = 2;  // the arguments name something wrong; nothing was
 
 // One run of the command line as the arguments ask for it.
 struct TCliRequest {
-    enum TCommand { None, Send, Receive, Machines, Show, Help };
+    enum TCommand { None, Send, Receive, Machines, Show, Help, Export, Import, Ports };
     TCommand Command = None;
     QString Topic; // the command whose help is asked for, empty for the general help
     bool Version = false;
@@ -28,6 +28,8 @@ struct TCliRequest {
     QString Port; // --port; empty: the configuration's port
     bool Yes = false;
     bool Force = false;
+    QString NewName; // --name (import); empty: the name the file carries
+    bool HasNewName = false;
     QStringList Files;
 };
 

@@ -372,9 +372,7 @@ void TFConfig::FillPortList()
     CbxComPort->clear();
     const QList<TSerialPortEntry> ports = SerialPortList();
     for (const TSerialPortEntry &port : ports) {
-        const QString description = PortDescription(port);
-        CbxComPort->addItem(description.isEmpty() ? port.Name : port.Name + u" — "_s + description,
-                            port.Name);
+        CbxComPort->addItem(PortListText(port), port.Name);
         // A USB adapter's number changes from one plug-in to the next; its stable name does not.
         if (!port.ById.isEmpty())
             CbxComPort->addItem(port.ById + u" ("_s + port.Name + u')', port.ById);

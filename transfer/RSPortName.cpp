@@ -1,5 +1,7 @@
 #include "transfer/RSPortName.h"
 
+#include "transfer/RSNetPort.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +72,16 @@ QString PortDescription(const TSerialPortEntry &port)
     return port.Description + " ("_L1 + port.Manufacturer + u')';
 }
 
+QString PortListText(const TSerialPortEntry &port)
+{
+    const QString description = PortDescription(port);
+    return description.isEmpty() ? port.Name : port.Name + u" — "_s + description;
+}
+
 bool PortPresent(const QString &portName)
 {
+    // A device server on the network is no device of this computer: only opening it can tell.
+    if (IsNetPortName(portName))
+        return true;
     return !portName.isEmpty() && QFileInfo::exists(PortDeviceLocation(portName));
 }

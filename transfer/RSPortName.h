@@ -27,5 +27,8 @@ SerialPortList(const QString &byIdFolder = QStringLiteral("/dev/serial/by-id/"))
 // What the port is, for a list: "FT232R USB UART (FTDI)"; empty when nothing is known.
 QString PortDescription(const TSerialPortEntry &port);
 
-// True when the device that the name stands for exists.
+// The port as a list shows it: "ttyUSB0 — FT232R USB UART (FTDI)", or the name alone.
+QString PortListText(const TSerialPortEntry &port);
+
+// True when the device that the name stands for exists; a network port counts as present.
 bool PortPresent(const QString &portName);

@@ -239,6 +239,10 @@ private slots:
     void promptAndProgressOnTerminal();
     void errors_data();
     void errors();
+    void exportThenImport();
+    void importRefused_data();
+    void importRefused();
+    void ports();
 };
 
 void TestRSCli::parse_data()
@@ -285,6 +289,26 @@ void TestRSCli::parse_data()
                                  << u"machines does not take -m"_s;
     QTest::newRow("options only") << QStringList{u"--yes"_s} << true << problem
                                   << u"no command given"_s;
+    QTest::newRow("export") << QStringList{u"export"_s, u"-m"_s, u"Mill 1"_s, u"m.xrs"_s} << true
+                            << int(TCliRequest::Export) << u"m.xrs|Mill 1|"_s;
+    QTest::newRow("import with a name")
+        << QStringList{u"import"_s, u"m.xrs"_s, u"--name"_s, u"Mill 2"_s} << true
+        << int(TCliRequest::Import) << u"m.xrs||"_s;
+    QTest::newRow("ports") << QStringList{u"ports"_s} << true << int(TCliRequest::Ports) << u"||"_s;
+    QTest::newRow("export of two files") << QStringList{u"export"_s, u"a.xrs"_s, u"b.xrs"_s} << true
+                                         << problem << u"export takes one file"_s;
+    QTest::newRow("import -m") << QStringList{u"import"_s, u"-m"_s, u"A"_s, u"a.xrs"_s} << true
+                               << problem << u"import does not take -m"_s;
+    QTest::newRow("import without its file")
+        << QStringList{u"import"_s} << true << problem << u"import needs the file to read"_s;
+    QTest::newRow("import, --name without a name")
+        << QStringList{u"import"_s, u"a.xrs"_s, u"--name="_s} << true << problem
+        << u"option --name needs a configuration name"_s;
+    QTest::newRow("--name for another command")
+        << QStringList{u"export"_s, u"--name"_s, u"B"_s, u"a.xrs"_s} << true << problem
+        << u"export does not take --name"_s;
+    QTest::newRow("ports with a file")
+        << QStringList{u"ports"_s, u"a"_s} << true << problem << u"ports does not take files"_s;
     QTest::newRow("misspelt option alone")
         << QStringList{u"--verison"_s} << true << problem << u"unknown option --verison"_s;
     QTest::newRow("unknown option after Qt's")
@@ -709,4 +733,98 @@ void TestRSCli::errors()
 }
 
 QTEST_GUILESS_MAIN(TestRSCli)
+void TestRSCli::exportThenImport()
+{
+    TProgramFolder folder;
+    TMachine alpha{"Alpha", 1, "37", "37", "17", "ttyUSB0", 2, true, 3, 2, true, false, true};
+    folder.WriteStore({{"Zeta"}, alpha});
+
+    const TRun exported = folder.Run({u"export"_s, u"-m"_s, u"Alpha"_s, u"alpha.xrs"_s});
+    QCOMPARE(exported.Status, ExitDone);
+    QCOMPARE(exported.Err, QByteArray());
+    const QByteArray block = alpha.Block(folder.Folder);
+    QCOMPARE(folder.Read(u"alpha.xrs"_s),
+             "{--------------------------------}\r\n{ Files exported config. Vespira }\r\n"
+             "{ Version 1.0                    }\r\n{ Ne pas modifier manuellement   }\r\n"
+             "{ Do not modify manually         }\r\n{--------------------------------}\r\n" +
+                 block + "{--------------------------------}\r\n");
+    // An existing file is replaced only when asked.
+    QCOMPARE(folder.Run({u"export"_s, u"-m"_s, u"Alpha"_s, u"alpha.xrs"_s}).Status, ExitUsage);
+    QCOMPARE(folder.Run({u"export"_s, u"-m"_s, u"Alpha"_s, u"--force"_s, u"alpha.xrs"_s}).Status,
+             ExitDone);
+    QCOMPARE(folder.Run({u"export"_s, u"-m"_s, u"Beta"_s, u"beta.xrs"_s}).Status, ExitUsage);
+    QVERIFY(!QFile::exists(folder.Path(u"beta.xrs"_s)));
+
+    const TRun imported = folder.Run({u"import"_s, u"alpha.xrs"_s, u"--name"_s, u"Alpha 2"_s});
+    QCOMPARE(imported.Status, ExitDone);
+    QCOMPARE(imported.Out, QByteArray("Alpha 2\n"));
+    QCOMPARE(folder.Run({u"machines"_s}).Out, QByteArray("Zeta\nAlpha\nAlpha 2\n"));
+    // The new block carries the same lines as the one exported, byte for byte.
+    const QByteArray store = folder.Read(u"vespira.crs"_s);
+    const QByteArray copied = "1#Alpha 2\r\n" + block.mid(block.indexOf("2#"));
+    QVERIFY2(store.contains(copied), store.constData());
+    QVERIFY(store.endsWith("{--------------------------------}\r\n"));
+}
+
+void TestRSCli::importRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("error");
+    const QByteArray header = "{ Version 1.0 }\r\n";
+    QTest::newRow("a name in use, in another case")
+        << header + "1#alpha\r\n3#ttyS1\r\n"
+        << QStringList{} << int(ExitUsage)
+        << QByteArray("already holds a configuration named \"Alpha\"");
+    QTest::newRow("a name given that is in use")
+        << header + "1#New\r\n"
+        << QStringList{u"--name"_s, u"ZETA"_s} << int(ExitUsage) << QByteArray("named \"Zeta\"");
+    QTest::newRow("no name") << header + "1#\r\n3#ttyS1\r\n"
+                             << QStringList{} << int(ExitUsage) << QByteArray("has no name");
+    QTest::newRow("no block and no name")
+        << header << QStringList{} << int(ExitUsage) << QByteArray("has no name");
+    QTest::newRow("version 1.1") << QByteArray("{ Version 1.1 }\r\n1#New\r\n") << QStringList{}
+                                 << int(ExitFailed) << QByteArray("no valid configuration file");
+    QTest::newRow("a coding that is no number")
+        << header + "1#New\r\n2#/,x\r\n"
+        << QStringList{} << int(ExitFailed) << QByteArray("\"x\" is not a valid integer");
+    QTest::newRow("no such file") << QByteArray() << QStringList{} << int(ExitUsage)
+                                  << QByteArray("no such file");
+}
+
+void TestRSCli::importRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, error);
+    TProgramFolder folder;
+    folder.WriteStore({{"Zeta"}, {"Alpha"}});
+    const QByteArray before = folder.Read(u"vespira.crs"_s);
+    if (!file.isNull())
+        folder.Write(u"in.xrs"_s, file);
+    const TRun run = folder.Run(QStringList{u"import"_s, u"in.xrs"_s} + arguments);
+    QCOMPARE(run.Status, status);
+    QVERIFY2(run.Err.contains(error), run.Err.constData());
+    QCOMPARE(run.Out, QByteArray());
+    QCOMPARE(folder.Read(u"vespira.crs"_s), before);
+}
+
+void TestRSCli::ports()
+{
+    TProgramFolder folder;
+    const TRun run = folder.Run({u"ports"_s});
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(run.Err, QByteArray());
+    // Each line begins with a name that opens a device of this computer.
+    const QList<QByteArray> lines = run.Out.split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QString name = QString::fromUtf8(line.split(' ').first());
+        QVERIFY2(QFile::exists(u"/dev/"_s + name), line.constData());
+    }
+}
+
 #include "tst_rscli.moc"

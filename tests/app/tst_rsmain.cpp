@@ -3,6 +3,8 @@
 #include "app/RSPCPanel.h"
 #include "app/RSThumb.h"
 #include "config/RSCfgmng.h"
+#include "config/RSConfig.h"
+#include "config/RSSelnam.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
 #include "platform/IniFile.h"
@@ -10,6 +12,8 @@
 #include "prefs/RSPref.h"
 #include "tests/TestFiles.h"
 #include "tests/WhenModal.h"
+#include "tests/WidgetTest.h"
+#include "tools/vcnc/ServedCnc.h"
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
@@ -32,9 +36,11 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace
 {
@@ -599,6 +605,166 @@ private slots:
         QCOMPARE(title, path);
         QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("N1 G0")});
         QVERIFY(window->findChildren<TFView *>().isEmpty());
+    }
+
+    // The configuration command: the edit copy reaches the current machine only after OK on
+    // that same machine; the machine list follows the store in every case.
+    void configurationCommand_data()
+    {
+        QTest::addColumn<bool>("switchToOther");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("endNulls"); // of the current machine afterwards
+        QTest::newRow("OK on the current machine") << false << true << QStringLiteral("42");
+        QTest::newRow("OK on another machine") << true << true << QStringLiteral("0");
+        QTest::newRow("Cancel") << false << false << QStringLiteral("0");
+    }
+    void configurationCommand()
+    {
+        QFETCH(bool, switchToOther);
+        QFETCH(bool, ok);
+        QFETCH(QString, endNulls);
+        const Installation inst;
+        auto window = inst.start();
+        TCfgSerial other;
+        other.SetDefaults();
+        other.SaveConfig(window->StoreFileName(), QStringLiteral("Fresa"));
+        const QByteArray storeBefore = readBytes(window->StoreFileName());
+
+        bool listEnabled = false;
+        WhenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TFConfig *>(modal);
+            if (!dialog)
+                return false;
+            listEnabled = dialog->CbxConfigName->isEnabled();
+            dialog->EdtEndNullChar->setText(QStringLiteral("42"));
+            if (switchToOther) {
+                dialog->CbxConfigName->setCurrentIndex(1);
+                emit dialog->CbxConfigName->activated(1);
+                dialog->EdtEndNullChar->setText(QStringLiteral("43"));
+            }
+            // A new configuration reaches the store and the main window's list at once.
+            WhenModal([](QWidget *picker) {
+                auto *names = qobject_cast<TFSelectName *>(picker);
+                if (!names)
+                    return false;
+                names->EdtCfgName->setText(QStringLiteral("Nuova"));
+                QTest::mouseClick(names->BtnOK, Qt::LeftButton);
+                return true;
+            });
+            dialog->MnuItemNew->trigger();
+            // New shows the new configuration; go back to where the test left off.
+            dialog->CbxConfigName->setCurrentIndex(switchToOther ? 1 : 0);
+            emit dialog->CbxConfigName->activated(switchToOther ? 1 : 0);
+            dialog->EdtEndNullChar->setText(switchToOther ? QStringLiteral("43")
+                                                          : QStringLiteral("42"));
+            if (ok)
+                QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+            else
+                dialog->reject();
+            return true;
+        });
+        window->ActConfigSerial->trigger();
+        QVERIFY(listEnabled);
+        QCOMPARE(window->CurrentCfg().ConfigName, QStringLiteral("Default"));
+        QCOMPARE(window->CurrentCfg().EndNullChar, endNulls);
+        QComboBox *box = window->PnlMachine->CbxMachine;
+        QCOMPARE(box->currentText(), QStringLiteral("Default"));
+        QStringList listed;
+        for (int i = 0; i < box->count(); ++i)
+            listed << box->itemText(i);
+        QCOMPARE(listed, (QStringList{QStringLiteral("Default"), QStringLiteral("Fresa"),
+                                      QStringLiteral("Nuova")}));
+        // Nothing but the new block was written: OK does not save.
+        QVERIFY(readBytes(window->StoreFileName()).startsWith(storeBefore));
+    }
+
+    // The machine button edits the current machine only; OK writes no store and the file
+    // browser goes to a working folder that changed.
+    void machineButton_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void machineButton()
+    {
+        QFETCH(bool, ok);
+        const Installation inst;
+        auto window = inst.start();
+        const QString parts = inst.programFolder() + QStringLiteral("parts/");
+        QVERIFY(QDir().mkpath(parts));
+        const QByteArray storeBefore = readBytes(window->StoreFileName());
+        bool listEnabled = true;
+        WhenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TFConfig *>(modal);
+            if (!dialog)
+                return false;
+            listEnabled = dialog->CbxConfigName->isEnabled();
+            dialog->EdtWorkingDir->setText(parts);
+            dialog->ChbStayOpen->setChecked(true);
+            if (ok)
+                QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+            else
+                dialog->reject();
+            return true;
+        });
+        QTest::mouseClick(window->PnlMachine->SbnConfig, Qt::LeftButton);
+        QVERIFY(!listEnabled);
+        QCOMPARE(window->CurrentCfg().StayOpen, ok);
+        QCOMPARE(window->CurrentCfg().WorkingDir, ok ? parts : inst.programFolder());
+        QCOMPARE(window->PnlPC->CurrentFolder(), ok ? parts : inst.programFolder());
+        QCOMPARE(readBytes(window->StoreFileName()), storeBefore);
+    }
+
+    // The port typed into the dialog is the line the send goes out on.
+    void sendOnThePortTypedInTheDialog()
+    {
+        TVcncOptions options;
+        options.FlowControl = false;
+        TServedCnc cnc(options);
+        const Installation inst;
+        auto window = inst.start();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        const QString parts = inst.programFolder() + QStringLiteral("parts/");
+        QVERIFY(QDir().mkpath(parts));
+        const QByteArray program = "%\r\nO1000\r\nG0 X0 Y0\r\nM30\r\n%\r\n";
+        writeBytes(parts + QStringLiteral("O1000.NC"), program);
+
+        WhenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TFConfig *>(modal);
+            if (!dialog)
+                return false;
+            dialog->PgCtrlConfig->setCurrentWidget(dialog->TshComPort);
+            dialog->CbxComPort->lineEdit()->selectAll();
+            QTest::keyClicks(dialog->CbxComPort->lineEdit(), cnc.Path());
+            dialog->CbxSpeed->setCurrentText(QStringLiteral("115200"));
+            QTest::mouseClick(dialog->BtnSave, Qt::LeftButton);
+            QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+            return true;
+        });
+        window->ActConfigSerial->trigger();
+        QCOMPARE(window->CurrentCfg().ComPort, cnc.Path());
+
+        window->GoToFolder(parts);
+        TFileListView *view = window->PnlPC->LvFileList;
+        QAbstractItemModel *model = view->model();
+        QModelIndexList found;
+        QVERIFY(QTest::qWaitFor([&] {
+            found = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("O1000.NC"), 1,
+                                 Qt::MatchExactly);
+            return !found.isEmpty();
+        }));
+        view->scrollTo(found.first());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(found.first()).center());
+        QTest::mouseClick(window->PnlMachine->BbnSend, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return cnc.Received().size() >= program.size(); }, 10000));
+        QCOMPARE(cnc.Received(), program);
+        // The store keeps the port as typed.
+        TCfgSerial stored;
+        stored.LoadConfig(window->StoreFileName(), QStringLiteral("Default"));
+        QCOMPARE(stored.ComPort, cnc.Path());
     }
 
 private:

@@ -100,7 +100,9 @@ private slots:
             shownDir = picker.CurrentDir();
             label = picker.LblSelectedDir->text();
             if (!listedName.isEmpty())
-                QTest::qWaitFor([&] { return listed(picker.FlbFile).contains(listedName); });
+                // Checked below, once the dialog is closed.
+                static_cast<void>(
+                    QTest::qWaitFor([&] { return listed(picker.FlbFile).contains(listedName); }));
             files = listed(picker.FlbFile);
             if (close == u"ok"_s)
                 QTest::mouseClick(picker.BtnOk, Qt::LeftButton);

@@ -40,6 +40,7 @@ private slots:
         QVERIFY(!PortPresent(QString()));
         QVERIFY(!PortPresent(dir.path() + u"/none"_s));
         QVERIFY(PortPresent(dir.path()));
+        QVERIFY(PortPresent(u"tcp://192.0.2.1:4001"_s));
     }
 
     void description_data()

@@ -331,7 +331,8 @@ void TstRsTrans::openErrors_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("expected");
     QTest::newRow("missing path") << u"/dev/vespira-no-such-port"_s << u"does not exist"_s;
-    QTest::newRow("windows name") << u"COM1"_s << u"does not exist"_s;
+    // COMn opens the n-th serial port; one that this computer lacks is named in the message.
+    QTest::newRow("windows name") << u"COM250"_s << u"(/dev/ttyS249 not found)"_s;
     QTest::newRow("empty") << QString() << u"does not exist"_s;
     QTest::newRow("not a terminal") << u"/dev/null"_s << u"cannot be opened"_s;
 }
