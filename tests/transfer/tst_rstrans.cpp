@@ -1005,8 +1005,11 @@ void TstRsTrans::realPortXoffBound()
     const qint64 limit = OutputLimit(line->Settings(), true);
     QVERIFY(limit + 1 <= bound);
 
-    // The CNC stops the line three times while the engine keeps it full.
-    const QByteArray data = Pattern(speed == "9600"_L1 ? 400 : 2000);
+    // The CNC stops the line three times while the engine keeps it full: the data lasts about
+    // 0.6 s of line at full speed, well past the third XOFF.
+    const TComSettings &settings = line->Settings();
+    const QByteArray data =
+        Pattern(BaudRateValue(settings.BaudRate, settings.CustomBaudRate) * 6 / 100);
     QList<double> xon;
     QObject timers;
     for (int i = 0; i < 3; ++i) {
