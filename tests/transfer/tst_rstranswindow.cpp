@@ -625,31 +625,33 @@ void TstRsTransWindow::closingTheWindowDuringASend()
     QStringList questions;
     int sentWhileAsked = 0;
     bool visibleAfterNo = false;
-    // Answers the close question with Button once it has waited a while.
-    const auto answer = [&](QMessageBox::StandardButton button) {
+    // Answers the close question with Button once it has waited a while; after No, the window
+    // is closed again and that question is answered Yes.
+    std::function<void(QMessageBox::StandardButton)> answer;
+    answer = [&](QMessageBox::StandardButton button) {
         WhenModal([&, button](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
             if (!box || !box->isVisible())
                 return false;
             questions << box->text();
-            // The answer comes later, from the loop the send pumps.
-            QTimer::singleShot(300, qApp, [&, box = QPointer(box), before = sent, button] {
+            // The answer comes later, from the loop the send pumps. A pseudo-terminal takes
+            // the output in bursts as its buffer drains, so the wait spans several of them.
+            QTimer::singleShot(1000, qApp, [&, box = QPointer(box), before = sent, button] {
                 sentWhileAsked += sent - before;
                 if (box)
                     QTest::mouseClick(box->button(button), Qt::LeftButton);
                 if (button == QMessageBox::No)
-                    QTimer::singleShot(100, qApp,
-                                       [&] { visibleAfterNo = rig.window->isVisible(); });
+                    QTimer::singleShot(100, qApp, [&] {
+                        visibleAfterNo = rig.window->isVisible();
+                        answer(QMessageBox::Yes);
+                        rig.window->close();
+                    });
             });
             return true;
         });
     };
     rig.AtTxByte(50, [&] {
         answer(QMessageBox::No);
-        QTimer::singleShot(0, qApp, [&] { rig.window->close(); });
-    });
-    rig.AtTxByte(400, [&] {
-        answer(QMessageBox::Yes);
         QTimer::singleShot(0, qApp, [&] { rig.window->close(); });
     });
     QTimer::singleShot(0, qApp, [&] { QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton); });
@@ -663,7 +665,7 @@ void TstRsTransWindow::closingTheWindowDuringASend()
     const QString question = u"\u00c8 in corso una trasmissione. Interromperla e chiudere la "
                              "finestra?"_s;
     QCOMPARE(questions, (QStringList{question, question}));
-    // Both questions waited 300 ms of a 240 bytes/s line without holding the send up.
+    // Both questions waited a second of a 240 bytes/s line without holding the send up.
     QVERIFY2(sentWhileAsked > 60, qPrintable(QString::number(sentWhileAsked)));
     QVERIFY(visibleAfterNo);
     QVERIFY(!rig.window->isVisible());
