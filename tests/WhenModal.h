@@ -6,20 +6,37 @@
 
 #include <functional>
 
-// Runs Act on the dialog of type T once it is shown modally, as a user would answer it. Act
-// closes the dialog; one that Act left open (a check inside it failed) is rejected, so that the
-// test fails instead of hanging.
-template <typename T> void WhenModal(std::function<void(T *)> act, int attempts = 200)
+// Driving modal windows as a user would: the test queues what the user does in the next modal
+// window, then opens it.
+
+// Runs act on the next modal window once it is up; act returns false to wait for another.
+// A window that never gets its answer is rejected, so that the test fails instead of hanging.
+inline void WhenModal(std::function<bool(QWidget *)> act, int attempts = 500)
 {
-    QTimer::singleShot(5, qApp, [act = std::move(act), attempts]() mutable {
-        auto *dialog = qobject_cast<T *>(qApp->activeModalWidget());
-        if (!dialog) {
-            if (attempts > 0)
-                WhenModal<T>(std::move(act), attempts - 1);
+    QTimer::singleShot(10, qApp, [act = std::move(act), attempts] {
+        QWidget *modal = qApp->activeModalWidget();
+        if (modal && act(modal))
             return;
-        }
-        act(dialog);
-        if (dialog->isVisible())
+        if (attempts > 0)
+            WhenModal(act, attempts - 1);
+        else if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();
     });
+}
+
+// Runs act on the dialog of type T once it is shown modally. Act closes the dialog; one that act
+// left open (a check inside it failed) is rejected, so that the test fails instead of hanging.
+template <typename T> void WhenModal(std::function<void(T *)> act, int attempts = 500)
+{
+    WhenModal(
+        [act = std::move(act)](QWidget *modal) {
+            auto *dialog = qobject_cast<T *>(modal);
+            if (!dialog)
+                return false;
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+            return true;
+        },
+        attempts);
 }

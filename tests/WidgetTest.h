@@ -9,6 +9,7 @@
 
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
+#include "tests/WhenModal.h"
 
 #include <functional>
 
@@ -22,24 +23,6 @@ inline void LoadItalianTexts()
         if (!t.isEmpty() && !t.startsWith(u'{'))
             ApplyLngLine(t, nullptr);
     }
-}
-
-// Driving modal windows: the test queues what the user does in the next modal window, then
-// opens it.
-
-// Runs act on the next modal window once it is up; act returns false to wait for another.
-// A window that never gets its answer is rejected, so that the test fails instead of hanging.
-inline void WhenModal(std::function<bool(QWidget *)> act, int attempts = 500)
-{
-    QTimer::singleShot(10, qApp, [act = std::move(act), attempts] {
-        QWidget *modal = qApp->activeModalWidget();
-        if (modal && act(modal))
-            return;
-        if (attempts > 0)
-            WhenModal(act, attempts - 1);
-        else if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-    });
 }
 
 // Answers the program's message box with one of its buttons ("BtnOk" is OK or Yes, "BtnCancel"

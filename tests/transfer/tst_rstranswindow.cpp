@@ -8,6 +8,7 @@
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "tests/WhenModal.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSMachinePanel.h"
@@ -53,20 +54,6 @@ TVcncOptions Plain(long baud = 0)
     o.FlowControl = false;
     o.Baud = baud;
     return o;
-}
-
-// Runs Act on the next modal window once it is up; Act returns false to wait for another.
-void WhenModal(std::function<bool(QWidget *)> act, int attempts = 500)
-{
-    QTimer::singleShot(10, qApp, [act = std::move(act), attempts] {
-        QWidget *modal = qApp->activeModalWidget();
-        if (modal && act(modal))
-            return;
-        if (attempts > 0)
-            WhenModal(act, attempts - 1);
-        else if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject(); // never left open: the test fails instead of hanging
-    });
 }
 
 // Answers each message box of the program, as it comes, with its first button and notes its
