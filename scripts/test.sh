@@ -4,9 +4,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-cd "$root/build"
-# The transfer tests pace a serial line in real time: one test at a time keeps them honest
-# on a small machine.
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300
 # The store, settings and language readers under libFuzzer with the sanitizers, briefly.
 "$root/scripts/fuzz.sh"
+cd "$root/build"
+# The transfer tests pace a serial line in real time: one test at a time keeps them honest
+# on a small machine. CTest's summary closes the output.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300
