@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <bitset>
 #include <optional>
 
 namespace
@@ -329,6 +330,26 @@ QString versionLine()
     return QStringLiteral("{ Version 1.0") + QString(20, QLatin1Char(' ')) + QLatin1Char('}');
 }
 
+// Applies the lines of the block whose 1# line is at index first, up to the next block; the
+// keys of the fields it held.
+std::bitset<6> applyBlock(TCfgSerial &cfg, const QStringList &lines, int first,
+                          const QString &fileName)
+{
+    std::bitset<6> seen;
+    for (int i = first + 1; i < lines.size(); ++i) {
+        const LinePlace place{fileName, i + 1};
+        const StoreLine line = splitLine(lines[i], place);
+        if (line.carriesNothing)
+            continue;
+        if (line.key == 1)
+            break;
+        applyLine(cfg, line, place);
+        if (line.key >= 2 && line.key <= 5)
+            seen.set(std::size_t(line.key));
+    }
+    return seen;
+}
+
 } // namespace
 
 QString ConfigBackupFile()
@@ -377,23 +398,12 @@ void TCfgSerial::LoadConfig(const QString &FileName, const QString &Name)
     if (i == lines.size())
         return;
     ConfigName = Name;
-    bool seen[6] = {};
-    for (++i; i < lines.size(); ++i) {
-        const LinePlace place{FileName, i + 1};
-        const StoreLine line = splitLine(lines[i], place);
-        if (line.carriesNothing)
-            continue;
-        if (line.key == 1)
-            break;
-        applyLine(*this, line, place);
-        if (line.key >= 2 && line.key <= 5)
-            seen[line.key] = true;
-    }
+    const std::bitset<6> seen = applyBlock(*this, lines, i, FileName);
     // The counts and flags of a block without its 4# or 5# line take their defaults, as
     // missing fields do: another machine's values, or none at all, would make every transfer
     // of this machine fail or go wrong.
     for (const int key : {4, 5}) {
-        if (!seen[key])
+        if (!seen.test(std::size_t(key)))
             applyLine(*this, StoreLine{false, key, QString()}, {FileName, 0});
     }
 }
@@ -463,15 +473,7 @@ bool TCfgSerial::ImportConfig(const QString &FileName)
     if (i == lines.size())
         return true;
     ConfigName = splitLine(lines[i], {FileName, i + 1}).payload;
-    for (++i; i < lines.size(); ++i) {
-        const LinePlace place{FileName, i + 1};
-        const StoreLine line = splitLine(lines[i], place);
-        if (line.carriesNothing)
-            continue;
-        if (line.key == 1)
-            break;
-        applyLine(*this, line, place);
-    }
+    applyBlock(*this, lines, i, FileName);
     return true;
 }
 
