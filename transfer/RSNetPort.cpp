@@ -344,15 +344,6 @@ TNetComPort::~TNetComPort()
     Close();
 }
 
-double TNetComPort::FrameBits(const TComSettings &settings)
-{
-    double bits = 1 + DataBitCount(settings.DataBits); // the start bit and the data bits
-    if (settings.Parity != prNone)
-        bits += 1;
-    bits += settings.StopBits == sbTwoStopBits ? 2 : settings.StopBits == sbOne5StopBits ? 1.5 : 1;
-    return bits;
-}
-
 int TNetComPort::InFlightBytes(const TComSettings &settings)
 {
     const double bytesPerS =

@@ -153,8 +153,6 @@ public:
 
     // Bytes that may be ahead of the line at the given settings.
     static int InFlightBytes(const TComSettings &settings);
-    // Bits on the wire per character: start, data, parity, stop.
-    static double FrameBits(const TComSettings &settings);
 
 private:
     void UpdatePace();

@@ -186,16 +186,21 @@ qint32 BaudRateValue(TBaudRate rate, qint32 customRate)
     return 9600;
 }
 
-double CharacterTime(const TComSettings &settings)
+double FrameBits(const TComSettings &settings)
 {
-    const qint32 baud =
-        std::max<qint32>(1, BaudRateValue(settings.BaudRate, settings.CustomBaudRate));
     const double dataBits = 5.0 + double(settings.DataBits);
     const double parity = settings.Parity == prNone ? 0.0 : 1.0;
     const double stop = settings.StopBits == sbTwoStopBits    ? 2.0
                         : settings.StopBits == sbOne5StopBits ? 1.5
                                                               : 1.0;
-    return (1.0 + dataBits + parity + stop) / double(baud);
+    return 1.0 + dataBits + parity + stop;
+}
+
+double CharacterTime(const TComSettings &settings)
+{
+    const qint32 baud =
+        std::max<qint32>(1, BaudRateValue(settings.BaudRate, settings.CustomBaudRate));
+    return FrameBits(settings) / double(baud);
 }
 
 qint64 OutputLimit(const TComSettings &settings, bool softwareFlow)

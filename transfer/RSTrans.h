@@ -74,7 +74,9 @@ struct TComSettings {
 // Bits per second of a rate; brCustom gives the custom rate.
 qint32 BaudRateValue(TBaudRate rate, qint32 customRate);
 
-// Seconds that one character takes on the line: start bit, data bits, parity, stop bits.
+// Bits that one character takes on the line: start bit, data bits, parity, stop bits.
+double FrameBits(const TComSettings &settings);
+// Seconds that one character takes on the line.
 double CharacterTime(const TComSettings &settings);
 
 // How many bytes the engine lets wait in the port's driver (the one on the wire included)
