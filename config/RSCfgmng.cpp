@@ -330,6 +330,19 @@ QString versionLine()
     return QStringLiteral("{ Version 1.0") + QString(20, QLatin1Char(' ')) + QLatin1Char('}');
 }
 
+// The index of the 1# line of the first block named name (exact comparison); the number of
+// lines when there is none.
+int findBlock(const QStringList &lines, const QString &name, const QString &fileName)
+{
+    int i = 0;
+    for (; i < lines.size(); ++i) {
+        const StoreLine line = splitLine(lines[i], {fileName, i + 1});
+        if (!line.carriesNothing && line.key == 1 && line.payload == name)
+            break;
+    }
+    return i;
+}
+
 // Applies the lines of the block whose 1# line is at index first, up to the next block; the
 // keys of the fields it held.
 std::bitset<6> applyBlock(TCfgSerial &cfg, const QStringList &lines, int first,
@@ -348,6 +361,25 @@ std::bitset<6> applyBlock(TCfgSerial &cfg, const QStringList &lines, int first,
             seen.set(std::size_t(line.key));
     }
     return seen;
+}
+
+// Fills cfg from the first block named name; false, cfg untouched, when there is none.
+bool loadBlock(TCfgSerial &cfg, const QStringList &lines, const QString &name,
+               const QString &fileName)
+{
+    const int i = findBlock(lines, name, fileName);
+    if (i == lines.size())
+        return false;
+    cfg.ConfigName = name;
+    const std::bitset<6> seen = applyBlock(cfg, lines, i, fileName);
+    // The counts and flags of a block without its 4# or 5# line take their defaults, as
+    // missing fields do: another machine's values, or none at all, would make every transfer
+    // of this machine fail or go wrong.
+    for (const int key : {4, 5}) {
+        if (!seen.test(std::size_t(key)))
+            applyLine(cfg, StoreLine{false, key, QString()}, {fileName, 0});
+    }
+    return true;
 }
 
 } // namespace
@@ -388,24 +420,7 @@ void TCfgSerial::LoadConfig(const QString &FileName, const QString &Name)
     // A name with a line break is never offered, so it names no machine either.
     if (FileName.isEmpty() || holdsLineBreak(Name))
         return;
-    const QStringList lines = TextFile::readLines(FileName);
-    int i = 0;
-    for (; i < lines.size(); ++i) {
-        const StoreLine line = splitLine(lines[i], {FileName, i + 1});
-        if (!line.carriesNothing && line.key == 1 && line.payload == Name)
-            break;
-    }
-    if (i == lines.size())
-        return;
-    ConfigName = Name;
-    const std::bitset<6> seen = applyBlock(*this, lines, i, FileName);
-    // The counts and flags of a block without its 4# or 5# line take their defaults, as
-    // missing fields do: another machine's values, or none at all, would make every transfer
-    // of this machine fail or go wrong.
-    for (const int key : {4, 5}) {
-        if (!seen.test(std::size_t(key)))
-            applyLine(*this, StoreLine{false, key, QString()}, {FileName, 0});
-    }
+    loadBlock(*this, TextFile::readLines(FileName), Name, FileName);
 }
 
 void TCfgSerial::SaveConfig(const QString &FileName, const QString &Name) const
@@ -414,6 +429,22 @@ void TCfgSerial::SaveConfig(const QString &FileName, const QString &Name) const
         return;
     checkStorable(*this, Name, FileName);
     rewriteStore(FileName, Name, blockLines(*this, Name));
+}
+
+bool TCfgSerial::SavedIn(const QString &FileName, const QString &Name) const
+{
+    if (FileName.isEmpty())
+        return true;
+    if (holdsLineBreak(Name))
+        return false;
+    // Both sides as the store gives them back: a block written in a shorter form, or a value
+    // that reading replaces, is no change.
+    TCfgSerial held = *this;
+    if (!loadBlock(held, TextFile::readLines(FileName), Name, FileName))
+        return false;
+    TCfgSerial written = *this;
+    loadBlock(written, blockLines(*this, Name), Name, FileName);
+    return held == written;
 }
 
 void TCfgSerial::DeleteConfig(const QString &FileName, const QString &Name) const

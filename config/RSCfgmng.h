@@ -40,6 +40,8 @@ public:
     bool ReceiveFindStartEnd = false;
     bool ReceiveWaitSignal = false;
 
+    bool operator==(const TCfgSerial &) const = default;
+
     // Every field to its default: machine "Default" in the program folder, COM1 at 9600 8N1.
     void SetDefaults();
     // Fills the record from the block named Name (exact comparison, letter case included).
@@ -48,6 +50,9 @@ public:
     // Writes the record as the block named Name, in place of the first block of that name or
     // at the end of the store.
     void SaveConfig(const QString &FileName, const QString &Name) const;
+    // Whether the first block named Name gives back what this record would give back once
+    // saved under Name, so that a save would change nothing; false when there is no such block.
+    bool SavedIn(const QString &FileName, const QString &Name) const;
     // Removes the first block named Name, with the lines that follow it up to the next block.
     void DeleteConfig(const QString &FileName, const QString &Name) const;
     // Copies every field into Dest.

@@ -45,18 +45,25 @@ TFCharTable::TFCharTable(QWidget *parent)
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
+    // The selection line has a row of its own, as wide as its longest text in the loaded
+    // language, so that the buttons never cover it.
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(LblSelection, 1);
+    buttons->addStretch(1);
     buttons->addWidget(BtnOk);
     buttons->addWidget(BtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TbrChars, 1);
     layout->addWidget(SbrHint);
     layout->addWidget(bevel);
+    layout->addWidget(LblSelection);
     layout->addLayout(buttons);
 
     SetCaptions();
     CreateCharButtons(TbrChars);
+    int widest = 0;
+    for (int code = 0; code <= LastCode; ++code)
+        widest = qMax(widest, LblSelection->fontMetrics().horizontalAdvance(SelectionText(code)));
+    LblSelection->setMinimumWidth(widest);
     setFixedSize(sizeHint().expandedTo(QSize(304, 395)));
 }
 
@@ -126,12 +133,17 @@ bool TFCharTable::event(QEvent *event)
     return QDialog::event(event);
 }
 
+QString TFCharTable::SelectionText(int code) const
+{
+    // "&&" shows one ampersand on the button and stands as one here too.
+    const QString caption = code == '&' ? u"&"_s : CharCaption(code);
+    return SelectionTitle + u"   "_s + caption.rightJustified(5, u' ') + u"   (ASCII "_s +
+           QString::number(code) + u')';
+}
+
 void TFCharTable::CharButtonClick(QToolButton *button)
 {
     const int code = button->property("Tag").toInt();
     SelectedCode = std::uint8_t(code);
-    // "&&" shows one ampersand on the button and stands as one here too.
-    QString caption = code == '&' ? u"&"_s : button->text();
-    LblSelection->setText(SelectionTitle + u"   "_s + caption.rightJustified(5, u' ') +
-                          u"   (ASCII "_s + QString::number(code) + u')');
+    LblSelection->setText(SelectionText(code));
 }

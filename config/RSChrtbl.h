@@ -45,4 +45,6 @@ private:
     void SetCaptions();
     void CreateCharButtons(QWidget *toolBar);
     void CharButtonClick(QToolButton *button);
+    // The selection line for a code.
+    QString SelectionText(int code) const;
 };

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -207,10 +208,14 @@ void TFConfig::CreateControls()
     BtnCancel = named(new QPushButton(this), "BtnCancel");
     BtnSave = named(new QPushButton(this), "BtnSave");
     BtnOk->setDefault(true);
+    BtnCommands = named(new QToolButton(this), "BtnCommands");
+    BtnCommands->setPopupMode(QToolButton::InstantPopup);
+    BtnCommands->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto *top = new QHBoxLayout;
     top->addWidget(LblConfigName);
     top->addWidget(CbxConfigName, 1);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BtnCommands);
     buttons->addStretch(1);
     buttons->addWidget(BtnOk);
     buttons->addWidget(BtnCancel);
@@ -228,6 +233,7 @@ void TFConfig::CreateControls()
     PopupConfig->addSeparator();
     MnuItemDelete = named(PopupConfig->addAction(QString()), "MnuItemDelete");
     setContextMenuPolicy(Qt::CustomContextMenu);
+    BtnCommands->setMenu(PopupConfig);
 
     DlgSave = named(new QFileDialog(this), "DlgSave");
     DlgSave->setAcceptMode(QFileDialog::AcceptSave);
@@ -255,11 +261,11 @@ void TFConfig::CreateControls()
     connect(MnuItemExport, &QAction::triggered, this, guard(&TFConfig::MnuItemExportClick));
     connect(MnuItemImport, &QAction::triggered, this, guard(&TFConfig::MnuItemImportClick));
     connect(MnuItemDelete, &QAction::triggered, this, guard(&TFConfig::MnuItemDeleteClick));
+    // The button opens the same menu; either way Delete is settled before it shows.
+    connect(PopupConfig, &QMenu::aboutToShow, this, guard(&TFConfig::PopupConfigPopup));
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (!m_allowChoice)
-            return;
-        PopupConfigPopup();
-        PopupConfig->popup(mapToGlobal(pos));
+        if (m_allowChoice)
+            PopupConfig->popup(mapToGlobal(pos));
     });
 }
 
@@ -339,6 +345,8 @@ void TFConfig::SetCaptions()
     MnuItemExport->setText(GetLngText(1084));
     MnuItemImport->setText(GetLngText(1085));
     MnuItemDelete->setText(GetLngText(1083));
+    BtnCommands->setText(tr("Configurations"));
+    BtnCommands->setToolTip(tr("New, copy, export, import or delete a configuration."));
 }
 
 bool TFConfig::EditConfig(TCfgSerial &config, bool AllowChoice)
@@ -353,6 +361,7 @@ bool TFConfig::EditConfig(TCfgSerial &config, bool AllowChoice)
     ShowConfig();
     CbxConfigName->setEnabled(AllowChoice);
     PopupConfig->setEnabled(AllowChoice);
+    BtnCommands->setEnabled(AllowChoice);
     if (exec() != QDialog::Accepted)
         return false;
     StoreConfig();
@@ -502,9 +511,14 @@ bool TFConfig::eventFilter(QObject *watched, QEvent *event)
             return NumberEditKeyPress(edit, static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            // A box or menu taking the focus for a moment is no leaving of the field.
+            // A box or menu taking the focus for a moment is no leaving of the field. The check
+            // waits until the focus has moved: a click on another page's tab takes the focus
+            // away while the pages are being switched, and only afterwards can the field's page
+            // come back to the front.
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                NumberEditExit(edit);
+                QMetaObject::invokeMethod(
+                    this, [this, edit] { Guarded([this, edit] { NumberEditExit(edit); }); },
+                    Qt::QueuedConnection);
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -527,12 +541,20 @@ bool TFConfig::NumberEditKeyPress(QLineEdit *, QKeyEvent *event)
     return true;
 }
 
-// Checks the field that the user leaves; false, after the message, when it holds no valid
-// number. The focus goes back to it.
-bool TFConfig::NumberEditExit(QLineEdit *edit)
+// Checks the field that the user left.
+void TFConfig::NumberEditExit(QLineEdit *edit)
 {
-    if (m_checking)
-        return true;
+    // The dialog has closed, or the focus came back to the field (a command that refused it
+    // put it there): the field was not left.
+    if (m_checking || !isVisible() || focusWidget() == edit)
+        return;
+    if (!NumberFieldValid(edit))
+        RefuseField(edit);
+}
+
+// Whether the field holds a valid number; an empty count becomes 0 first.
+bool TFConfig::NumberFieldValid(QLineEdit *edit)
+{
     const bool isCode = m_codeEdits.contains(edit);
     if (!isCode && edit->text().isEmpty())
         edit->setText(u"0"_s);
@@ -541,37 +563,66 @@ bool TFConfig::NumberEditExit(QLineEdit *edit)
         return true;
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
-    if (ok && value >= 0 && value <= (isCode ? 255 : 2147483647))
-        return true;
-    m_checking = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_checking};
-    if (isCode)
-        MsgError(edit, GetLngText(1215), {text});
-    else
-        MsgError(edit, GetLngText(1212), {text});
-    edit->setFocus();
-    return false;
+    return ok && value >= 0 && value <= (isCode ? 255 : 2147483647);
 }
 
-// A command that does not move the focus (a shortcut, the right-click menu) checks the field
-// that has it, as leaving it would.
-bool TFConfig::FocusedFieldValid()
+// Brings the field's page to the front, says what is wrong and leaves the focus in the field.
+void TFConfig::RefuseField(QLineEdit *edit)
 {
-    auto *edit = qobject_cast<QLineEdit *>(focusWidget());
-    if (!edit || !(m_codeEdits.contains(edit) || m_countEdits.contains(edit)))
-        return true;
-    return NumberEditExit(edit);
+    const QScopedValueRollback checking(m_checking, true);
+    for (int i = 0; i < PgCtrlConfig->count(); ++i) {
+        if (PgCtrlConfig->widget(i)->isAncestorOf(edit))
+            PgCtrlConfig->setCurrentIndex(i);
+    }
+    edit->setFocus();
+    if (m_codeEdits.contains(edit))
+        MsgError(edit, GetLngText(1215), {edit->text()});
+    else
+        MsgError(edit, GetLngText(1212), {edit->text()});
+    edit->setFocus();
+}
+
+// Checks every code and count, in the order of the pages; the first wrong one is refused.
+bool TFConfig::FieldsValid()
+{
+    for (QLineEdit *edit : m_codeEdits + m_countEdits) {
+        if (!NumberFieldValid(edit)) {
+            RefuseField(edit);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TFConfig::accept()
 {
-    bool valid = false;
-    Guarded([this, &valid] { valid = FocusedFieldValid(); });
-    if (valid)
+    bool done = false;
+    Guarded([this, &done] {
+        if (!FieldsValid())
+            return;
+        StoreConfig();
+        OfferToSave();
+        done = true;
+    });
+    // A save that failed keeps the dialog open, as Save does.
+    if (done)
         QDialog::accept();
+}
+
+// OK applies the changes to this session; changes that the store does not hold would be gone at
+// the next start without a word, so the user is asked whether to save them too.
+void TFConfig::OfferToSave()
+{
+    if (Config->SavedIn(m_storeFile, Config->ConfigName))
+        return;
+    // The main window takes the changes for its machine only; another machine's are dropped.
+    const bool kept = !m_mainMachine || Config->ConfigName == m_mainMachine->ConfigName;
+    const QString question = kept ? tr("Save the changes to \"%s\" in the configuration file too?\n"
+                                       "With No they last only until the program closes.")
+                                  : tr("Save the changes to \"%s\" in the configuration file?\n"
+                                       "With No they are dropped.");
+    if (MsgConfirm(this, question, {Config->ConfigName}) == mrYes)
+        Config->SaveConfig(m_storeFile, Config->ConfigName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -602,7 +653,7 @@ void TFConfig::SbnCodeClick(QLineEdit *edit)
 
 void TFConfig::BtnSaveClick()
 {
-    if (!FocusedFieldValid())
+    if (!FieldsValid())
         return;
     StoreConfig();
     Config->SaveConfig(m_storeFile, Config->ConfigName);
@@ -629,7 +680,7 @@ void TFConfig::MnuItemNewClick()
 
 void TFConfig::MnuItemCopyClick()
 {
-    if (!FocusedFieldValid())
+    if (!FieldsValid())
         return;
     TFSelectName picker(this);
     const QString name = picker.Execute(ConfigNames());
@@ -641,7 +692,7 @@ void TFConfig::MnuItemCopyClick()
 
 void TFConfig::MnuItemExportClick()
 {
-    if (!FocusedFieldValid())
+    if (!FieldsValid())
         return;
     // The proposal stays in the data folder whatever the name holds.
     QString proposal = CbxConfigName->currentText() + u".xrs"_s;
@@ -668,16 +719,20 @@ void TFConfig::MnuItemImportClick()
     const QString file = DlgOpen->selectedFiles().constFirst();
     if (file.isEmpty())
         return;
-    if (!Config->ImportConfig(file)) {
+    // The file is read into a record of its own: until a name is accepted nothing of it may
+    // reach the record that Save, Delete and the main window go by.
+    TCfgSerial imported = *Config;
+    if (!imported.ImportConfig(file)) {
         MsgError(this, GetLngText(1217));
         return;
     }
     TFSelectName picker(this);
-    const QString name = picker.Execute(ConfigNames(), Config->ConfigName);
+    const QString name = picker.Execute(ConfigNames(), imported.ConfigName);
     if (name.isEmpty())
         return;
+    *Config = imported;
     Config->ConfigName = name;
-    CbxConfigName->addItem(name);
+    AddConfigName(name);
     ShowConfig();
     StoreConfig();
     Config->SaveConfig(m_storeFile, name);

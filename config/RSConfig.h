@@ -18,10 +18,11 @@ class QWidget;
 class TCfgSerial;
 
 // The modal dialog in which the user edits machine configurations. It copies a record into its
-// controls, lets the user change them and copies them back on OK and before every save; OK
-// never writes the store, Save does. Opened with switching allowed, the user can also pick any
-// stored configuration, create, copy, export, import and delete configurations; without, only
-// the record handed in is edited.
+// controls, lets the user change them and copies them back on OK and before every save. Save
+// writes the store; OK applies the changes and, when the store does not hold them, asks whether
+// to save them too. No code or count that is not valid leaves the dialog. Opened with switching
+// allowed, the user can also pick any stored configuration, create, copy, export, import and delete
+// configurations; without, only the record handed in is edited.
 class TFConfig : public QDialog
 {
     Q_OBJECT
@@ -98,6 +99,8 @@ public:
     QPushButton *BtnOk;
     QPushButton *BtnCancel;
     QPushButton *BtnSave;
+    // Opens PopupConfig, whose commands the right-click menu offers too.
+    QToolButton *BtnCommands;
 
     QMenu *PopupConfig;
     QAction *MnuItemNew;
@@ -126,8 +129,11 @@ private:
     QStringList ConfigNames() const;
     void AddConfigName(const QString &name);
     bool NumberEditKeyPress(QLineEdit *edit, QKeyEvent *event);
-    bool NumberEditExit(QLineEdit *edit);
-    bool FocusedFieldValid();
+    void NumberEditExit(QLineEdit *edit);
+    bool NumberFieldValid(QLineEdit *edit);
+    void RefuseField(QLineEdit *edit);
+    bool FieldsValid();
+    void OfferToSave();
 
     void CbxConfigNameChange(int index);
     void SbnWorkingDirClick();
@@ -145,7 +151,7 @@ private:
     TCfgSerial *Config = nullptr;
     bool m_allowChoice = true;
     QList<QLineEdit *> m_codeEdits;
-    QList<QLineEdit *> m_countEdits;
+    QList<QLineEdit *> m_countEdits; // with the code edits, in the order of the pages
     int m_listedPorts = 0; // the ports of the computer; a record's other port follows them
     bool m_checking = false;
 };

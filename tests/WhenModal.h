@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // Driving modal windows as a user would: the test queues what the user does in the next modal
 // window, then opens it.
@@ -39,4 +40,22 @@ template <typename T> void WhenModal(std::function<void(T *)> act, int attempts 
             return true;
         },
         attempts);
+}
+
+// Runs command; act is handed the modal windows that show meanwhile, as with WhenModal, until it
+// returns true. Whether it did: the watch ends with the command, so a window that is rightly
+// never shown leaves nothing waiting behind to answer a later one.
+inline bool AnswerDuring(std::function<bool(QWidget *)> act, const std::function<void()> &command)
+{
+    const auto watching = std::make_shared<bool>(true);
+    const auto answered = std::make_shared<bool>(false);
+    WhenModal([act = std::move(act), watching, answered](QWidget *modal) {
+        if (!*watching)
+            return true;
+        *answered = act(modal);
+        return *answered;
+    });
+    command();
+    *watching = false;
+    return *answered;
 }

@@ -25,18 +25,33 @@ inline void LoadItalianTexts()
     }
 }
 
-// Answers the program's message box with one of its buttons ("BtnOk" is OK or Yes, "BtnCancel"
-// is No) and notes its text.
+// Presses one of the buttons of the program's message box ("BtnOk" is OK or Yes, "BtnCancel" is
+// No) and notes its text; false when box is no message box.
+inline bool PressMessageButton(QWidget *box, const char *button, QString *text)
+{
+    auto *pressed = box->findChild<QPushButton *>(QLatin1StringView(button));
+    auto *label = box->findChild<QLabel *>(QStringLiteral("LblMessage"));
+    if (!pressed || !label || !box->isVisible())
+        return false;
+    if (text)
+        *text = label->text();
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    return true;
+}
+
+// Answers the program's message box with one of its buttons and notes its text.
 inline void AnswerMessage(const char *button, QString *text = nullptr)
 {
-    WhenModal([button, text](QWidget *box) {
-        auto *pressed = box->findChild<QPushButton *>(QLatin1StringView(button));
-        auto *label = box->findChild<QLabel *>(QStringLiteral("LblMessage"));
-        if (!pressed || !label || !box->isVisible())
-            return false;
-        if (text)
-            *text = label->text();
-        QTest::mouseClick(pressed, Qt::LeftButton);
-        return true;
-    });
+    WhenModal([button, text](QWidget *box) { return PressMessageButton(box, button, text); });
+}
+
+// Runs command and answers the program's message box, if one shows meanwhile, with one of its
+// buttons; the box's text, empty when none showed.
+inline QString MessageDuring(const char *button, const std::function<void()> &command)
+{
+    const auto text = std::make_shared<QString>();
+    AnswerDuring(
+        [button, text](QWidget *box) { return PressMessageButton(box, button, text.get()); },
+        command);
+    return *text;
 }

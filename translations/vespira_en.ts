@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>TFConfig</name>
+    <message>
+        <source>Configurations</source>
+        <translation>Configurations</translation>
+    </message>
+    <message>
+        <source>New, copy, export, import or delete a configuration.</source>
+        <translation>New, copy, export, import or delete a configuration.</translation>
+    </message>
+    <message>
+        <source>Save the changes to &quot;%s&quot; in the configuration file too?
+With No they last only until the program closes.</source>
+        <translation>Save the changes to &quot;%s&quot; in the configuration file too?
+With No they last only until the program closes.</translation>
+    </message>
+    <message>
+        <source>Save the changes to &quot;%s&quot; in the configuration file?
+With No they are dropped.</source>
+        <translation>Save the changes to &quot;%s&quot; in the configuration file?
+With No they are dropped.</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>

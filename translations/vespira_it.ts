@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>TFConfig</name>
+    <message>
+        <source>Configurations</source>
+        <translation>Configurazioni</translation>
+    </message>
+    <message>
+        <source>New, copy, export, import or delete a configuration.</source>
+        <translation>Nuova, copia, esporta, importa o elimina una configurazione.</translation>
+    </message>
+    <message>
+        <source>Save the changes to &quot;%s&quot; in the configuration file too?
+With No they last only until the program closes.</source>
+        <translation>Salvare le modifiche di &quot;%s&quot; anche nel file di configurazione?
+Con No valgono solo fino alla chiusura del programma.</translation>
+    </message>
+    <message>
+        <source>Save the changes to &quot;%s&quot; in the configuration file?
+With No they are dropped.</source>
+        <translation>Salvare le modifiche di &quot;%s&quot; nel file di configurazione?
+Con No vanno perse.</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>

@@ -657,8 +657,10 @@ private slots:
             emit dialog->CbxConfigName->activated(switchToOther ? 1 : 0);
             dialog->EdtEndNullChar->setText(switchToOther ? QStringLiteral("43")
                                                           : QStringLiteral("42"));
+            // Asked whether to save the changes too: No.
             if (ok)
-                QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+                MessageDuring("BtnCancel",
+                              [dialog] { QTest::mouseClick(dialog->BtnOk, Qt::LeftButton); });
             else
                 dialog->reject();
             return true;
@@ -678,17 +680,21 @@ private slots:
         QVERIFY(readBytes(window->StoreFileName()).startsWith(storeBefore));
     }
 
-    // The machine button edits the current machine only; OK writes no store and the file
-    // browser goes to a working folder that changed.
+    // The machine button edits the current machine only; OK writes the store only when the
+    // user answers that the changes be saved too, and the file browser goes to a working folder
+    // that changed.
     void machineButton_data()
     {
         QTest::addColumn<bool>("ok");
-        QTest::newRow("OK") << true;
-        QTest::newRow("Cancel") << false;
+        QTest::addColumn<bool>("save");
+        QTest::newRow("OK, for this session") << true << false;
+        QTest::newRow("OK and saved") << true << true;
+        QTest::newRow("Cancel") << false << false;
     }
     void machineButton()
     {
         QFETCH(bool, ok);
+        QFETCH(bool, save);
         const Installation inst;
         auto window = inst.start();
         const QString parts = inst.programFolder() + QStringLiteral("parts/");
@@ -703,7 +709,8 @@ private slots:
             dialog->EdtWorkingDir->setText(parts);
             dialog->ChbStayOpen->setChecked(true);
             if (ok)
-                QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+                MessageDuring(save ? "BtnOk" : "BtnCancel",
+                              [dialog] { QTest::mouseClick(dialog->BtnOk, Qt::LeftButton); });
             else
                 dialog->reject();
             return true;
@@ -713,7 +720,10 @@ private slots:
         QCOMPARE(window->CurrentCfg().StayOpen, ok);
         QCOMPARE(window->CurrentCfg().WorkingDir, ok ? parts : inst.programFolder());
         QCOMPARE(window->PnlPC->CurrentFolder(), ok ? parts : inst.programFolder());
-        QCOMPARE(readBytes(window->StoreFileName()), storeBefore);
+        QCOMPARE(readBytes(window->StoreFileName()) != storeBefore, save);
+        TCfgSerial stored;
+        stored.LoadConfig(window->StoreFileName(), window->CurrentCfg().ConfigName);
+        QCOMPARE(stored.StayOpen, save);
     }
 
     // The port typed into the dialog is the line the send goes out on.
@@ -731,6 +741,7 @@ private slots:
         const QByteArray program = "%\r\nO1000\r\nG0 X0 Y0\r\nM30\r\n%\r\n";
         writeBytes(parts + QStringLiteral("O1000.NC"), program);
 
+        QString asked;
         WhenModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<TFConfig *>(modal);
             if (!dialog)
@@ -740,10 +751,12 @@ private slots:
             QTest::keyClicks(dialog->CbxComPort->lineEdit(), cnc.Path());
             dialog->CbxSpeed->setCurrentText(QStringLiteral("115200"));
             QTest::mouseClick(dialog->BtnSave, Qt::LeftButton);
-            QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+            asked = MessageDuring("BtnCancel",
+                                  [dialog] { QTest::mouseClick(dialog->BtnOk, Qt::LeftButton); });
             return true;
         });
         window->ActConfigSerial->trigger();
+        QCOMPARE(asked, QString()); // saved just before: nothing to ask
         QCOMPARE(window->CurrentCfg().ComPort, cnc.Path());
 
         window->GoToFolder(parts);

@@ -461,6 +461,48 @@ private slots:
         QCOMPARE(names, (QStringList{u"Default"_qs, saved.ConfigName}));
     }
 
+    // Whether a save would change what the store gives back for a machine.
+    void savedIn_data()
+    {
+        QTest::addColumn<QString>("change"); // what differs from the default store's record
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saved");
+        // The default store writes shorter lines than a save does: no change all the same.
+        QTest::newRow("the default store as written") << QString() << u"Default"_qs << true;
+        QTest::newRow("a count") << u"EndNullChar"_qs << u"Default"_qs << false;
+        QTest::newRow("a flag") << u"StayOpen"_qs << u"Default"_qs << false;
+        QTest::newRow("a speed read back as 9600") << u"Custom"_qs << u"Default"_qs << true;
+        QTest::newRow("no such machine") << QString() << u"Fresa"_qs << false;
+        QTest::newRow("the name in other letter case") << QString() << u"default"_qs << false;
+    }
+    void savedIn()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, name);
+        QFETCH(bool, saved);
+        CreateDefaultConfigFile(m_store);
+        TCfgSerial cfg;
+        cfg.LoadConfig(m_store, u"Default"_qs);
+        if (change == u"EndNullChar"_qs)
+            cfg.EndNullChar = u"5"_qs;
+        else if (change == u"StayOpen"_qs)
+            cfg.StayOpen = true;
+        else if (change == u"Custom"_qs)
+            cfg.Speed = u"Custom"_qs;
+        const QByteArray before = readBytes(m_store);
+        QCOMPARE(cfg.SavedIn(m_store, name), saved);
+        QCOMPARE(readBytes(m_store), before);
+        if (!saved)
+            return;
+        // Saving indeed changes nothing that a load gives back.
+        TCfgSerial held = marked();
+        held.LoadConfig(m_store, name);
+        cfg.SaveConfig(m_store, name);
+        TCfgSerial back = marked();
+        back.LoadConfig(m_store, name);
+        QCOMPARE(dump(back), dump(held));
+    }
+
     void assignToCopiesEveryField()
     {
         const TCfgSerial source = marked();

@@ -1,4 +1,5 @@
 #include "config/RSChrtbl.h"
+#include "platform/TextFile.h"
 #include "tests/WidgetTest.h"
 
 #include <QGridLayout>
@@ -126,6 +127,44 @@ private slots:
         });
         QCOMPARE(int(table.Execute()), 0);
         QCOMPARE(shown, u"Selezionato:"_s);
+    }
+
+    // The selection line shows whole, clear of the buttons, whatever character is picked, in
+    // the default language and in English.
+    void selectionLineShowsWhole_data()
+    {
+        QTest::addColumn<QString>("language"); // empty: the default texts
+        QTest::newRow("Italiano") << QString();
+        QTest::newRow("English") << QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng");
+    }
+    void selectionLineShowsWhole()
+    {
+        QFETCH(QString, language);
+        const auto restore = qScopeGuard([] { LoadItalianTexts(); });
+        if (!language.isEmpty()) {
+            for (const QString &line : TextFile::readLines(language)) {
+                const QString t = TrimLngLine(line);
+                if (!t.isEmpty() && !t.startsWith(u'{'))
+                    ApplyLngLine(t, nullptr);
+            }
+        }
+        TFCharTable table;
+        QStringList cut;
+        WhenModal([&](QWidget *) {
+            const QRect line = table.LblSelection->geometry();
+            for (int code = 0; code <= 126; ++code) {
+                QTest::mouseClick(charButton(table, code), Qt::LeftButton);
+                const int needed =
+                    table.LblSelection->fontMetrics().horizontalAdvance(table.LblSelection->text());
+                if (line.width() < needed || line.intersects(table.BtnOk->geometry()) ||
+                    line.intersects(table.BtnCancel->geometry()))
+                    cut << table.LblSelection->text();
+            }
+            table.reject();
+            return true;
+        });
+        table.Execute();
+        QCOMPARE(cut, QStringList());
     }
 
     void hintsGoToTheDialogsStatusBar()

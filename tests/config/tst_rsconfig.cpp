@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +93,30 @@ void AnswerNamePicker(const QString &name, QString *proposed = nullptr)
         }
         return true;
     });
+}
+
+// Runs act on the next pop-up menu once it is up.
+void WhenPopup(std::function<void(QMenu *)> act, int attempts = 500)
+{
+    QTimer::singleShot(10, qApp, [act = std::move(act), attempts] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            act(menu);
+        else if (attempts > 0)
+            WhenPopup(act, attempts - 1);
+    });
+}
+
+// Runs command; a file dialog or name picker that it opens is cancelled. Whether one opened.
+bool opensADialog(const std::function<void()> &command)
+{
+    return AnswerDuring(
+        [](QWidget *modal) {
+            if (!qobject_cast<QFileDialog *>(modal) && !qobject_cast<TFSelectName *>(modal))
+                return false;
+            static_cast<QDialog *>(modal)->reject();
+            return true;
+        },
+        command);
 }
 
 // Types a file name into a file dialog and presses its accept button.
@@ -250,11 +275,13 @@ private slots:
     void showThenStoreKeepsEveryField()
     {
         TCfgSerial cfg = fresa();
-        QString portText;
+        QString portText, question;
         QVERIFY(edit(cfg, true, [&](TFConfig &d) {
             portText = d.CbxComPort->currentText();
-            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+            // The store holds every value: nothing to ask.
+            question = MessageDuring("BtnOk", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
         }));
+        QCOMPARE(question, QString());
         QCOMPARE(dump(cfg), dump(fresa()));
         QVERIFY2(portText.startsWith(u"/dev/vespira-no-such-port — "_s), qPrintable(portText));
     }
@@ -300,7 +327,7 @@ private slots:
             }
             if (!chosenSpeed.isEmpty())
                 d.CbxSpeed->setCurrentText(chosenSpeed);
-            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+            MessageDuring("BtnCancel", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
         }));
         QCOMPARE(cfg.ComPort, port);
         QCOMPARE(cfg.Speed, speed);
@@ -349,6 +376,8 @@ private slots:
             if (!message.isEmpty())
                 AnswerMessage("BtnOk", &shownMessage);
             QTest::keyClick(e, Qt::Key_Tab);
+            // The field is checked once the focus has moved.
+            QCoreApplication::processEvents();
             shownText = e->text();
             focusKept = d.focusWidget() == e;
             // Leaving it valid lets the dialog go.
@@ -382,7 +411,7 @@ private slots:
             QTest::qWaitFor([&] { return !message.isEmpty(); });
             closedWithBadCode = !d.isVisible();
             d.EdtEndCode->setText(u"30"_s);
-            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+            MessageDuring("BtnCancel", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
         });
         QVERIFY(openAfterEnter);
         QVERIFY(afterEnter && afterEnter != startCode);
@@ -429,17 +458,22 @@ private slots:
     {
         const QByteArray before = readBytes(m_store);
         TCfgSerial cfg = fresa();
-        bool listEnabled = true;
+        bool listEnabled = true, buttonEnabled = true;
         QMenu *menu = reinterpret_cast<QMenu *>(1);
+        QString question;
         QVERIFY(edit(cfg, false, [&](TFConfig &d) {
             listEnabled = d.CbxConfigName->isEnabled();
+            buttonEnabled = d.BtnCommands->isEnabled();
             menu = rightClick(d);
             d.EdtEndNullChar->setText(u"99"_s);
             d.ChbStayOpen->setChecked(false);
-            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+            question =
+                MessageDuring("BtnCancel", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
         }));
         QVERIFY(!listEnabled);
+        QVERIFY(!buttonEnabled);
         QVERIFY(!menu);
+        QVERIFY(!question.isEmpty());
         QCOMPARE(cfg.EndNullChar, u"99"_s);
         QVERIFY(!cfg.StayOpen);
         QCOMPARE(readBytes(m_store), before);
@@ -653,23 +687,251 @@ private slots:
         QCOMPARE(lines.mid(second + 1, 4), lines.mid(first + 1, 4));
     }
 
+    // A cancelled import leaves the record, the list and the store as they were, and Delete
+    // goes by the machine on screen, not by the name in the file.
+    void importCancelledAtTheName_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("imported");
+        QTest::newRow("on the main window's machine") << u"Default"_s << u"Fresa"_s;
+        QTest::newRow("on another machine") << u"Fresa"_s << u"Tornio"_s;
+    }
     void importCancelledAtTheName()
     {
+        QFETCH(QString, shown);
+        QFETCH(QString, imported);
+        TCfgSerial tornio = fresa();
+        tornio.ConfigName = u"Tornio"_s;
+        tornio.StartCode = u"40"_s;
+        tornio.SaveConfig(m_store, u"Tornio"_s);
         const QString file = m_data + u"in.xrs"_s;
-        fresa().ExportConfig(file, u"Fresa"_s);
+        (imported == u"Tornio"_s ? tornio : fresa()).ExportConfig(file, imported);
+        const QStringList namesBefore = names();
         const QByteArray before = readBytes(m_store);
         TCfgSerial cfg;
-        cfg.LoadConfig(m_store, u"Default"_s);
-        const TCfgSerial shown = cfg;
+        cfg.LoadConfig(m_store, shown);
+        const TCfgSerial record = cfg;
+        QStringList listed;
+        QByteArray storeAfterImport;
+        QString nameShown, question;
+        bool deleteEnabled = false;
         QVERIFY(edit(cfg, true, [&](TFConfig &d) {
             AnswerFileDialog(file);
             AnswerNamePicker(QString());
             choose(rightClick(d), d.MnuItemImport);
-            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+            for (int i = 0; i < d.CbxConfigName->count(); ++i)
+                listed << d.CbxConfigName->itemText(i);
+            nameShown = d.CbxConfigName->currentText();
+            storeAfterImport = readBytes(m_store);
+            QMenu *menu = rightClick(d);
+            deleteEnabled = d.MnuItemDelete->isEnabled();
+            question = MessageDuring("BtnOk", [&] { choose(menu, d.MnuItemDelete); });
+            if (menu && menu->isVisible())
+                menu->close();
+            question +=
+                MessageDuring("BtnCancel", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
         }));
-        // The controls still showed the configuration from before, and OK stored them back.
-        QCOMPARE(dump(cfg), dump(shown));
+        QCOMPARE(listed, namesBefore);
+        QCOMPARE(nameShown, shown);
+        QCOMPARE(storeAfterImport, before);
+        if (shown == u"Default"_s) {
+            // The main window's machine can never be deleted, and OK finds nothing to save.
+            QVERIFY(!deleteEnabled);
+            QCOMPARE(question, QString());
+            QCOMPARE(dump(cfg), dump(record));
+            QCOMPARE(readBytes(m_store), before);
+        } else {
+            QVERIFY(deleteEnabled);
+            QCOMPARE(question, u"Vuoi cancellare \"Fresa\" ?"_s);
+            QCOMPARE(names(), (QStringList{u"Default"_s, u"Tornio"_s}));
+            TCfgSerial kept;
+            kept.LoadConfig(m_store, u"Tornio"_s);
+            QCOMPARE(dump(kept), dump(tornio));
+        }
+    }
+
+    // A wrong number anywhere stops OK, Save, Export and Copy: its page comes to the front with
+    // the focus in the field, and nothing is stored, written or asked.
+    void wrongFieldStopsCommands_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        const QString code = u"\"999\" non è un codice valido.\n Valori validi da 0 a 255!"_s;
+        const QString count = u"\"2147483648\" non è un valore corretto"_s;
+        QTest::newRow("start code, OK") << u"EdtStartCode"_s << u"999"_s << u"ok"_s << code;
+        QTest::newRow("start code, Save") << u"EdtStartCode"_s << u"999"_s << u"save"_s << code;
+        QTest::newRow("start code, Export") << u"EdtStartCode"_s << u"999"_s << u"export"_s << code;
+        QTest::newRow("end NULs, Copy")
+            << u"EdtEndNullChar"_s << u"2147483648"_s << u"copy"_s << count;
+        QTest::newRow("lines to drop on receiving, OK")
+            << u"EdtReceiveRemoveLines"_s << u"2147483648"_s << u"ok"_s << count;
+    }
+    void wrongFieldStopsCommands()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        const QByteArray before = readBytes(m_store);
+        TCfgSerial cfg = fresa();
+        QString shown;
+        bool fieldInFront = false, focused = false, open = false, dialogOpened = true;
+        QVERIFY(!edit(cfg, true, [&](TFConfig &d) {
+            auto *e = d.findChild<QLineEdit *>(field);
+            e->setText(text);
+            // Another page in front, the focus elsewhere.
+            d.PgCtrlConfig->setCurrentWidget(d.TshComPort);
+            d.CbxCoding->setFocus();
+            shown = MessageDuring("BtnOk", [&] {
+                dialogOpened = opensADialog([&] {
+                    if (command == u"ok"_s)
+                        QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+                    else if (command == u"save"_s)
+                        QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+                    else
+                        choose(rightClick(d),
+                               command == u"export"_s ? d.MnuItemExport : d.MnuItemCopy);
+                });
+            });
+            fieldInFront = d.PgCtrlConfig->currentWidget()->isAncestorOf(e);
+            focused = d.focusWidget() == e;
+            open = d.isVisible();
+        }));
+        QCOMPARE(shown, message);
+        QVERIFY(fieldInFront);
+        QVERIFY(focused);
+        QVERIFY(open);
+        QVERIFY(!dialogOpened);
+        QCOMPARE(dump(cfg), dump(fresa()));
         QCOMPARE(readBytes(m_store), before);
+    }
+
+    // Leaving a wrong code for another page brings the page back with the focus in the field,
+    // and OK still refuses it: the code never reaches the record.
+    void wrongCodeLeftForAnotherPage()
+    {
+        TCfgSerial cfg = fresa();
+        QString message, again;
+        bool fieldInFront = false, focused = false, open = false;
+        QVERIFY(!edit(cfg, true, [&](TFConfig &d) {
+            d.EdtStartCode->setFocus();
+            d.EdtStartCode->clear();
+            QTest::keyClicks(d.EdtStartCode, u"999"_s);
+            auto *tabs = d.PgCtrlConfig->findChild<QTabBar *>();
+            message = MessageDuring("BtnOk", [&] {
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+                QCoreApplication::processEvents();
+            });
+            fieldInFront = d.PgCtrlConfig->currentWidget() == d.TshGeneral;
+            focused = d.focusWidget() == d.EdtStartCode;
+            again = MessageDuring("BtnOk", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
+            open = d.isVisible();
+        }));
+        const QString refused = u"\"999\" non è un codice valido.\n Valori validi da 0 a 255!"_s;
+        QCOMPARE(message, refused);
+        QVERIFY(fieldInFront);
+        QVERIFY(focused);
+        QCOMPARE(again, refused);
+        QVERIFY(open);
+        QCOMPARE(cfg.StartCode, u"37"_s);
+    }
+
+    // OK with changes that the store lacks asks whether to save them: Yes writes the store, No
+    // leaves them in the record for the session only.
+    void okOffersToSave_data()
+    {
+        QTest::addColumn<bool>("allowChoice");
+        QTest::addColumn<bool>("mainMachine"); // the record is the main window's machine
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("saveFirst");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<bool>("stored");
+        const QString kept = u"Save the changes to \"Fresa\" in the configuration file too?\n"
+                             u"With No they last only until the program closes."_s;
+        const QString dropped = u"Save the changes to \"Fresa\" in the configuration file?\n"
+                                u"With No they are dropped."_s;
+        QTest::newRow("Yes") << true << true << true << false << u"BtnOk"_s << kept << true;
+        QTest::newRow("No") << true << true << true << false << u"BtnCancel"_s << kept << false;
+        QTest::newRow("another machine, No")
+            << true << false << true << false << u"BtnCancel"_s << dropped << false;
+        QTest::newRow("machine button, Yes")
+            << false << true << true << false << u"BtnOk"_s << kept << true;
+        QTest::newRow("saved before")
+            << true << true << true << true << u"BtnOk"_s << QString() << false;
+        QTest::newRow("unchanged")
+            << true << true << false << false << u"BtnOk"_s << QString() << false;
+    }
+    void okOffersToSave()
+    {
+        QFETCH(bool, allowChoice);
+        QFETCH(bool, mainMachine);
+        QFETCH(bool, change);
+        QFETCH(bool, saveFirst);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, stored);
+        if (mainMachine)
+            m_main = fresa();
+        TCfgSerial cfg = fresa();
+        QByteArray beforeOk;
+        QString asked;
+        QVERIFY(edit(cfg, allowChoice, [&](TFConfig &d) {
+            if (change)
+                d.EdtEndNullChar->setText(u"5"_s);
+            if (saveFirst)
+                QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+            beforeOk = readBytes(m_store);
+            asked = MessageDuring(answer.toLatin1().constData(),
+                                  [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
+        }));
+        QCOMPARE(asked, question);
+        QCOMPARE(cfg.EndNullChar, change ? u"5"_s : u"20"_s);
+        QCOMPARE(readBytes(m_store) != beforeOk, stored);
+        TCfgSerial inStore;
+        inStore.LoadConfig(m_store, u"Fresa"_s);
+        QCOMPARE(inStore.EndNullChar, stored || saveFirst ? u"5"_s : u"20"_s);
+    }
+
+    // The button beside OK opens the commands of the right-click menu, Delete greyed as there.
+    void commandsButton()
+    {
+        TCfgSerial cfg = fresa();
+        QString caption, question;
+        QStringList items;
+        bool deleteForNew = false, deleteForMain = true;
+        edit(cfg, true, [&](TFConfig &d) {
+            caption = d.BtnCommands->text();
+            AnswerNamePicker(u"Nuova"_s);
+            WhenPopup([&](QMenu *menu) {
+                for (QAction *action : menu->actions())
+                    items << action->objectName();
+                choose(menu, d.MnuItemNew);
+            });
+            QTest::mouseClick(d.BtnCommands, Qt::LeftButton);
+
+            WhenPopup([&](QMenu *menu) {
+                deleteForNew = d.MnuItemDelete->isEnabled();
+                question = MessageDuring("BtnOk", [&] { choose(menu, d.MnuItemDelete); });
+            });
+            QTest::mouseClick(d.BtnCommands, Qt::LeftButton);
+
+            // Delete showed Default, the main window's machine.
+            WhenPopup([&](QMenu *menu) {
+                deleteForMain = d.MnuItemDelete->isEnabled();
+                menu->close();
+            });
+            QTest::mouseClick(d.BtnCommands, Qt::LeftButton);
+        });
+        QCOMPARE(caption, u"Configurations"_s);
+        QCOMPARE(items, (QStringList{u"MnuItemNew"_s, u"MnuItemCopy"_s, u"MnuItemExport"_s,
+                                     u"MnuItemImport"_s, QString(), u"MnuItemDelete"_s}));
+        QVERIFY(deleteForNew);
+        QCOMPARE(question, u"Vuoi cancellare \"Nuova\" ?"_s);
+        QVERIFY(!deleteForMain);
+        QCOMPARE(names(), (QStringList{u"Default"_s, u"Fresa"_s}));
     }
 };
 
