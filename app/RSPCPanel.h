@@ -10,9 +10,11 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QFileSystemWatcher;
 class QHeaderView;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolBar;
 class TFileListModel;
 
@@ -76,7 +78,9 @@ private:
 // The PC file browser: the volumes of the PC, the current folder's folders and files with size
 // and date, and the commands that move through the folder tree, create, rename and delete. The
 // selected files are the ones a send takes; the current folder is where a reception lands.
-// It keeps a current folder per volume, as a drive letter's current folder was kept.
+// It keeps a current folder per volume, as a drive letter's current folder was kept, and follows
+// the shown folder: what another program (or a receive) adds, removes or renames there shows
+// without a refresh, the selection and the scroll position kept.
 class TPCPanel : public QWidget
 {
     Q_OBJECT
@@ -147,7 +151,8 @@ signals:
     // F3, the pop-up entry or a double-click on a file: the file to show in the viewer. The viewer
     // runs ActReadDir when it closes.
     void ViewFileRequested(const QString &path);
-    // The mouse moved over the list: the name of the entry under it, empty over no entry.
+    // The mouse moved over the list: the name of the entry under it, empty over no entry and
+    // when the mouse leaves the list.
     void FileListMouseMove(const QString &name);
 
 protected:
@@ -155,6 +160,11 @@ protected:
 
 private:
     void ActReadDirExecute();
+    // Watches the shown folder, and only it.
+    void WatchFolder();
+    // Reads the shown folder again after it changed, keeping the selection, the current entry
+    // and the scroll position; waits while a name is being edited or a dialog is open.
+    void FollowFolder();
     // Widens the size and date columns to their widest text.
     void FitColumns();
     void ActPreviousDirExecute();
@@ -172,6 +182,9 @@ private:
     QList<int> SelectedRows() const;
 
     TFileListModel *m_model = nullptr;
+    QFileSystemWatcher *m_watcher;
+    // Gathers a burst of changes (a program writing many files) into one reading.
+    QTimer *m_followTimer;
     VolumeSource m_volumeSource;
     QStringList m_volumes;
     QMap<QString, QString> m_folderOfVolume;
