@@ -1016,23 +1016,36 @@ void TPCPanel::ActReadDirExecute()
 
 void TPCPanel::WatchFolder()
 {
+    // This reading has taken in the changes noted before it.
+    m_followTimer->stop();
+    m_followPending = false;
     const QString folder = m_currentFolder.isEmpty() ? QString() : QDir::cleanPath(m_currentFolder);
     const QStringList watched = m_watcher->directories();
     if (watched == QStringList(folder))
         return;
     if (!watched.isEmpty())
         m_watcher->removePaths(watched);
-    // A reading that the change itself caused needs no second one.
-    m_followTimer->stop();
     if (!folder.isEmpty())
         m_watcher->addPath(folder);
 }
 
+void TPCPanel::SetFollowing(bool on)
+{
+    m_following = on;
+    if (on && m_followPending)
+        m_followTimer->start();
+}
+
 void TPCPanel::FollowFolder()
 {
-    // A model reset under an open name editor or under a question about an entry would take
-    // the entry away from them: the reading waits until they are done.
-    if (LvFileList->IsEditing() || QApplication::activeModalWidget()) {
+    // A model reset under an open name editor, a question about an entry or a selection being
+    // dragged would take the entries away from them: the reading waits until they are done.
+    if (!m_following) {
+        m_followPending = true;
+        return;
+    }
+    if (LvFileList->IsEditing() || QApplication::activeModalWidget() ||
+        QApplication::mouseButtons() != Qt::NoButton) {
         m_followTimer->start();
         return;
     }

@@ -135,6 +135,10 @@ public:
     // Deselects the entry of that name (a send does it once the file has gone).
     void DeselectEntry(const QString &name);
 
+    // Off while a transfer runs: reading a large folder would hold up the line. Changes of the
+    // folder meanwhile are read once it is on again.
+    void SetFollowing(bool on);
+
     // Set once the main window has been shown: from then on a drive change gives the list the
     // keyboard focus.
     void SetShown(bool shown) { m_shown = shown; }
@@ -192,4 +196,6 @@ private:
     QString m_currentDrive;
     int m_sortColumn = 0;
     bool m_shown = false;
+    bool m_following = true;
+    bool m_followPending = false;
 };

@@ -215,6 +215,7 @@ void TTransferWindow::SetTransferState(bool Active)
     m_main->MnuTools->setEnabled(!Active);
     m_main->MnuTools->menuAction()->setEnabled(!Active);
     m_main->PnlPC->TbrPC->setEnabled(!Active);
+    m_main->PnlPC->SetFollowing(!Active);
     panel->CbxMachine->setEnabled(!Active);
     panel->SbnConfig->setEnabled(!Active);
     // The button follows its command, so the command goes too.

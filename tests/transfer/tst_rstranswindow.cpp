@@ -259,6 +259,7 @@ private slots:
     void failureLeavesTheTransferState();
     void closingTheWindowDuringASend();
     void panelDuringATransfer();
+    void folderFollowedAfterATransfer();
 };
 
 void TstRsTransWindow::initTestCase()
@@ -749,6 +750,31 @@ void TstRsTransWindow::panelDuringATransfer()
     QVERIFY(refreshed);
     QCOMPARE(during, before);
     QCOMPARE(places(), before);
+    QVERIFY(rig.reports.isEmpty());
+}
+
+// A file that comes into the shown folder during a transfer is listed once the transfer is
+// over: reading a folder meanwhile would hold up the line.
+void TstRsTransWindow::folderFollowedAfterATransfer()
+{
+    Rig rig(Plain(9600));
+    rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(800, 'a'));
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    const auto listed = [&] {
+        const QAbstractItemModel *model = rig.window->PnlPC->LvFileList->model();
+        return !model->match(model->index(0, 0), Qt::DisplayRole, u"late.nc"_s, 1, Qt::MatchExactly)
+                    .isEmpty();
+    };
+    bool listedDuring = true;
+    rig.AtTxByte(100, [&] { rig.Write(rig.Parts() + u"late.nc"_s, "x"); });
+    rig.AtTxByte(500, [&] {
+        QTest::qWait(400);
+        listedDuring = listed();
+    });
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QVERIFY(!listedDuring);
+    QTRY_VERIFY(listed());
     QVERIFY(rig.reports.isEmpty());
 }
 
