@@ -156,6 +156,13 @@ struct Rig {
         const QString text = Panel()->MemFollowup->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
+    // True when the file list shows an entry of that name.
+    bool Listed(const QString &name) const
+    {
+        const QAbstractItemModel *model = window->PnlPC->LvFileList->model();
+        return !model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly)
+                    .isEmpty();
+    }
     // Clicks the entries of the list as a user would, the first one alone, the others with Ctrl.
     void Select(const QStringList &names) const
     {
@@ -450,10 +457,7 @@ void TstRsTransWindow::receiveThroughTheSaveDialog()
     QTRY_VERIFY(QToolTip::isVisible());
     QVERIFY2(QToolTip::text().contains(u"Ricezione di: &quot;"_s + target + u"&quot;"_s),
              qPrintable(QToolTip::text()));
-    QVERIFY(!rig.window->PnlPC->LvFileList->model()
-                 ->match(rig.window->PnlPC->LvFileList->model()->index(0, 0), Qt::DisplayRole,
-                         u"O5.txt"_s, 1, Qt::MatchExactly)
-                 .isEmpty());
+    QVERIFY(rig.Listed(u"O5.txt"_s));
     QVERIFY(rig.LogLines().contains(u"Receiving file: "_s + target));
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
 }
@@ -739,10 +743,7 @@ void TstRsTransWindow::panelDuringATransfer()
         progressShown = rig.Panel()->PgbTransfer->isVisible();
         rig.Write(rig.Parts() + u"new.nc"_s, "x");
         QTest::keyClick(rig.window->PnlPC->LvFileList, Qt::Key_F5);
-        const QAbstractItemModel *model = rig.window->PnlPC->LvFileList->model();
-        refreshed =
-            !model->match(model->index(0, 0), Qt::DisplayRole, u"new.nc"_s, 1, Qt::MatchExactly)
-                 .isEmpty();
+        refreshed = rig.Listed(u"new.nc"_s);
     });
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     QTest::qWait(50);
@@ -761,20 +762,15 @@ void TstRsTransWindow::folderFollowedAfterATransfer()
     rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(800, 'a'));
     rig.window->PnlPC->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s});
-    const auto listed = [&] {
-        const QAbstractItemModel *model = rig.window->PnlPC->LvFileList->model();
-        return !model->match(model->index(0, 0), Qt::DisplayRole, u"late.nc"_s, 1, Qt::MatchExactly)
-                    .isEmpty();
-    };
     bool listedDuring = true;
     rig.AtTxByte(100, [&] { rig.Write(rig.Parts() + u"late.nc"_s, "x"); });
     rig.AtTxByte(500, [&] {
         QTest::qWait(400);
-        listedDuring = listed();
+        listedDuring = rig.Listed(u"late.nc"_s);
     });
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     QVERIFY(!listedDuring);
-    QTRY_VERIFY(listed());
+    QTRY_VERIFY(rig.Listed(u"late.nc"_s));
     QVERIFY(rig.reports.isEmpty());
 }
 
