@@ -428,11 +428,14 @@ void TFMain::LvFileListMouseMove(const QString &name)
         FThumb->hide();
         return;
     }
-    // Over the machine panel, level with the top of the file list.
-    const QPoint frame = frameGeometry().topLeft();
-    FThumb->move(frame.x() + PnlMachine->mapTo(this, QPoint()).x() + 10,
-                 frame.y() + PnlPC->LvFileList->y() + 50);
     FThumb->ShowThumbnail(PnlPC->CurrentFolder(), name);
+    if (!FThumb->isVisible())
+        return;
+    // Level with the top of the file list, and beside the machine panel rather than over it: the
+    // follow-up list and the transfer buttons stay in sight, during a transfer too.
+    const int machineLeft = PnlMachine->mapToGlobal(QPoint()).x();
+    FThumb->move(machineLeft - 10 - FThumb->frameGeometry().width(),
+                 frameGeometry().y() + PnlPC->LvFileList->y() + 50);
 }
 
 void TFMain::showEvent(QShowEvent *event)

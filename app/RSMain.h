@@ -78,8 +78,8 @@ public:
     void ActHelpFindExecute();
     void ActFileQuitExecute();
 
-    // The mouse moved over the file list, over the entry Name or over none (empty): places and
-    // shows the thumbnail preview, or hides it.
+    // The mouse moved over the file list, over the entry Name, or over none or out of the list
+    // (empty): places and shows the thumbnail preview, or hides it.
     void LvFileListMouseMove(const QString &name);
 
 protected:

@@ -12,9 +12,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -24,9 +26,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSet>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +52,9 @@ constexpr int StyleIcon = 3;
 constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
 
 const QString NewFolderName = QStringLiteral("Nuova cartella");
+
+// How long changes of the shown folder are gathered before it is read again.
+constexpr int FollowDelayMs = 200;
 
 template <typename T> int Compare3(T a, T b)
 {
@@ -776,11 +783,22 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
     m_model->Renamer = [this](const QString &oldName, const QString &newName) {
         return RenameEntry(oldName, newName);
     };
+    m_watcher = new QFileSystemWatcher(this);
+    m_followTimer = new QTimer(this);
+    m_followTimer->setSingleShot(true);
+    m_followTimer->setInterval(FollowDelayMs);
     LvFileList->installEventFilter(this);
     LvFileList->viewport()->installEventFilter(this);
 
     connect(ActReadDir, &QAction::triggered, this,
             [this] { Guarded([&] { ActReadDirExecute(); }); });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_followTimer, [this] {
+        if (!m_followTimer->isActive())
+            m_followTimer->start();
+    });
+    connect(m_followTimer, &QTimer::timeout, this, [this] { Guarded([&] { FollowFolder(); }); });
+    // A new title (another language) may need a wider column.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] { FitColumns(); });
     connect(ActPreviousDir, &QAction::triggered, this,
             [this] { Guarded([&] { ActPreviousDirExecute(); }); });
     connect(ActNewDir, &QAction::triggered, this, [this] { Guarded([&] { ActNewDirExecute(); }); });
@@ -960,6 +978,10 @@ bool TPCPanel::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex index = LvFileList->indexAt(mouse->position().toPoint());
         emit FileListMouseMove(index.isValid() ? m_model->Entries[size_t(index.row())].Name
                                                : QString());
+    } else if (watched == LvFileList->viewport() && event->type() == QEvent::Leave) {
+        // Out of the list, the mouse is over no entry: a preview left on screen would cover
+        // whatever the user went to.
+        emit FileListMouseMove(QString());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -989,6 +1011,81 @@ void TPCPanel::ActReadDirExecute()
     ActPreviousDir->setEnabled(!atRoot);
     if (!m_currentDrive.isEmpty())
         m_folderOfVolume.insert(m_currentDrive, m_currentFolder);
+    WatchFolder();
+}
+
+void TPCPanel::WatchFolder()
+{
+    // This reading has taken in the changes noted before it.
+    m_followTimer->stop();
+    m_followPending = false;
+    const QString folder = m_currentFolder.isEmpty() ? QString() : QDir::cleanPath(m_currentFolder);
+    const QStringList watched = m_watcher->directories();
+    if (watched == QStringList(folder))
+        return;
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    if (!folder.isEmpty())
+        m_watcher->addPath(folder);
+}
+
+void TPCPanel::SetFollowing(bool on)
+{
+    m_following = on;
+    if (on && m_followPending)
+        m_followTimer->start();
+}
+
+void TPCPanel::FollowFolder()
+{
+    // A model reset under an open name editor, a question about an entry or a selection being
+    // dragged would take the entries away from them: the reading waits until they are done.
+    if (!m_following) {
+        m_followPending = true;
+        return;
+    }
+    if (LvFileList->IsEditing() || QApplication::activeModalWidget() ||
+        QApplication::mouseButtons() != Qt::NoButton) {
+        m_followTimer->start();
+        return;
+    }
+    QSet<QString> selected;
+    for (int row : SelectedRows())
+        selected.insert(m_model->Entries[size_t(row)].Name);
+    const QModelIndex current = LvFileList->currentIndex();
+    const QString currentName =
+        current.isValid() ? m_model->Entries[size_t(current.row())].Name : QString();
+    const int horizontal = LvFileList->horizontalScrollBar()->value();
+    const int vertical = LvFileList->verticalScrollBar()->value();
+
+    ActReadDirExecute();
+
+    // One pass over the entries, whatever the size of the folder and of the selection; the
+    // selected entries go in as runs of rows.
+    QItemSelection selection;
+    QModelIndex newCurrent;
+    const int rows = m_model->rowCount();
+    int runStart = -1;
+    for (int row = 0; row <= rows; ++row) {
+        const QString *name = row < rows ? &m_model->Entries[size_t(row)].Name : nullptr;
+        if (name && !currentName.isEmpty() && *name == currentName)
+            newCurrent = m_model->index(row, 0);
+        const bool isSelected = name && selected.contains(*name);
+        if (isSelected && runStart < 0) {
+            runStart = row;
+        } else if (!isSelected && runStart >= 0) {
+            selection.select(m_model->index(runStart, 0), m_model->index(row - 1, 0));
+            runStart = -1;
+        }
+    }
+    QItemSelectionModel *selectionModel = LvFileList->selectionModel();
+    if (newCurrent.isValid())
+        selectionModel->setCurrentIndex(newCurrent, QItemSelectionModel::NoUpdate);
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    // The scroll bars have their ranges only once the entries are laid out.
+    LvFileList->doItemsLayout();
+    LvFileList->horizontalScrollBar()->setValue(horizontal);
+    LvFileList->verticalScrollBar()->setValue(vertical);
 }
 
 void TPCPanel::FitColumns()

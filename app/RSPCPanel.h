@@ -10,9 +10,11 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QFileSystemWatcher;
 class QHeaderView;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolBar;
 class TFileListModel;
 
@@ -76,7 +78,9 @@ private:
 // The PC file browser: the volumes of the PC, the current folder's folders and files with size
 // and date, and the commands that move through the folder tree, create, rename and delete. The
 // selected files are the ones a send takes; the current folder is where a reception lands.
-// It keeps a current folder per volume, as a drive letter's current folder was kept.
+// It keeps a current folder per volume, as a drive letter's current folder was kept, and follows
+// the shown folder: what another program (or a receive) adds, removes or renames there shows
+// without a refresh, the selection and the scroll position kept.
 class TPCPanel : public QWidget
 {
     Q_OBJECT
@@ -131,6 +135,10 @@ public:
     // Deselects the entry of that name (a send does it once the file has gone).
     void DeselectEntry(const QString &name);
 
+    // Off while a transfer runs: reading a large folder would hold up the line. Changes of the
+    // folder meanwhile are read once it is on again.
+    void SetFollowing(bool on);
+
     // Set once the main window has been shown: from then on a drive change gives the list the
     // keyboard focus.
     void SetShown(bool shown) { m_shown = shown; }
@@ -147,7 +155,8 @@ signals:
     // F3, the pop-up entry or a double-click on a file: the file to show in the viewer. The viewer
     // runs ActReadDir when it closes.
     void ViewFileRequested(const QString &path);
-    // The mouse moved over the list: the name of the entry under it, empty over no entry.
+    // The mouse moved over the list: the name of the entry under it, empty over no entry and
+    // when the mouse leaves the list.
     void FileListMouseMove(const QString &name);
 
 protected:
@@ -155,6 +164,11 @@ protected:
 
 private:
     void ActReadDirExecute();
+    // Watches the shown folder, and only it.
+    void WatchFolder();
+    // Reads the shown folder again after it changed, keeping the selection, the current entry
+    // and the scroll position; waits while a name is being edited or a dialog is open.
+    void FollowFolder();
     // Widens the size and date columns to their widest text.
     void FitColumns();
     void ActPreviousDirExecute();
@@ -172,6 +186,9 @@ private:
     QList<int> SelectedRows() const;
 
     TFileListModel *m_model = nullptr;
+    QFileSystemWatcher *m_watcher;
+    // Gathers a burst of changes (a program writing many files) into one reading.
+    QTimer *m_followTimer;
     VolumeSource m_volumeSource;
     QStringList m_volumes;
     QMap<QString, QString> m_folderOfVolume;
@@ -179,4 +196,6 @@ private:
     QString m_currentDrive;
     int m_sortColumn = 0;
     bool m_shown = false;
+    bool m_following = true;
+    bool m_followPending = false;
 };

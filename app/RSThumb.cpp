@@ -16,10 +16,12 @@ constexpr int kCaptionCharWidth = 7;
 } // namespace
 
 TFThumb::TFThumb(const TAppliCfg &Settings, QWidget *Owner)
-    : QWidget(Owner, Qt::Tool), m_settings(Settings)
+    : QWidget(Owner, Qt::Tool | Qt::WindowTransparentForInput), m_settings(Settings)
 {
     setObjectName(QStringLiteral("FThumb"));
-    // The preview follows the mouse over the file list; it never takes the keyboard from it.
+    // The preview follows the mouse over the file list; it never takes the keyboard from it,
+    // and the mouse passes through it to the list, which would otherwise see the mouse leave
+    // and hide it.
     setAttribute(Qt::WA_ShowWithoutActivating);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -1,5 +1,7 @@
 // Reading a folder of 20,000 files into the file list, details style, sorted by name, until the
 // list has been laid out and painted; compared in the same run with `ls -l` of the same folder.
+// Then, with every entry selected, a file is added to the folder a few times: the time until
+// the list shows it, the gathering delay of the folder's changes included.
 // Arguments: [runs] [files] [sort column] [display style code]. Prints the medians.
 #include "app/RSPCPanel.h"
 #include "bench/BenchCommon.h"
@@ -86,6 +88,22 @@ int main(int argc, char *argv[])
         lsTimes.push_back(TimeLs(folder));
     }
     const int rows = panel.LvFileList->model()->rowCount();
+
+    panel.LvFileList->selectAll();
+    std::vector<double> followTimes;
+    for (int i = 0; i < std::min(runs, 5); ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QFile added(folder + QStringLiteral("new%1.nc").arg(i));
+        if (!added.open(QIODevice::WriteOnly))
+            return 1;
+        added.close();
+        while (panel.LvFileList->model()->rowCount() != rows + i + 1)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        followTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const bool selectionKept = panel.LvFileList->selectionModel()->selectedIndexes().size() >= rows;
+
     const double panelMs = Median(panelTimes);
     const double lsMs = Median(lsTimes);
     std::printf("folder of %d files read into the list, display style %d, sort column %d (%s "
@@ -93,5 +111,7 @@ int main(int argc, char *argv[])
                 files, style, sortColumn, qPrintable(QGuiApplication::platformName()));
     std::printf("runs=%d rows=%d panel_median_ms=%.2f ls_l_median_ms=%.2f ratio=%.2f\n", runs, rows,
                 panelMs, lsMs, panelMs / lsMs);
-    return rows == files ? 0 : 1;
+    std::printf("file added, all selected: listed after median_ms=%.2f, selection kept=%s\n",
+                Median(followTimes), selectionKept ? "yes" : "no");
+    return rows == files && selectionKept ? 0 : 1;
 }

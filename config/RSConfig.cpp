@@ -378,28 +378,21 @@ void TFConfig::showEvent(QShowEvent *event)
 
 void TFConfig::FillPortList()
 {
-    CbxComPort->clear();
-    const QList<TSerialPortEntry> ports = SerialPortList();
-    for (const TSerialPortEntry &port : ports) {
-        CbxComPort->addItem(PortListText(port), port.Name);
-        // A USB adapter's number changes from one plug-in to the next; its stable name does not.
-        if (!port.ById.isEmpty())
-            CbxComPort->addItem(port.ById + u" ("_s + port.Name + u')', port.ById);
-    }
-    m_listedPorts = CbxComPort->count();
+    m_ports = PortSource ? PortSource() : SerialPortList();
 }
 
 void TFConfig::ShowPort(const QString &port)
 {
-    while (CbxComPort->count() > m_listedPorts)
-        CbxComPort->removeItem(CbxComPort->count() - 1);
-    int index =
-        port.isEmpty() ? -1 : CbxComPort->findData(port, Qt::UserRole, Qt::MatchFixedString);
-    if (index < 0 && !port.isEmpty()) {
+    int index = -1;
+    const QList<TPortChoice> choices = PortChoices(m_ports, port, index);
+    CbxComPort->clear();
+    for (const TPortChoice &choice : choices) {
         // A port that the computer does not list stays the record's port: shown by its name,
         // marked when its device is not there, and stored back as it was.
-        CbxComPort->addItem(PortPresent(port) ? port : port + u" — "_s + tr("missing"), port);
-        index = CbxComPort->count() - 1;
+        CbxComPort->addItem(choice.Listed || PortPresent(choice.Name)
+                                ? choice.Text
+                                : choice.Text + u" — "_s + tr("missing"),
+                            choice.Name);
     }
     CbxComPort->setCurrentIndex(index);
     if (index < 0)

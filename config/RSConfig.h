@@ -1,7 +1,11 @@
 #pragma once
 
+#include "transfer/RSPortName.h"
+
 #include <QDialog>
 #include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -38,6 +42,10 @@ public:
 
     void ShowConfig();
     void StoreConfig();
+
+    // Where the ports of the computer come from when the dialog opens; the system's list unless
+    // set.
+    std::function<QList<TSerialPortEntry>()> PortSource;
 
     QLabel *LblConfigName;
     QComboBox *CbxConfigName;
@@ -152,6 +160,6 @@ private:
     bool m_allowChoice = true;
     QList<QLineEdit *> m_codeEdits;
     QList<QLineEdit *> m_countEdits; // with the code edits, in the order of the pages
-    int m_listedPorts = 0; // the ports of the computer; a record's other port follows them
+    QList<TSerialPortEntry> m_ports; // the ports of the computer, read as the dialog opens
     bool m_checking = false;
 };

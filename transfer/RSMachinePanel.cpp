@@ -5,14 +5,18 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace
@@ -72,6 +76,7 @@ TMachinePanel::TMachinePanel(QWidget *parent) : QWidget(parent)
     MemFollowup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemFollowup->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LblFollowup->setBuddy(MemFollowup);
+    MemFollowup->viewport()->installEventFilter(this);
 
     BbnReceive = named(new QPushButton(this), "BbnReceive");
     BbnSend = named(new QPushButton(this), "BbnSend");
@@ -162,4 +167,26 @@ TMachinePanel::TMachinePanel(QWidget *parent) : QWidget(parent)
 void TMachinePanel::AddFollowup(const QString &line)
 {
     MemFollowup->appendPlainText(line);
+}
+
+bool TMachinePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != MemFollowup->viewport() || event->type() != QEvent::ToolTip)
+        return QWidget::eventFilter(watched, event);
+    const auto *help = static_cast<const QHelpEvent *>(event);
+    const QTextCursor cursor = MemFollowup->cursorForPosition(help->pos());
+    const QRect line = MemFollowup->cursorRect(cursor);
+    const QString text = cursor.block().text();
+    const int textWidth = MemFollowup->fontMetrics().horizontalAdvance(text) +
+                          2 * int(MemFollowup->document()->documentMargin());
+    const bool cut = textWidth > MemFollowup->viewport()->width() ||
+                     MemFollowup->horizontalScrollBar()->value() > 0;
+    if (text.isEmpty() || !cut || help->pos().y() < line.top() || help->pos().y() > line.bottom())
+        return false; // the list's own hint
+    // Rich text that keeps the line on one line and shows every character as it is.
+    QToolTip::showText(help->globalPos(),
+                       QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+                           QStringLiteral("</p>"),
+                       MemFollowup);
+    return true;
 }

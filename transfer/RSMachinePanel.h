@@ -49,6 +49,10 @@ public:
 
     // Adds one line at the end of the follow-up list.
     void AddFollowup(const QString &line);
+
+protected:
+    // A follow-up line wider than the list (a long path) shows whole as the hint of that line.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // Makes a push button stand for an action, as a control linked to a command does: it shows the

@@ -85,3 +85,56 @@ bool PortPresent(const QString &portName)
         return true;
     return !portName.isEmpty() && QFileInfo::exists(PortDeviceLocation(portName));
 }
+
+QString PortShownName(const QString &portName)
+{
+    if (portName.startsWith(u'/'))
+        return portName;
+    const QString location = PortDeviceLocation(portName);
+    return location == u"/dev/"_s + portName
+               ? portName
+               : QFileInfo(location).fileName() + " ("_L1 + portName + u')';
+}
+
+bool SamePort(const QString &a, const QString &b)
+{
+    return PortDeviceLocation(a) == PortDeviceLocation(b);
+}
+
+QList<TPortChoice> PortChoices(const QList<TSerialPortEntry> &ports, const QString &stored,
+                               int &storedIndex)
+{
+    const auto isStored = [&stored](const QString &name) {
+        return !stored.isEmpty() && name.compare(stored, Qt::CaseInsensitive) == 0;
+    };
+    // A name the computer lists as it stands needs no entry to stand for it.
+    const bool listedAsIs = std::any_of(ports.cbegin(), ports.cend(), [&](const auto &port) {
+        return isStored(port.Name) || isStored(port.ById);
+    });
+    QList<TPortChoice> choices;
+    storedIndex = -1;
+    for (const TSerialPortEntry &port : ports) {
+        TPortChoice choice{PortListText(port), port.Name};
+        if (isStored(port.Name)) {
+            storedIndex = int(choices.size());
+        } else if (!listedAsIs && storedIndex < 0 && !stored.isEmpty() &&
+                   SamePort(port.Name, stored)) {
+            TSerialPortEntry shown = port;
+            shown.Name += " ("_L1 + stored + u')';
+            choice = {PortListText(shown), stored};
+            storedIndex = int(choices.size());
+        }
+        choices.append(choice);
+        // A USB adapter's number changes from one plug-in to the next; its stable name does not.
+        if (!port.ById.isEmpty()) {
+            if (isStored(port.ById))
+                storedIndex = int(choices.size());
+            choices.append({port.ById + u" ("_s + port.Name + u')', port.ById});
+        }
+    }
+    if (storedIndex < 0 && !stored.isEmpty()) {
+        storedIndex = int(choices.size());
+        choices.append({PortShownName(stored), stored, false});
+    }
+    return choices;
+}

@@ -30,5 +30,28 @@ QString PortDescription(const TSerialPortEntry &port);
 // The port as a list shows it: "ttyUSB0 — FT232R USB UART (FTDI)", or the name alone.
 QString PortListText(const TSerialPortEntry &port);
 
+// The name as a list shows it: a Windows name carried over in a store or export file shows the
+// device it stands for, with the name itself ("COM1" -> "ttyS0 (COM1)"); any other as it is.
+QString PortShownName(const QString &portName);
+
+// True when the two names stand for the same device ("COM1", "ttyS0" and "/dev/ttyS0").
+bool SamePort(const QString &a, const QString &b);
+
+// One entry of a port list: what it shows and the name a record stores.
+struct TPortChoice {
+    QString Text;
+    QString Name;
+    bool Listed = true; // false for a record's port that the computer does not list
+    bool operator==(const TPortChoice &) const = default;
+};
+
+// The entries of a port list for a record whose port is Stored: each port of the computer by
+// its name, and by its stable name when it has one. Stored takes the place of the entry of the
+// same device, so that each device is listed once and the record keeps its own name for it;
+// a port the computer does not list comes last. StoredIndex is Stored's entry, -1 when Stored
+// is empty.
+QList<TPortChoice> PortChoices(const QList<TSerialPortEntry> &ports, const QString &stored,
+                               int &storedIndex);
+
 // True when the device that the name stands for exists; a network port counts as present.
 bool PortPresent(const QString &portName);

@@ -86,8 +86,12 @@ void TTransferWindow::ActSendExecute()
     QStringList paths;
     for (const QString &name : m_main->PnlPC->SelectedFileNames())
         paths << folder + name;
-    if (paths.isEmpty())
+    if (paths.isEmpty()) {
+        // Nothing would go; say what would.
+        MsgInfo(m_main, tr("Select in the list of the PC the files to send (folders are not "
+                           "sent)."));
         return;
+    }
     m_session->Send(paths);
 }
 
@@ -196,6 +200,12 @@ void TTransferWindow::PrepareTransfer(TKind Kind)
     TMachinePanel *panel = m_main->PnlMachine;
     panel->LblTransmittedCharTitle->setText(GetLngText(Kind == TKind::Send ? 1240 : 1260));
     panel->LblTransmittedCharTitle->show();
+    // The figures of the transfer before go now.
+    m_lastCount = 0;
+    m_lastProgress = {};
+    panel->LblTransmittedChar->clear();
+    panel->LblTransferRate->clear();
+    panel->PgbTransfer->setValue(0);
     TrimFollowup();
 }
 
@@ -205,6 +215,7 @@ void TTransferWindow::SetTransferState(bool Active)
     m_main->MnuTools->setEnabled(!Active);
     m_main->MnuTools->menuAction()->setEnabled(!Active);
     m_main->PnlPC->TbrPC->setEnabled(!Active);
+    m_main->PnlPC->SetFollowing(!Active);
     panel->CbxMachine->setEnabled(!Active);
     panel->SbnConfig->setEnabled(!Active);
     // The button follows its command, so the command goes too.
@@ -213,30 +224,57 @@ void TTransferWindow::SetTransferState(bool Active)
     panel->ActReceive->setEnabled(!Active);
     panel->ActCancel->setEnabled(Active);
     panel->ActDisconnect->setVisible(!Active && m_main->Engine()->ComPort()->IsOpen());
-    panel->LblTransmittedChar->clear();
 
-    const bool sending = m_session->Progress().Kind == TKind::Send;
-    panel->PgbTransfer->setVisible(Active && sending);
+    if (!Active) {
+        panel->TmrTransmittedChar->stop();
+        ShowFinalFigures();
+        return;
+    }
+    panel->LblTransmittedChar->clear();
+    panel->PgbTransfer->setVisible(m_session->Progress().Kind == TKind::Send);
     panel->PgbTransfer->setValue(0);
     panel->LblTransferRate->clear();
-    panel->LblTransferRate->setVisible(Active);
-    if (Active)
-        panel->TmrTransmittedChar->start();
-    else
-        panel->TmrTransmittedChar->stop();
+    panel->LblTransferRate->show();
+    panel->TmrTransmittedChar->start();
 }
 
 void TTransferWindow::TmrTransmittedCharTimer()
 {
+    NoteFigures();
     const std::int32_t count = m_main->Engine()->NbTransmittedChar();
     m_main->PnlMachine->LblTransmittedChar->setText(count > 0 ? QString::number(count) : QString());
-    ShowProgress();
+    ShowProgress(m_lastProgress);
 }
 
-void TTransferWindow::ShowProgress()
+void TTransferWindow::NoteFigures()
+{
+    // The engine's count is back to 0 by the time the command leaves the transfer state: the
+    // figures are noted as the transfer goes, last at the follow-up line that ends each file.
+    if (const std::int32_t count = m_main->Engine()->NbTransmittedChar(); count > 0)
+        m_lastCount = count;
+    if (const TTransferProgress p = m_session->Progress(); p.Active)
+        m_lastProgress = p;
+}
+
+void TTransferWindow::ShowFinalFigures()
 {
     TMachinePanel *panel = m_main->PnlMachine;
-    const TTransferProgress p = m_session->Progress();
+    const TTransferProgress &p = m_lastProgress;
+    panel->LblTransmittedChar->setText(m_lastCount > 0 ? QString::number(m_lastCount) : QString());
+    // The rate over the whole transfer, which the user can compare from one transfer to the
+    // next.
+    panel->LblTransferRate->setText(p.Done > 0 && p.ElapsedMs > 0
+                                        ? RateText(double(p.Done) * 1000.0 / double(p.ElapsedMs))
+                                        : QString());
+    panel->LblTransferRate->setVisible(!panel->LblTransferRate->text().isEmpty());
+    if (p.Active && p.Kind == TKind::Send)
+        panel->PgbTransfer->setValue(std::max(0, p.Percent()));
+    panel->PgbTransfer->setVisible(p.Active && p.Kind == TKind::Send && p.Done > 0);
+}
+
+void TTransferWindow::ShowProgress(const TTransferProgress &p)
+{
+    TMachinePanel *panel = m_main->PnlMachine;
     if (!p.Active)
         return;
     QString text;
@@ -252,6 +290,7 @@ void TTransferWindow::ShowProgress()
 
 void TTransferWindow::AddFollowup(const QString &Line)
 {
+    NoteFigures();
     m_main->PnlMachine->AddFollowup(Line);
 }
 
@@ -267,6 +306,7 @@ void TTransferWindow::ShowSendError(const QString &Text, const QStringList &Args
 
 void TTransferWindow::FileDone(const QString &Path)
 {
+    NoteFigures();
     // The list shows another folder by now when the user went there during the send: the
     // entry of the same name there was not sent.
     TPCPanel *pc = m_main->PnlPC;
@@ -282,9 +322,8 @@ void TTransferWindow::TransferFinished(TKind Kind)
     TMachinePanel *panel = m_main->PnlMachine;
     if (Kind == TKind::Receive)
         m_main->PnlPC->ActReadDir->trigger();
-    panel->LblTransmittedCharTitle->hide();
-    panel->PgbTransfer->hide();
-    panel->LblTransferRate->hide();
+    // The caption stays with the final count until the next transfer.
+    panel->LblTransmittedCharTitle->setVisible(!panel->LblTransmittedChar->text().isEmpty());
 }
 
 void TTransferWindow::PortClosed()

@@ -15,7 +15,8 @@ class TTransferSession;
 // The main window's side of a transfer: the Send, Receive, Cancel and Disconnect commands of
 // the machine panel, the save dialog of a receive, the transfer state that disables whatever
 // could start another transfer or change the configuration, the follow-up list, the counter of
-// characters and the progress display. The transfer itself is the session's; this class shows
+// characters and the progress display. The final count and rate stay on show until the next
+// transfer. The transfer itself is the session's; this class shows
 // it. Created by the main window with the window as its parent, after the engine and the log.
 class TTransferWindow : public QObject, public TTransferFrontEnd
 {
@@ -56,11 +57,16 @@ public:
 
 private:
     bool DlgSaveExecute(const QString &Folder, QString &FileName);
-    void ShowProgress();
+    void ShowProgress(const TTransferProgress &p);
+    void NoteFigures();
+    void ShowFinalFigures();
 
     TFMain *m_main;
     TTransferSession *m_session;
     TSaveDialog m_saveDialog;
     QPointer<QMessageBox> m_closeQuestion;
     bool m_closeConfirmed = false;
+    // The last figures of the running or last transfer.
+    std::int32_t m_lastCount = 0;
+    TTransferProgress m_lastProgress;
 };

@@ -112,5 +112,9 @@ With No they are dropped.</translation>
         <source>%1 left</source>
         <translation>%1 left</translation>
     </message>
+    <message>
+        <source>Select in the list of the PC the files to send (folders are not sent).</source>
+        <translation>Select in the list of the PC the files to send (folders are not sent).</translation>
+    </message>
 </context>
 </TS>

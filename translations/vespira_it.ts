@@ -112,5 +112,9 @@ Con No vanno perse.</translation>
         <source>%1 left</source>
         <translation>mancano %1</translation>
     </message>
+    <message>
+        <source>Select in the list of the PC the files to send (folders are not sent).</source>
+        <translation>Selezionare nella lista del PC i file da inviare (le cartelle non si inviano).</translation>
+    </message>
 </context>
 </TS>

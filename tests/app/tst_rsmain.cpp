@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -549,11 +550,22 @@ private slots:
         QTRY_VERIFY(thumb->isVisible());
         QCOMPARE(thumb->windowTitle(), QStringLiteral("prog.PNG"));
         QCOMPARE(thumb->ImgThumb->size(), QSize(300, 200));
-        // Over the machine panel, level with the top of the file list.
+        // Beside the machine panel, never over it, level with the top of the file list.
         const QRect frame = window->frameGeometry();
-        QCOMPARE(thumb->frameGeometry().topLeft(),
-                 QPoint(frame.left() + window->PnlMachine->mapTo(window.get(), QPoint()).x() + 10,
-                        frame.top() + window->PnlPC->LvFileList->y() + 50));
+        const QRect machine(window->PnlMachine->mapToGlobal(QPoint()), window->PnlMachine->size());
+        QVERIFY(!thumb->frameGeometry().intersects(machine));
+        QCOMPARE(thumb->frameGeometry().right(), machine.left() - 11);
+        QCOMPARE(thumb->frameGeometry().top(), frame.top() + window->PnlPC->LvFileList->y() + 50);
+        // The mouse goes through the preview to the list under it.
+        QVERIFY(thumb->windowFlags().testFlag(Qt::WindowTransparentForInput));
+
+        // Out of the list, sideways onto the machine panel, the preview goes.
+        QTest::mouseMove(window->PnlMachine->MemFollowup->viewport());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window->PnlPC->LvFileList->viewport(), &leave);
+        QTRY_VERIFY(!thumb->isVisible());
+        Hover(window.get(), QStringLiteral("PROG.NC"));
+        QTRY_VERIFY(thumb->isVisible());
 
         Hover(window.get(), QStringLiteral("O1.NC"));
         QTRY_VERIFY(!thumb->isVisible());
@@ -571,14 +583,13 @@ private slots:
         QTRY_VERIFY(thumb->isVisible());
         QCOMPARE(thumb->ImgThumb->size(), QSize(150, 100));
 
-        // Switched off, the preview stays until the mouse moves over the list again.
+        // Switched off, the preview no longer shows.
         Preferences(window.get(), [](TFPreference *d) {
             d->CbxDisplayThumb->setChecked(false);
             QTest::mouseClick(d->BtnOk, Qt::LeftButton);
         });
-        QVERIFY(thumb->isVisible());
         Hover(window.get(), QStringLiteral("prog.PNG"));
-        QTRY_VERIFY(!thumb->isVisible());
+        QVERIFY(!thumb->isVisible());
     }
 
     // The View command shows the file in the viewer, modally, owned by the main window.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -130,6 +131,7 @@ private slots:
     void displayStyles();
     void driveChange();
     void unreadableFolder();
+    void followsTheFolder();
 
 private:
     QString Folder() const { return WithSlash(m_dir->path()); }
@@ -271,6 +273,12 @@ void TestRSPCPanel::columns()
     QVERIFY2(header->sectionSize(2) >= metrics.horizontalAdvance(date) + 6,
              qPrintable(QString::number(header->sectionSize(2))));
     QCOMPARE(header->sectionSize(0), 150);
+
+    // A longer title (another language) widens its column at once.
+    const QString title = u"Dimensione del file in byte"_qs;
+    QVERIFY(model->setHeaderData(1, Qt::Horizontal, title));
+    QVERIFY2(header->sectionSize(1) > header->fontMetrics().horizontalAdvance(title),
+             qPrintable(QString::number(header->sectionSize(1))));
 }
 
 // Hidden files are listed, "." and ".." never; a folder has no size, an empty file "0 ".
@@ -718,3 +726,38 @@ void TestRSPCPanel::unreadableFolder()
 
 QTEST_MAIN(TestRSPCPanel)
 #include "tst_rspcpanel.moc"
+
+// What another program does in the shown folder shows without a refresh, the selection, the
+// current entry and the scroll position kept.
+void TestRSPCPanel::followsTheFolder()
+{
+    const QString f = Folder();
+    for (int i = 0; i < 300; ++i)
+        WriteFile(f + u"O%1.nc"_qs.arg(i, 4, 10, QLatin1Char('0')), 1);
+    Show();
+    m_panel->GoToFolder(f);
+    Select({u"O0150.nc"_qs, u"O0152.nc"_qs});
+    QScrollBar *scroll = m_panel->LvFileList->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    scroll->setValue(scroll->maximum() / 2);
+    const int position = scroll->value();
+    const QString current = m_panel->LvFileList->currentIndex().data().toString();
+    QCOMPARE(current, u"O0152.nc"_qs);
+
+    WriteFile(f + u"A-new.nc"_qs, 5);
+    QVERIFY(QFile::remove(f + u"O0299.nc"_qs));
+    QTRY_VERIFY(IndexOf(u"A-new.nc"_qs).isValid());
+    QTRY_VERIFY(!IndexOf(u"O0299.nc"_qs).isValid());
+    QCOMPARE(m_panel->SelectedFileNames(), (QStringList{u"O0150.nc"_qs, u"O0152.nc"_qs}));
+    QCOMPARE(m_panel->LvFileList->currentIndex().data().toString(), current);
+    QCOMPARE(scroll->value(), position);
+
+    // Once another folder is shown, the list follows that one.
+    QVERIFY(QDir(f).mkdir(u"sub"_qs));
+    QTRY_VERIFY(IndexOf(u"sub"_qs).isValid());
+    m_panel->GoToFolder(f + u"sub"_qs);
+    WriteFile(f + u"B-new.nc"_qs, 5);
+    WriteFile(f + u"sub/inside.nc"_qs, 5);
+    QTRY_VERIFY(IndexOf(u"inside.nc"_qs).isValid());
+    QCOMPARE(Names(), QStringList{u"inside.nc"_qs});
+}

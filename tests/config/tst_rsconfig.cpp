@@ -191,9 +191,12 @@ class TestRSConfig : public QObject
     }
 
     // Runs act inside the dialog, opened on config, and returns EditConfig's result.
-    bool edit(TCfgSerial &config, bool allowChoice, std::function<void(TFConfig &)> act)
+    // Ports, when given, stands for the ports of the computer.
+    bool edit(TCfgSerial &config, bool allowChoice, std::function<void(TFConfig &)> act,
+              std::function<QList<TSerialPortEntry>()> ports = {})
     {
         TFConfig dialog(m_store, &m_main);
+        dialog.PortSource = std::move(ports);
         WhenModal([&dialog, act](QWidget *modal) {
             if (modal != &dialog)
                 return false;
@@ -331,6 +334,48 @@ private slots:
         }));
         QCOMPARE(cfg.ComPort, port);
         QCOMPARE(cfg.Speed, speed);
+    }
+
+    // A Windows name from a carried-over store is listed once, as the device it stands for, and
+    // the record keeps it; the device's entry chosen instead stores the device's name.
+    void windowsPortNameListedOnce_data()
+    {
+        QTest::addColumn<bool>("chooseAnother");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("kept") << false << u"COM1"_s;
+        QTest::newRow("another chosen") << true << u"ttyUSB0"_s;
+    }
+    void windowsPortNameListedOnce()
+    {
+        QFETCH(bool, chooseAnother);
+        QFETCH(QString, port);
+        const auto ports = [] {
+            QList<TSerialPortEntry> list(2);
+            list[0].Name = u"ttyS0"_s;
+            list[0].Location = u"/dev/ttyS0"_s;
+            list[1].Name = u"ttyUSB0"_s;
+            list[1].Location = u"/dev/ttyUSB0"_s;
+            return list;
+        };
+        TCfgSerial cfg = fresa();
+        cfg.ComPort = u"COM1"_s;
+        QStringList entries;
+        QString shown;
+        QVERIFY(edit(
+            cfg, true,
+            [&](TFConfig &d) {
+                d.PgCtrlConfig->setCurrentWidget(d.TshComPort);
+                for (int i = 0; i < d.CbxComPort->count(); ++i)
+                    entries << d.CbxComPort->itemText(i);
+                shown = d.CbxComPort->currentText();
+                if (chooseAnother)
+                    d.CbxComPort->setCurrentIndex(1);
+                QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+            },
+            ports));
+        QCOMPARE(entries, (QStringList{u"ttyS0 (COM1)"_s, u"ttyUSB0"_s}));
+        QCOMPARE(shown, u"ttyS0 (COM1)"_s);
+        QCOMPARE(cfg.ComPort, port);
     }
 
     // A key typed into a number field, then the field left with Tab: the text it keeps, the

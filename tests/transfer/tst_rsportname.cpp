@@ -5,33 +5,88 @@
 
 using namespace Qt::StringLiterals;
 
+namespace QTest
+{
+template <> char *toString(const TPortChoice &c)
+{
+    return qstrdup(
+        qPrintable(c.Text + u" | "_s + c.Name + (c.Listed ? u""_s : u" (not listed)"_s)));
+}
+} // namespace QTest
+
 class TestRSPortName : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // The device a name stands for, and the name a list shows for it.
     void deviceLocation_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("location");
-        QTest::newRow("short name") << u"ttyUSB0"_s << u"/dev/ttyUSB0"_s;
-        QTest::newRow("absolute path") << u"/tmp/cnc"_s << u"/tmp/cnc"_s;
+        QTest::addColumn<QString>("shown");
+        const QString same;
+        QTest::newRow("short name") << u"ttyUSB0"_s << u"/dev/ttyUSB0"_s << same;
+        QTest::newRow("absolute path") << u"/tmp/cnc"_s << u"/tmp/cnc"_s << same;
         QTest::newRow("by-id") << u"/dev/serial/by-id/usb-FTDI_A1-if00-port0"_s
-                               << u"/dev/serial/by-id/usb-FTDI_A1-if00-port0"_s;
-        QTest::newRow("COM1") << u"COM1"_s << u"/dev/ttyS0"_s;
-        QTest::newRow("COM12") << u"COM12"_s << u"/dev/ttyS11"_s;
-        QTest::newRow("com2, any case") << u"com2"_s << u"/dev/ttyS1"_s;
-        QTest::newRow("COM0 is no Windows port") << u"COM0"_s << u"/dev/COM0"_s;
-        QTest::newRow("COM alone") << u"COM"_s << u"/dev/COM"_s;
-        QTest::newRow("COM with a sign") << u"COM+1"_s << u"/dev/COM+1"_s;
-        QTest::newRow("COM with letters") << u"COM1a"_s << u"/dev/COM1a"_s;
-        QTest::newRow("COMPORT") << u"COMPORT"_s << u"/dev/COMPORT"_s;
+                               << u"/dev/serial/by-id/usb-FTDI_A1-if00-port0"_s << same;
+        QTest::newRow("COM1") << u"COM1"_s << u"/dev/ttyS0"_s << u"ttyS0 (COM1)"_s;
+        QTest::newRow("COM12") << u"COM12"_s << u"/dev/ttyS11"_s << u"ttyS11 (COM12)"_s;
+        QTest::newRow("com2, any case") << u"com2"_s << u"/dev/ttyS1"_s << u"ttyS1 (com2)"_s;
+        QTest::newRow("COM0 is no Windows port") << u"COM0"_s << u"/dev/COM0"_s << same;
+        QTest::newRow("COM alone") << u"COM"_s << u"/dev/COM"_s << same;
+        QTest::newRow("COM with a sign") << u"COM+1"_s << u"/dev/COM+1"_s << same;
+        QTest::newRow("COM with letters") << u"COM1a"_s << u"/dev/COM1a"_s << same;
+        QTest::newRow("COMPORT") << u"COMPORT"_s << u"/dev/COMPORT"_s << same;
     }
     void deviceLocation()
     {
         QFETCH(QString, name);
         QFETCH(QString, location);
+        QFETCH(QString, shown);
         QCOMPARE(PortDeviceLocation(name), location);
+        QCOMPARE(PortShownName(name), shown.isEmpty() ? name : shown);
+    }
+
+    // One entry per device: the record's name takes the place of the listed entry of the same
+    // device, and is what the record gets back.
+    void choices_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<TPortChoice>>("expected");
+        QTest::addColumn<int>("index");
+        const TPortChoice s0{u"ttyS0 — 16550A"_s, u"ttyS0"_s};
+        const TPortChoice usb{u"ttyUSB0"_s, u"ttyUSB0"_s};
+        const TPortChoice byId{u"/dev/serial/by-id/usb-X (ttyUSB0)"_s,
+                               u"/dev/serial/by-id/usb-X"_s};
+        QTest::newRow("COM1 is ttyS0")
+            << u"COM1"_s << QList<TPortChoice>{{u"ttyS0 (COM1) — 16550A"_s, u"COM1"_s}, usb, byId}
+            << 0;
+        QTest::newRow("its device path")
+            << u"/dev/ttyS0"_s
+            << QList<TPortChoice>{{u"ttyS0 (/dev/ttyS0) — 16550A"_s, u"/dev/ttyS0"_s}, usb, byId}
+            << 0;
+        QTest::newRow("a listed name") << u"ttyUSB0"_s << QList<TPortChoice>{s0, usb, byId} << 1;
+        QTest::newRow("a stable name")
+            << u"/dev/serial/by-id/usb-X"_s << QList<TPortChoice>{s0, usb, byId} << 2;
+        QTest::newRow("COM2, not listed")
+            << u"COM2"_s << QList<TPortChoice>{s0, usb, byId, {u"ttyS1 (COM2)"_s, u"COM2"_s, false}}
+            << 3;
+        QTest::newRow("no port") << QString() << QList<TPortChoice>{s0, usb, byId} << -1;
+    }
+    void choices()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QList<TPortChoice>, expected);
+        QFETCH(int, index);
+        QList<TSerialPortEntry> ports(2);
+        ports[0].Name = u"ttyS0"_s;
+        ports[0].Description = u"16550A"_s;
+        ports[1].Name = u"ttyUSB0"_s;
+        ports[1].ById = u"/dev/serial/by-id/usb-X"_s;
+        int storedIndex = -2;
+        QCOMPARE(PortChoices(ports, stored, storedIndex), expected);
+        QCOMPARE(storedIndex, index);
     }
 
     void present()

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -33,9 +34,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -153,6 +156,13 @@ struct Rig {
         const QString text = Panel()->MemFollowup->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
+    // True when the file list shows an entry of that name.
+    bool Listed(const QString &name) const
+    {
+        const QAbstractItemModel *model = window->PnlPC->LvFileList->model();
+        return !model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly)
+                    .isEmpty();
+    }
     // Clicks the entries of the list as a user would, the first one alone, the others with Ctrl.
     void Select(const QStringList &names) const
     {
@@ -214,6 +224,8 @@ struct TState {
     bool operator==(const TState &) const = default;
 };
 constexpr TState Idle{true, true, false, false, true, true, true, true, false};
+// Idle, the last transfer's count still shown.
+constexpr TState Finished{true, true, false, false, true, true, true, true, true};
 constexpr TState Busy{false, false, true, false, false, false, false, false, true};
 
 } // namespace
@@ -242,6 +254,7 @@ private slots:
     void initTestCase();
     void sendSelectedFiles();
     void sendTakesTheListAtItsStart();
+    void sendWithoutSelectionDoesNothing_data();
     void sendWithoutSelectionDoesNothing();
     void sendPromptAndRefusal();
     void receiveThroughTheSaveDialog();
@@ -253,6 +266,7 @@ private slots:
     void failureLeavesTheTransferState();
     void closingTheWindowDuringASend();
     void panelDuringATransfer();
+    void folderFollowedAfterATransfer();
 };
 
 void TstRsTransWindow::initTestCase()
@@ -291,9 +305,11 @@ void TstRsTransWindow::sendSelectedFiles()
     // The language file's loader trims its texts.
     QCOMPARE(caption, u"Caratteri trasmessi:"_s);
     QVERIFY(progressShown);
-    QCOMPARE(TState::Of(*rig.window), Idle);
-    QVERIFY(rig.Panel()->LblTransmittedChar->text().isEmpty());
-    QVERIFY(!rig.Panel()->PgbTransfer->isVisible());
+    // The final count and rate stay until the next transfer.
+    QCOMPARE(TState::Of(*rig.window), Finished);
+    QCOMPARE(rig.Panel()->LblTransmittedChar->text(), u"607"_s);
+    QVERIFY(rig.Panel()->LblTransferRate->isVisible());
+    QVERIFY(rig.Panel()->LblTransferRate->text().endsWith(u" kB/s"_s));
     QTRY_COMPARE_WITH_TIMEOUT(rig.cnc.get()->Received(), "G1 X1\r\n" + QByteArray(600, 'c'), Long);
     QCOMPARE(rig.Followup(),
              (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s,
@@ -304,6 +320,14 @@ void TstRsTransWindow::sendSelectedFiles()
     const QStringList log = rig.LogLines();
     QVERIFY(log.contains(u"Sending file: C.nc"_s));
     QCOMPARE(log.at(log.size() - 2), QString(43, u'-'));
+
+    // The next transfer starts with a count of its own.
+    rig.Select({u"A.nc"_s});
+    QString countAtStart = u"unread"_s;
+    rig.AtTxByte(1, [&] { countAtStart = rig.Panel()->LblTransmittedChar->text(); });
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QCOMPARE(countAtStart, QString());
+    QCOMPARE(rig.Panel()->LblTransmittedChar->text(), u"7"_s);
     QVERIFY(rig.reports.isEmpty());
 }
 
@@ -330,14 +354,30 @@ void TstRsTransWindow::sendTakesTheListAtItsStart()
     QCOMPARE(rig.window->PnlPC->SelectedFileNames(), QStringList{u"B.nc"_s});
 }
 
+void TstRsTransWindow::sendWithoutSelectionDoesNothing_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("a folder") << QStringList{u"sub"_s};
+}
+
+// Send says what to select, and starts nothing.
 void TstRsTransWindow::sendWithoutSelectionDoesNothing()
 {
+    QFETCH(QStringList, selected);
     Rig rig;
+    rig.Write(rig.Parts() + u"A.nc"_s, "G1\r\n");
     rig.window->PnlPC->GoToFolder(rig.Parts());
     rig.window->PnlPC->LvFileList->clearSelection();
+    rig.Select(selected);
+    TBoxAnswerer boxes;
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QCOMPARE(boxes.Texts, QStringList{u"Selezionare nella lista del PC i file da inviare (le "
+                                      u"cartelle non si inviano)."_s});
     QVERIFY(rig.Followup().isEmpty());
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+    QCOMPARE(TState::Of(*rig.window), Idle);
+    QVERIFY(rig.cnc->Received().isEmpty());
 }
 
 void TstRsTransWindow::sendPromptAndRefusal()
@@ -403,13 +443,21 @@ void TstRsTransWindow::receiveThroughTheSaveDialog()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("%\r\nO5\r\nM30\r\n%"));
     QCOMPARE(during, Busy);
-    QCOMPARE(TState::Of(*rig.window), Idle);
+    // What came stays counted, at least the program stored.
+    QCOMPARE(TState::Of(*rig.window), Finished);
+    QVERIFY2(rig.Panel()->LblTransmittedChar->text().toInt() >= 16,
+             qPrintable(rig.Panel()->LblTransmittedChar->text()));
     QCOMPARE(rig.Followup(),
              (QStringList{u"Ricezione di: \""_s + target + u'"', u"Ricezione terminata."_s}));
-    QVERIFY(!rig.window->PnlPC->LvFileList->model()
-                 ->match(rig.window->PnlPC->LvFileList->model()->index(0, 0), Qt::DisplayRole,
-                         u"O5.txt"_s, 1, Qt::MatchExactly)
-                 .isEmpty());
+    // The line with the path, wider than the list, shows whole as its hint.
+    QPlainTextEdit *memo = rig.Panel()->MemFollowup;
+    const QPoint firstLine = memo->cursorRect(QTextCursor(memo->document())).center();
+    QHelpEvent hint(QEvent::ToolTip, firstLine, memo->viewport()->mapToGlobal(firstLine));
+    QCoreApplication::sendEvent(memo->viewport(), &hint);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(u"Ricezione di: &quot;"_s + target + u"&quot;"_s),
+             qPrintable(QToolTip::text()));
+    QVERIFY(rig.Listed(u"O5.txt"_s));
     QVERIFY(rig.LogLines().contains(u"Receiving file: "_s + target));
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
 }
@@ -527,7 +575,9 @@ void TstRsTransWindow::cancelReceiveWithEscape()
     QCOMPARE(f.readAll(), QByteArray("G1 X1\nG1 X2\n"));
     QCOMPARE(rig.Followup().last(), u"Ricezione interrotta!"_s);
     QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
-    QCOMPARE(TState::Of(*rig.window), Idle);
+    // A stopped receive shows what it counted too.
+    QCOMPARE(TState::Of(*rig.window), Finished);
+    QCOMPARE(rig.Panel()->LblTransmittedChar->text(), u"12"_s);
 }
 
 void TstRsTransWindow::stayOpenThenDisconnect()
@@ -693,10 +743,7 @@ void TstRsTransWindow::panelDuringATransfer()
         progressShown = rig.Panel()->PgbTransfer->isVisible();
         rig.Write(rig.Parts() + u"new.nc"_s, "x");
         QTest::keyClick(rig.window->PnlPC->LvFileList, Qt::Key_F5);
-        const QAbstractItemModel *model = rig.window->PnlPC->LvFileList->model();
-        refreshed =
-            !model->match(model->index(0, 0), Qt::DisplayRole, u"new.nc"_s, 1, Qt::MatchExactly)
-                 .isEmpty();
+        refreshed = rig.Listed(u"new.nc"_s);
     });
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     QTest::qWait(50);
@@ -704,6 +751,26 @@ void TstRsTransWindow::panelDuringATransfer()
     QVERIFY(refreshed);
     QCOMPARE(during, before);
     QCOMPARE(places(), before);
+    QVERIFY(rig.reports.isEmpty());
+}
+
+// A file that comes into the shown folder during a transfer is listed once the transfer is
+// over: reading a folder meanwhile would hold up the line.
+void TstRsTransWindow::folderFollowedAfterATransfer()
+{
+    Rig rig(Plain(9600));
+    rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(800, 'a'));
+    rig.window->PnlPC->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    bool listedDuring = true;
+    rig.AtTxByte(100, [&] { rig.Write(rig.Parts() + u"late.nc"_s, "x"); });
+    rig.AtTxByte(500, [&] {
+        QTest::qWait(400);
+        listedDuring = rig.Listed(u"late.nc"_s);
+    });
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QVERIFY(!listedDuring);
+    QTRY_VERIFY(rig.Listed(u"late.nc"_s));
     QVERIFY(rig.reports.isEmpty());
 }
 
