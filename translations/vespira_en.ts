@@ -2,6 +2,206 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>TFView</name>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>Find Next</source>
+        <translation>Find Next</translation>
+    </message>
+    <message>
+        <source>Find Previous</source>
+        <translation>Find Previous</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Zoom In</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Zoom Out</translation>
+    </message>
+    <message>
+        <source>Normal Size</source>
+        <translation>Normal Size</translation>
+    </message>
+    <message>
+        <source>The file has been changed. Save it before opening another one?</source>
+        <translation>The file has been changed. Save it before opening another one?</translation>
+    </message>
+    <message>
+        <source>Printed by Vespira</source>
+        <translation>Printed by Vespira</translation>
+    </message>
+    <message>
+        <source>File name:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>Printed on: $DATE$. Time: $TIME$</source>
+        <translation>Printed on: $DATE$. Time: $TIME$</translation>
+    </message>
+    <message>
+        <source>Page: $PAGENUM$ of $PAGECOUNT$</source>
+        <translation>Page: $PAGENUM$ of $PAGECOUNT$</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Yes: Overwrites the file.
+No: Drops the changes.
+Cancel: Goes back to the text.</source>
+        <translation>Yes: Overwrites the file.
+No: Drops the changes.
+Cancel: Goes back to the text.</translation>
+    </message>
+    <message>
+        <source>The file has been changed. Save it before quitting?</source>
+        <translation>The file has been changed. Save it before quitting?</translation>
+    </message>
+    <message>
+        <source>The text to find is empty!</source>
+        <translation>The text to find is empty!</translation>
+    </message>
+    <message>
+        <source>Search text &apos;%1&apos; not found!</source>
+        <translation>Search text &apos;%1&apos; not found!</translation>
+    </message>
+    <message>
+        <source>The text to replace is empty!</source>
+        <translation>The text to replace is empty!</translation>
+    </message>
+    <message>
+        <source>The text is read-only: clear &quot;%1&quot; to change it.</source>
+        <translation>The text is read-only: clear &quot;%1&quot; to change it.</translation>
+    </message>
+    <message>
+        <source>The replacement is empty: delete every &apos;%1&apos; from the caret to the end of the text?</source>
+        <translation>The replacement is empty: delete every &apos;%1&apos; from the caret to the end of the text?</translation>
+    </message>
+    <message>
+        <source>Search text &apos;%1&apos; not found: nothing was replaced!</source>
+        <translation>Search text &apos;%1&apos; not found: nothing was replaced!</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced %n occurrence(s) of &apos;%1&apos;.</source>
+        <translation>
+            <numerusform>Replaced %n occurrence of &apos;%1&apos;.</numerusform>
+            <numerusform>Replaced %n occurrences of &apos;%1&apos;.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TFindDialog</name>
+    <message>
+        <source>Find</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>&amp;Up</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>&amp;Down</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>Fi&amp;nd what:</translation>
+    </message>
+</context>
+<context>
+    <name>TGCodeLexer</name>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Block number</source>
+        <translation>Block number</translation>
+    </message>
+    <message>
+        <source>G function</source>
+        <translation>G function</translation>
+    </message>
+    <message>
+        <source>M function</source>
+        <translation>M function</translation>
+    </message>
+    <message>
+        <source>Coordinate</source>
+        <translation>Coordinate</translation>
+    </message>
+    <message>
+        <source>Feed and speed</source>
+        <translation>Feed and speed</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Program line</source>
+        <translation>Program line</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
@@ -73,6 +273,48 @@
     <message>
         <source>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</source>
         <translation>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</translation>
+    </message>
+</context>
+<context>
+    <name>TReplaceDialog</name>
+    <message>
+        <source>Replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Replace</translation>
+    </message>
+    <message>
+        <source>Replace &amp;All</source>
+        <translation>Replace &amp;All</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>Fi&amp;nd what:</translation>
+    </message>
+    <message>
+        <source>Re&amp;place with:</source>
+        <translation>Re&amp;place with:</translation>
+    </message>
+</context>
+<context>
+    <name>TSearchDialog</name>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>Match &amp;case</translation>
+    </message>
+    <message>
+        <source>Whole &amp;words only</source>
+        <translation>Whole &amp;words only</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Find Next</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

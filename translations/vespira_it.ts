@@ -2,6 +2,206 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>TFView</name>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Salva con nome</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Stampa</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Incolla</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Trova</translation>
+    </message>
+    <message>
+        <source>Find Next</source>
+        <translation>Trova successivo</translation>
+    </message>
+    <message>
+        <source>Find Previous</source>
+        <translation>Trova precedente</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Sostituisci</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Ingrandisci</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Riduci</translation>
+    </message>
+    <message>
+        <source>Normal Size</source>
+        <translation>Dimensione normale</translation>
+    </message>
+    <message>
+        <source>The file has been changed. Save it before opening another one?</source>
+        <translation>Il file è stato modificato. Salvarlo prima di aprirne un altro?</translation>
+    </message>
+    <message>
+        <source>Printed by Vespira</source>
+        <translation>Stampato da Vespira</translation>
+    </message>
+    <message>
+        <source>File name:</source>
+        <translation>Nome del file:</translation>
+    </message>
+    <message>
+        <source>Printed on: $DATE$. Time: $TIME$</source>
+        <translation>Data di stampa: $DATE$. Ora: $TIME$</translation>
+    </message>
+    <message>
+        <source>Page: $PAGENUM$ of $PAGECOUNT$</source>
+        <translation>Pagina: $PAGENUM$ di $PAGECOUNT$</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazione</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Conferma</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Sì</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Yes: Overwrites the file.
+No: Drops the changes.
+Cancel: Goes back to the text.</source>
+        <translation>Sì: Sovrascrive.
+No : Non registra le modifiche al file.
+Annulla: Torna al testo.</translation>
+    </message>
+    <message>
+        <source>The file has been changed. Save it before quitting?</source>
+        <translation>Il file è stato modificato. Salvarlo prima di uscire?</translation>
+    </message>
+    <message>
+        <source>The text to find is empty!</source>
+        <translation>Testo da trovare vuoto!</translation>
+    </message>
+    <message>
+        <source>Search text &apos;%1&apos; not found!</source>
+        <translation>Testo di ricerca &apos;%1&apos; non trovato!</translation>
+    </message>
+    <message>
+        <source>The text to replace is empty!</source>
+        <translation>Testo da sostituire vuoto!</translation>
+    </message>
+    <message>
+        <source>The text is read-only: clear &quot;%1&quot; to change it.</source>
+        <translation>Il testo è in sola lettura: togliere il segno da &quot;%1&quot; per modificarlo.</translation>
+    </message>
+    <message>
+        <source>The replacement is empty: delete every &apos;%1&apos; from the caret to the end of the text?</source>
+        <translation>Il testo sostitutivo è vuoto: cancellare ogni &apos;%1&apos; dal cursore alla fine del testo?</translation>
+    </message>
+    <message>
+        <source>Search text &apos;%1&apos; not found: nothing was replaced!</source>
+        <translation>Il testo di ricerca &apos;%1&apos; non può essere sostituito!</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced %n occurrence(s) of &apos;%1&apos;.</source>
+        <translation>
+            <numerusform>Sostituita %n occorrenza di &apos;%1&apos;.</numerusform>
+            <numerusform>Sostituite %n occorrenze di &apos;%1&apos;.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TFindDialog</name>
+    <message>
+        <source>Find</source>
+        <translation>Trova</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>&amp;Su</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>&amp;Giù</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Direzione</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>T&amp;rova:</translation>
+    </message>
+</context>
+<context>
+    <name>TGCodeLexer</name>
+    <message>
+        <source>Text</source>
+        <translation>Testo</translation>
+    </message>
+    <message>
+        <source>Block number</source>
+        <translation>Numero di blocco</translation>
+    </message>
+    <message>
+        <source>G function</source>
+        <translation>Funzione G</translation>
+    </message>
+    <message>
+        <source>M function</source>
+        <translation>Funzione M</translation>
+    </message>
+    <message>
+        <source>Coordinate</source>
+        <translation>Quota</translation>
+    </message>
+    <message>
+        <source>Feed and speed</source>
+        <translation>Avanzamento e velocità</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Program line</source>
+        <translation>Riga di programma</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
@@ -73,6 +273,48 @@
     <message>
         <source>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</source>
         <translation>La porta seriale &quot;%1&quot; ha smesso di funzionare (il dispositivo è stato rimosso?): %2</translation>
+    </message>
+</context>
+<context>
+    <name>TReplaceDialog</name>
+    <message>
+        <source>Replace</source>
+        <translation>Sostituisci</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Sostituisci</translation>
+    </message>
+    <message>
+        <source>Replace &amp;All</source>
+        <translation>Sostituisci t&amp;utto</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>T&amp;rova:</translation>
+    </message>
+    <message>
+        <source>Re&amp;place with:</source>
+        <translation>Sostituisci &amp;con:</translation>
+    </message>
+</context>
+<context>
+    <name>TSearchDialog</name>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>&amp;Maiuscole/minuscole</translation>
+    </message>
+    <message>
+        <source>Whole &amp;words only</source>
+        <translation>Solo parole &amp;intere</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Trova successivo</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
