@@ -147,10 +147,28 @@ const QString kLanguage = QStringLiteral("Language");
 const QString kMachine = QStringLiteral("Machine");
 const QString kWindow = QStringLiteral("Window");
 const QString kFileListDisplay = QStringLiteral("FileListDisplay");
+const QString kViewer = QStringLiteral("Viewer");
 
 bool holdsLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// Bounds as the four keys Prefix + Left, Top, Right and Bottom of section Values.
+TRect readRect(const IniFile &ini, const QString &prefix, const TRect &defaultValue)
+{
+    return {ini.readInteger(kValues, prefix + QStringLiteral("Left"), defaultValue.Left),
+            ini.readInteger(kValues, prefix + QStringLiteral("Top"), defaultValue.Top),
+            ini.readInteger(kValues, prefix + QStringLiteral("Right"), defaultValue.Right),
+            ini.readInteger(kValues, prefix + QStringLiteral("Bottom"), defaultValue.Bottom)};
+}
+
+void writeRect(IniFile &ini, const QString &prefix, const TRect &rect)
+{
+    ini.writeInteger(kValues, prefix + QStringLiteral("Left"), rect.Left);
+    ini.writeInteger(kValues, prefix + QStringLiteral("Top"), rect.Top);
+    ini.writeInteger(kValues, prefix + QStringLiteral("Right"), rect.Right);
+    ini.writeInteger(kValues, prefix + QStringLiteral("Bottom"), rect.Bottom);
 }
 
 // A name as the settings file holds it: one that holds a line break names no language or
@@ -184,15 +202,9 @@ void TAppliCfg::ReadFromFile(const QString &FileName)
     Language = SaveLanguage ? readName(ini, kLanguage, italian) : italian;
     const QString defaultMachine = QStringLiteral("Default");
     Machine = SaveMachine ? readName(ini, kMachine, defaultMachine) : defaultMachine;
-    if (SaveWindow) {
-        WindowRect.Left = ini.readInteger(kValues, QStringLiteral("WindowLeft"), 0);
-        WindowRect.Top = ini.readInteger(kValues, QStringLiteral("WindowTop"), 0);
-        WindowRect.Right = ini.readInteger(kValues, QStringLiteral("WindowRight"), 640);
-        WindowRect.Bottom = ini.readInteger(kValues, QStringLiteral("WindowBottom"), 480);
-    } else {
-        WindowRect = TRect{};
-    }
+    WindowRect = SaveWindow ? readRect(ini, kWindow, TRect{0, 0, 640, 480}) : TRect{};
     FileListDisplay = SaveFileListDisplay ? ini.readInteger(kValues, kFileListDisplay, 0) : 0;
+    ViewerRect = readRect(ini, kViewer, TRect{});
 
     LogFile = ini.readBool(kPreference, QStringLiteral("LogFile"), false);
     LogStatus = ini.readBool(kPreference, QStringLiteral("LogStatus"), false);
@@ -224,14 +236,12 @@ void TAppliCfg::WriteToFile(const QString &FileName) const
         refused.append(QStringLiteral("the machine"));
     else if (SaveMachine)
         ini.writeString(kValues, kMachine, Machine);
-    if (SaveWindow) {
-        ini.writeInteger(kValues, QStringLiteral("WindowLeft"), WindowRect.Left);
-        ini.writeInteger(kValues, QStringLiteral("WindowTop"), WindowRect.Top);
-        ini.writeInteger(kValues, QStringLiteral("WindowRight"), WindowRect.Right);
-        ini.writeInteger(kValues, QStringLiteral("WindowBottom"), WindowRect.Bottom);
-    }
+    if (SaveWindow)
+        writeRect(ini, kWindow, WindowRect);
     if (SaveFileListDisplay)
         ini.writeInteger(kValues, kFileListDisplay, FileListDisplay);
+    if (ViewerRect != TRect{})
+        writeRect(ini, kViewer, ViewerRect);
 
     ini.writeBool(kPreference, QStringLiteral("LogFile"), LogFile);
     ini.writeBool(kPreference, QStringLiteral("LogStatus"), LogStatus);

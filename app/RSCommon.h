@@ -87,6 +87,9 @@ public:
     TRect WindowRect{0, 0, 640, 480};
     // 0 small icons, 1 list, 2 details, 3 large icons; any other code shows details.
     std::int32_t FileListDisplay = 0;
+    // The viewer's bounds, section "Values", kept whatever the flags say; empty (nothing in the
+    // file) until the viewer has been closed once.
+    TRect ViewerRect{};
 
     // Preferences, section "Preference".
     bool LogFile = false;

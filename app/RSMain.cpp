@@ -39,6 +39,44 @@
 namespace
 {
 
+// Bounds from the settings file kept wholly on the first screen, the primary one first, on
+// which they lie: a larger window would never be seen whole (or, too large, never painted), and
+// it would be saved again as it is. A null rectangle when the bounds are empty or lie on no
+// screen.
+QRect OnScreen(const TRect &saved)
+{
+    // The bounds come from a file: any 32-bit values, so they are worked out in 64 bits.
+    const qint64 left = saved.Left;
+    const qint64 top = saved.Top;
+    const qint64 savedWidth = qint64(saved.Right) - left;
+    const qint64 savedHeight = qint64(saved.Bottom) - top;
+    if (savedWidth <= 0 || savedHeight <= 0)
+        return QRect();
+    QList<QScreen *> screens = QGuiApplication::screens();
+    if (QScreen *primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (const QScreen *screen : std::as_const(screens)) {
+        const QRect area = screen->availableGeometry();
+        const bool off = qint64(area.x()) + area.width() < left || qint64(saved.Right) < area.x() ||
+                         qint64(area.y()) + area.height() < top || qint64(saved.Bottom) < area.y();
+        if (off)
+            continue;
+        const int w = int(std::min<qint64>(savedWidth, area.width()));
+        const int h = int(std::min<qint64>(savedHeight, area.height()));
+        const int x = int(std::clamp<qint64>(left, area.x(), qint64(area.x()) + area.width() - w));
+        const int y = int(std::clamp<qint64>(top, area.y(), qint64(area.y()) + area.height() - h));
+        return QRect(x, y, w, h);
+    }
+    return QRect();
+}
+
+TRect BoundsOf(const QRect &rect)
+{
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
 template <typename T> T *named(T *object, const char *name)
 {
     object->setObjectName(QLatin1String(name));
@@ -76,8 +114,10 @@ TFMain::TFMain(const QString &executablePath, const QStringList &arguments, QWid
     // what the viewer saved, also when the file could not be shown.
     connect(PnlPC, &TPCPanel::ViewFileRequested, this, [this](const QString &path) {
         {
-            TFView view(this);
+            TFView view(this, OnScreen(m_appliCfg->ViewerRect));
             Guarded([&view, &path] { view.ShowFile(path); });
+            if (view.Bounds().isValid())
+                m_appliCfg->ViewerRect = BoundsOf(view.Bounds());
         }
         PnlPC->ActReadDir->trigger();
     });
@@ -236,37 +276,9 @@ void TFMain::ApplySettings()
 
 void TFMain::PlaceWindow()
 {
-    // The bounds come from a file: any 32-bit values, so they are worked out in 64 bits.
-    const TRect &saved = m_appliCfg->WindowRect;
-    const qint64 left = saved.Left;
-    const qint64 top = saved.Top;
-    const qint64 savedWidth = qint64(saved.Right) - left;
-    const qint64 savedHeight = qint64(saved.Bottom) - top;
-    // The first screen, the primary one first, on which the saved bounds lie.
-    const QScreen *target = nullptr;
-    QList<QScreen *> screens = QGuiApplication::screens();
-    if (QScreen *primary = QGuiApplication::primaryScreen()) {
-        screens.removeAll(primary);
-        screens.prepend(primary);
-    }
-    for (const QScreen *screen : std::as_const(screens)) {
-        const QRect area = screen->availableGeometry();
-        const bool off = qint64(area.x()) + area.width() < left || qint64(saved.Right) < area.x() ||
-                         qint64(area.y()) + area.height() < top || qint64(saved.Bottom) < area.y();
-        if (!off) {
-            target = screen;
-            break;
-        }
-    }
-    if (m_appliCfg->SaveWindow && target && savedWidth > 0 && savedHeight > 0) {
-        // Kept wholly on that screen: a larger window would never be seen whole (or, too
-        // large, never painted), and it would be saved again as it is.
-        const QRect area = target->availableGeometry();
-        const int w = int(std::min<qint64>(savedWidth, area.width()));
-        const int h = int(std::min<qint64>(savedHeight, area.height()));
-        const int x = int(std::clamp<qint64>(left, area.x(), qint64(area.x()) + area.width() - w));
-        const int y = int(std::clamp<qint64>(top, area.y(), qint64(area.y()) + area.height() - h));
-        setGeometry(x, y, w, h);
+    const QRect bounds = m_appliCfg->SaveWindow ? OnScreen(m_appliCfg->WindowRect) : QRect();
+    if (!bounds.isNull()) {
+        setGeometry(bounds);
         return;
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -472,9 +484,7 @@ void TFMain::FormCloseQuery()
 {
     m_engine->SetStopped(true);
     m_appliCfg->Machine = PnlMachine->CbxMachine->currentText();
-    const QRect bounds = geometry();
-    m_appliCfg->WindowRect = {bounds.left(), bounds.top(), bounds.left() + bounds.width(),
-                              bounds.top() + bounds.height()};
+    m_appliCfg->WindowRect = BoundsOf(geometry());
     m_appliCfg->FileListDisplay = PnlPC->FileListDisplay();
     // A settings file that cannot be written never keeps the program from closing.
     Guarded([this] { m_appliCfg->WriteToFile(m_settingsFile); });

@@ -1,120 +1,362 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
-<context>
-    <name>TFConfig</name>
-    <message>
-        <source>Configurations</source>
-        <translation>Configurations</translation>
-    </message>
-    <message>
-        <source>New, copy, export, import or delete a configuration.</source>
-        <translation>New, copy, export, import or delete a configuration.</translation>
-    </message>
-    <message>
-        <source>Save the changes to &quot;%s&quot; in the configuration file too?
+    <context>
+        <name>TFConfig</name>
+        <message>
+            <source>Configurations</source>
+            <translation>Configurations</translation>
+        </message>
+        <message>
+            <source>New, copy, export, import or delete a configuration.</source>
+            <translation>New, copy, export, import or delete a configuration.</translation>
+        </message>
+        <message>
+            <source>Save the changes to "%s" in the configuration file too?
 With No they last only until the program closes.</source>
-        <translation>Save the changes to &quot;%s&quot; in the configuration file too?
+            <translation>Save the changes to "%s" in the configuration file too?
 With No they last only until the program closes.</translation>
-    </message>
-    <message>
-        <source>Save the changes to &quot;%s&quot; in the configuration file?
+        </message>
+        <message>
+            <source>Save the changes to "%s" in the configuration file?
 With No they are dropped.</source>
-        <translation>Save the changes to &quot;%s&quot; in the configuration file?
+            <translation>Save the changes to "%s" in the configuration file?
 With No they are dropped.</translation>
-    </message>
-</context>
-<context>
-    <name>TMySerialCom</name>
-    <message>
-        <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
-        <translation>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</translation>
-    </message>
-    <message>
-        <source>start code</source>
-        <translation>start code</translation>
-    </message>
-    <message>
-        <source>end code</source>
-        <translation>end code</translation>
-    </message>
-    <message>
-        <source>The file &quot;%1&quot; cannot be read: %2</source>
-        <translation>The file &quot;%1&quot; cannot be read: %2</translation>
-    </message>
-    <message>
-        <source>The file &quot;%1&quot; cannot be written: %2</source>
-        <translation>The file &quot;%1&quot; cannot be written: %2</translation>
-    </message>
-    <message>
-        <source>number of NUL characters before a file</source>
-        <translation>number of NUL characters before a file</translation>
-    </message>
-    <message>
-        <source>number of NUL characters after a file</source>
-        <translation>number of NUL characters after a file</translation>
-    </message>
-    <message>
-        <source>number of lines to remove on sending</source>
-        <translation>number of lines to remove on sending</translation>
-    </message>
-    <message>
-        <source>transmit-request code</source>
-        <translation>transmit-request code</translation>
-    </message>
-    <message>
-        <source>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</source>
-        <translation>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</translation>
-    </message>
-    <message>
-        <source>number of lines to remove on receiving</source>
-        <translation>number of lines to remove on receiving</translation>
-    </message>
-</context>
-<context>
-    <name>TQtComPort</name>
-    <message>
-        <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
-        <translation>The serial port &quot;%1&quot; does not accept its settings: %2</translation>
-    </message>
-    <message>
-        <source>The serial port &quot;%1&quot; does not exist (%2 not found).</source>
-        <translation>The serial port &quot;%1&quot; does not exist (%2 not found).</translation>
-    </message>
-    <message>
-        <source>You may not open the serial port &quot;%1&quot; (%2): permission denied. Add your user to the group &quot;%3&quot; (sudo usermod -aG %3 $USER), then log out and in again.</source>
-        <translation>You may not open the serial port &quot;%1&quot; (%2): permission denied. Add your user to the group &quot;%3&quot; (sudo usermod -aG %3 $USER), then log out and in again.</translation>
-    </message>
-    <message>
-        <source>The serial port &quot;%1&quot; (%2) is already in use by another program.</source>
-        <translation>The serial port &quot;%1&quot; (%2) is already in use by another program.</translation>
-    </message>
-    <message>
-        <source>The serial port &quot;%1&quot; (%2) cannot be opened: %3</source>
-        <translation>The serial port &quot;%1&quot; (%2) cannot be opened: %3</translation>
-    </message>
-    <message>
-        <source>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</source>
-        <translation>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</translation>
-    </message>
-</context>
-<context>
-    <name>TTransferWindow</name>
-    <message>
-        <source>%1 kB/s</source>
-        <translation>%1 kB/s</translation>
-    </message>
-    <message>
-        <source>A transfer is running. Stop it and close the window?</source>
-        <translation>A transfer is running. Stop it and close the window?</translation>
-    </message>
-    <message>
-        <source>%1 left</source>
-        <translation>%1 left</translation>
-    </message>
-    <message>
-        <source>Select in the list of the PC the files to send (folders are not sent).</source>
-        <translation>Select in the list of the PC the files to send (folders are not sent).</translation>
-    </message>
-</context>
+        </message>
+    </context>
+    <context>
+        <name>TFView</name>
+        <message>
+            <source>Open</source>
+            <translation>Open</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>Save As</translation>
+        </message>
+        <message>
+            <source>Print</source>
+            <translation>Print</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Paste</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Find</source>
+            <translation>Find</translation>
+        </message>
+        <message>
+            <source>Find Next</source>
+            <translation>Find Next</translation>
+        </message>
+        <message>
+            <source>Find Previous</source>
+            <translation>Find Previous</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Replace</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Zoom In</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Zoom Out</translation>
+        </message>
+        <message>
+            <source>Normal Size</source>
+            <translation>Normal Size</translation>
+        </message>
+        <message>
+            <source>The file has been changed. Save it before opening another one?</source>
+            <translation>The file has been changed. Save it before opening another one?</translation>
+        </message>
+        <message>
+            <source>Printed by Vespira</source>
+            <translation>Printed by Vespira</translation>
+        </message>
+        <message>
+            <source>File name:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Printed on: $DATE$. Time: $TIME$</source>
+            <translation>Printed on: $DATE$. Time: $TIME$</translation>
+        </message>
+        <message>
+            <source>Page: $PAGENUM$ of $PAGECOUNT$</source>
+            <translation>Page: $PAGENUM$ of $PAGECOUNT$</translation>
+        </message>
+        <message>
+            <source>Information</source>
+            <translation>Information</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>Confirm</translation>
+        </message>
+        <message>
+            <source>&amp;Yes</source>
+            <translation>&amp;Yes</translation>
+        </message>
+        <message>
+            <source>&amp;No</source>
+            <translation>&amp;No</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Yes: Overwrites the file.
+No: Drops the changes.
+Cancel: Goes back to the text.</source>
+            <translation>Yes: Overwrites the file.
+No: Drops the changes.
+Cancel: Goes back to the text.</translation>
+        </message>
+        <message>
+            <source>The file has been changed. Save it before quitting?</source>
+            <translation>The file has been changed. Save it before quitting?</translation>
+        </message>
+        <message>
+            <source>The text to find is empty!</source>
+            <translation>The text to find is empty!</translation>
+        </message>
+        <message>
+            <source>Search text '%1' not found!</source>
+            <translation>Search text '%1' not found!</translation>
+        </message>
+        <message>
+            <source>The text to replace is empty!</source>
+            <translation>The text to replace is empty!</translation>
+        </message>
+        <message>
+            <source>The text is read-only: clear "%1" to change it.</source>
+            <translation>The text is read-only: clear "%1" to change it.</translation>
+        </message>
+        <message>
+            <source>The replacement is empty: delete every '%1' from the caret to the end of the text?</source>
+            <translation>The replacement is empty: delete every '%1' from the caret to the end of the text?</translation>
+        </message>
+        <message>
+            <source>Search text '%1' not found: nothing was replaced!</source>
+            <translation>Search text '%1' not found: nothing was replaced!</translation>
+        </message>
+        <message numerus="yes">
+            <source>Replaced %n occurrence(s) of '%1'.</source>
+            <translation>
+                <numerusform>Replaced %n occurrence of '%1'.</numerusform>
+                <numerusform>Replaced %n occurrences of '%1'.</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
+        <name>TFindDialog</name>
+        <message>
+            <source>Find</source>
+            <translation>Find</translation>
+        </message>
+        <message>
+            <source>&amp;Up</source>
+            <translation>&amp;Up</translation>
+        </message>
+        <message>
+            <source>&amp;Down</source>
+            <translation>&amp;Down</translation>
+        </message>
+        <message>
+            <source>Direction</source>
+            <translation>Direction</translation>
+        </message>
+        <message>
+            <source>Fi&amp;nd what:</source>
+            <translation>Fi&amp;nd what:</translation>
+        </message>
+    </context>
+    <context>
+        <name>TGCodeLexer</name>
+        <message>
+            <source>Text</source>
+            <translation>Text</translation>
+        </message>
+        <message>
+            <source>Block number</source>
+            <translation>Block number</translation>
+        </message>
+        <message>
+            <source>G function</source>
+            <translation>G function</translation>
+        </message>
+        <message>
+            <source>M function</source>
+            <translation>M function</translation>
+        </message>
+        <message>
+            <source>Coordinate</source>
+            <translation>Coordinate</translation>
+        </message>
+        <message>
+            <source>Feed and speed</source>
+            <translation>Feed and speed</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Comment</translation>
+        </message>
+        <message>
+            <source>Program line</source>
+            <translation>Program line</translation>
+        </message>
+    </context>
+    <context>
+        <name>TMySerialCom</name>
+        <message>
+            <source>The %1 "%2" of the machine "%3" is not a number.</source>
+            <translation>The %1 "%2" of the machine "%3" is not a number.</translation>
+        </message>
+        <message>
+            <source>start code</source>
+            <translation>start code</translation>
+        </message>
+        <message>
+            <source>end code</source>
+            <translation>end code</translation>
+        </message>
+        <message>
+            <source>The file "%1" cannot be read: %2</source>
+            <translation>The file "%1" cannot be read: %2</translation>
+        </message>
+        <message>
+            <source>The file "%1" cannot be written: %2</source>
+            <translation>The file "%1" cannot be written: %2</translation>
+        </message>
+        <message>
+            <source>number of NUL characters before a file</source>
+            <translation>number of NUL characters before a file</translation>
+        </message>
+        <message>
+            <source>number of NUL characters after a file</source>
+            <translation>number of NUL characters after a file</translation>
+        </message>
+        <message>
+            <source>number of lines to remove on sending</source>
+            <translation>number of lines to remove on sending</translation>
+        </message>
+        <message>
+            <source>transmit-request code</source>
+            <translation>transmit-request code</translation>
+        </message>
+        <message>
+            <source>The transmit-request code "%1" of the machine "%2" is not a character code (0 to 255).</source>
+            <translation>The transmit-request code "%1" of the machine "%2" is not a character code (0 to 255).</translation>
+        </message>
+        <message>
+            <source>number of lines to remove on receiving</source>
+            <translation>number of lines to remove on receiving</translation>
+        </message>
+    </context>
+    <context>
+        <name>TQtComPort</name>
+        <message>
+            <source>The serial port "%1" does not accept its settings: %2</source>
+            <translation>The serial port "%1" does not accept its settings: %2</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" does not exist (%2 not found).</source>
+            <translation>The serial port "%1" does not exist (%2 not found).</translation>
+        </message>
+        <message>
+            <source>You may not open the serial port "%1" (%2): permission denied. Add your user to the group "%3" (sudo usermod -aG %3 $USER), then log out and in again.</source>
+            <translation>You may not open the serial port "%1" (%2): permission denied. Add your user to the group "%3" (sudo usermod -aG %3 $USER), then log out and in again.</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" (%2) is already in use by another program.</source>
+            <translation>The serial port "%1" (%2) is already in use by another program.</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" (%2) cannot be opened: %3</source>
+            <translation>The serial port "%1" (%2) cannot be opened: %3</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" stopped working (was the device removed?): %2</source>
+            <translation>The serial port "%1" stopped working (was the device removed?): %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>TReplaceDialog</name>
+        <message>
+            <source>Replace</source>
+            <translation>Replace</translation>
+        </message>
+        <message>
+            <source>&amp;Replace</source>
+            <translation>&amp;Replace</translation>
+        </message>
+        <message>
+            <source>Replace &amp;All</source>
+            <translation>Replace &amp;All</translation>
+        </message>
+        <message>
+            <source>Fi&amp;nd what:</source>
+            <translation>Fi&amp;nd what:</translation>
+        </message>
+        <message>
+            <source>Re&amp;place with:</source>
+            <translation>Re&amp;place with:</translation>
+        </message>
+    </context>
+    <context>
+        <name>TSearchDialog</name>
+        <message>
+            <source>Match &amp;case</source>
+            <translation>Match &amp;case</translation>
+        </message>
+        <message>
+            <source>Whole &amp;words only</source>
+            <translation>Whole &amp;words only</translation>
+        </message>
+        <message>
+            <source>&amp;Find Next</source>
+            <translation>&amp;Find Next</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>TTransferWindow</name>
+        <message>
+            <source>%1 kB/s</source>
+            <translation>%1 kB/s</translation>
+        </message>
+        <message>
+            <source>A transfer is running. Stop it and close the window?</source>
+            <translation>A transfer is running. Stop it and close the window?</translation>
+        </message>
+        <message>
+            <source>%1 left</source>
+            <translation>%1 left</translation>
+        </message>
+        <message>
+            <source>Select in the list of the PC the files to send (folders are not sent).</source>
+            <translation>Select in the list of the PC the files to send (folders are not sent).</translation>
+        </message>
+    </context>
 </TS>

@@ -1,120 +1,362 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
-<context>
-    <name>TFConfig</name>
-    <message>
-        <source>Configurations</source>
-        <translation>Configurazioni</translation>
-    </message>
-    <message>
-        <source>New, copy, export, import or delete a configuration.</source>
-        <translation>Nuova, copia, esporta, importa o elimina una configurazione.</translation>
-    </message>
-    <message>
-        <source>Save the changes to &quot;%s&quot; in the configuration file too?
+    <context>
+        <name>TFConfig</name>
+        <message>
+            <source>Configurations</source>
+            <translation>Configurazioni</translation>
+        </message>
+        <message>
+            <source>New, copy, export, import or delete a configuration.</source>
+            <translation>Nuova, copia, esporta, importa o elimina una configurazione.</translation>
+        </message>
+        <message>
+            <source>Save the changes to "%s" in the configuration file too?
 With No they last only until the program closes.</source>
-        <translation>Salvare le modifiche di &quot;%s&quot; anche nel file di configurazione?
+            <translation>Salvare le modifiche di "%s" anche nel file di configurazione?
 Con No valgono solo fino alla chiusura del programma.</translation>
-    </message>
-    <message>
-        <source>Save the changes to &quot;%s&quot; in the configuration file?
+        </message>
+        <message>
+            <source>Save the changes to "%s" in the configuration file?
 With No they are dropped.</source>
-        <translation>Salvare le modifiche di &quot;%s&quot; nel file di configurazione?
+            <translation>Salvare le modifiche di "%s" nel file di configurazione?
 Con No vanno perse.</translation>
-    </message>
-</context>
-<context>
-    <name>TMySerialCom</name>
-    <message>
-        <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
-        <translation>Il valore &quot;%2&quot; (%1) della macchina &quot;%3&quot; non è un numero.</translation>
-    </message>
-    <message>
-        <source>start code</source>
-        <translation>codice di inizio</translation>
-    </message>
-    <message>
-        <source>end code</source>
-        <translation>codice di fine</translation>
-    </message>
-    <message>
-        <source>The file &quot;%1&quot; cannot be read: %2</source>
-        <translation>Impossibile leggere il file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>The file &quot;%1&quot; cannot be written: %2</source>
-        <translation>Impossibile scrivere il file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>number of NUL characters before a file</source>
-        <translation>numero di caratteri NUL prima di un file</translation>
-    </message>
-    <message>
-        <source>number of NUL characters after a file</source>
-        <translation>numero di caratteri NUL dopo un file</translation>
-    </message>
-    <message>
-        <source>number of lines to remove on sending</source>
-        <translation>numero di righe da eliminare in trasmissione</translation>
-    </message>
-    <message>
-        <source>transmit-request code</source>
-        <translation>codice di richiesta trasmissione</translation>
-    </message>
-    <message>
-        <source>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</source>
-        <translation>Il codice di richiesta trasmissione &quot;%1&quot; della macchina &quot;%2&quot; non è un codice di carattere (da 0 a 255).</translation>
-    </message>
-    <message>
-        <source>number of lines to remove on receiving</source>
-        <translation>numero di righe da eliminare in ricezione</translation>
-    </message>
-</context>
-<context>
-    <name>TQtComPort</name>
-    <message>
-        <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
-        <translation>La porta seriale &quot;%1&quot; non accetta le sue impostazioni: %2</translation>
-    </message>
-    <message>
-        <source>The serial port &quot;%1&quot; does not exist (%2 not found).</source>
-        <translation>La porta seriale &quot;%1&quot; non esiste (%2 non trovato).</translation>
-    </message>
-    <message>
-        <source>You may not open the serial port &quot;%1&quot; (%2): permission denied. Add your user to the group &quot;%3&quot; (sudo usermod -aG %3 $USER), then log out and in again.</source>
-        <translation>Non è consentito aprire la porta seriale &quot;%1&quot; (%2): permesso negato. Aggiungere il proprio utente al gruppo &quot;%3&quot; (sudo usermod -aG %3 $USER), poi uscire dalla sessione e rientrare.</translation>
-    </message>
-    <message>
-        <source>The serial port &quot;%1&quot; (%2) is already in use by another program.</source>
-        <translation>La porta seriale &quot;%1&quot; (%2) è già in uso da un altro programma.</translation>
-    </message>
-    <message>
-        <source>The serial port &quot;%1&quot; (%2) cannot be opened: %3</source>
-        <translation>Impossibile aprire la porta seriale &quot;%1&quot; (%2): %3</translation>
-    </message>
-    <message>
-        <source>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</source>
-        <translation>La porta seriale &quot;%1&quot; ha smesso di funzionare (il dispositivo è stato rimosso?): %2</translation>
-    </message>
-</context>
-<context>
-    <name>TTransferWindow</name>
-    <message>
-        <source>%1 kB/s</source>
-        <translation>%1 kB/s</translation>
-    </message>
-    <message>
-        <source>A transfer is running. Stop it and close the window?</source>
-        <translation>È in corso una trasmissione. Interromperla e chiudere la finestra?</translation>
-    </message>
-    <message>
-        <source>%1 left</source>
-        <translation>mancano %1</translation>
-    </message>
-    <message>
-        <source>Select in the list of the PC the files to send (folders are not sent).</source>
-        <translation>Selezionare nella lista del PC i file da inviare (le cartelle non si inviano).</translation>
-    </message>
-</context>
+        </message>
+    </context>
+    <context>
+        <name>TFView</name>
+        <message>
+            <source>Open</source>
+            <translation>Apri</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Salva</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>Salva con nome</translation>
+        </message>
+        <message>
+            <source>Print</source>
+            <translation>Stampa</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Copia</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Incolla</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Elimina</translation>
+        </message>
+        <message>
+            <source>Find</source>
+            <translation>Trova</translation>
+        </message>
+        <message>
+            <source>Find Next</source>
+            <translation>Trova successivo</translation>
+        </message>
+        <message>
+            <source>Find Previous</source>
+            <translation>Trova precedente</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Sostituisci</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Ingrandisci</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Riduci</translation>
+        </message>
+        <message>
+            <source>Normal Size</source>
+            <translation>Dimensione normale</translation>
+        </message>
+        <message>
+            <source>The file has been changed. Save it before opening another one?</source>
+            <translation>Il file è stato modificato. Salvarlo prima di aprirne un altro?</translation>
+        </message>
+        <message>
+            <source>Printed by Vespira</source>
+            <translation>Stampato da Vespira</translation>
+        </message>
+        <message>
+            <source>File name:</source>
+            <translation>Nome del file:</translation>
+        </message>
+        <message>
+            <source>Printed on: $DATE$. Time: $TIME$</source>
+            <translation>Data di stampa: $DATE$. Ora: $TIME$</translation>
+        </message>
+        <message>
+            <source>Page: $PAGENUM$ of $PAGECOUNT$</source>
+            <translation>Pagina: $PAGENUM$ di $PAGECOUNT$</translation>
+        </message>
+        <message>
+            <source>Information</source>
+            <translation>Informazione</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>Conferma</translation>
+        </message>
+        <message>
+            <source>&amp;Yes</source>
+            <translation>&amp;Sì</translation>
+        </message>
+        <message>
+            <source>&amp;No</source>
+            <translation>&amp;No</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Yes: Overwrites the file.
+No: Drops the changes.
+Cancel: Goes back to the text.</source>
+            <translation>Sì: Sovrascrive.
+No : Non registra le modifiche al file.
+Annulla: Torna al testo.</translation>
+        </message>
+        <message>
+            <source>The file has been changed. Save it before quitting?</source>
+            <translation>Il file è stato modificato. Salvarlo prima di uscire?</translation>
+        </message>
+        <message>
+            <source>The text to find is empty!</source>
+            <translation>Testo da trovare vuoto!</translation>
+        </message>
+        <message>
+            <source>Search text '%1' not found!</source>
+            <translation>Testo di ricerca '%1' non trovato!</translation>
+        </message>
+        <message>
+            <source>The text to replace is empty!</source>
+            <translation>Testo da sostituire vuoto!</translation>
+        </message>
+        <message>
+            <source>The text is read-only: clear "%1" to change it.</source>
+            <translation>Il testo è in sola lettura: togliere il segno da "%1" per modificarlo.</translation>
+        </message>
+        <message>
+            <source>The replacement is empty: delete every '%1' from the caret to the end of the text?</source>
+            <translation>Il testo sostitutivo è vuoto: cancellare ogni '%1' dal cursore alla fine del testo?</translation>
+        </message>
+        <message>
+            <source>Search text '%1' not found: nothing was replaced!</source>
+            <translation>Il testo di ricerca '%1' non può essere sostituito!</translation>
+        </message>
+        <message numerus="yes">
+            <source>Replaced %n occurrence(s) of '%1'.</source>
+            <translation>
+                <numerusform>Sostituita %n occorrenza di '%1'.</numerusform>
+                <numerusform>Sostituite %n occorrenze di '%1'.</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
+        <name>TFindDialog</name>
+        <message>
+            <source>Find</source>
+            <translation>Trova</translation>
+        </message>
+        <message>
+            <source>&amp;Up</source>
+            <translation>&amp;Su</translation>
+        </message>
+        <message>
+            <source>&amp;Down</source>
+            <translation>&amp;Giù</translation>
+        </message>
+        <message>
+            <source>Direction</source>
+            <translation>Direzione</translation>
+        </message>
+        <message>
+            <source>Fi&amp;nd what:</source>
+            <translation>T&amp;rova:</translation>
+        </message>
+    </context>
+    <context>
+        <name>TGCodeLexer</name>
+        <message>
+            <source>Text</source>
+            <translation>Testo</translation>
+        </message>
+        <message>
+            <source>Block number</source>
+            <translation>Numero di blocco</translation>
+        </message>
+        <message>
+            <source>G function</source>
+            <translation>Funzione G</translation>
+        </message>
+        <message>
+            <source>M function</source>
+            <translation>Funzione M</translation>
+        </message>
+        <message>
+            <source>Coordinate</source>
+            <translation>Quota</translation>
+        </message>
+        <message>
+            <source>Feed and speed</source>
+            <translation>Avanzamento e velocità</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Commento</translation>
+        </message>
+        <message>
+            <source>Program line</source>
+            <translation>Riga di programma</translation>
+        </message>
+    </context>
+    <context>
+        <name>TMySerialCom</name>
+        <message>
+            <source>The %1 "%2" of the machine "%3" is not a number.</source>
+            <translation>Il valore "%2" (%1) della macchina "%3" non è un numero.</translation>
+        </message>
+        <message>
+            <source>start code</source>
+            <translation>codice di inizio</translation>
+        </message>
+        <message>
+            <source>end code</source>
+            <translation>codice di fine</translation>
+        </message>
+        <message>
+            <source>The file "%1" cannot be read: %2</source>
+            <translation>Impossibile leggere il file "%1": %2</translation>
+        </message>
+        <message>
+            <source>The file "%1" cannot be written: %2</source>
+            <translation>Impossibile scrivere il file "%1": %2</translation>
+        </message>
+        <message>
+            <source>number of NUL characters before a file</source>
+            <translation>numero di caratteri NUL prima di un file</translation>
+        </message>
+        <message>
+            <source>number of NUL characters after a file</source>
+            <translation>numero di caratteri NUL dopo un file</translation>
+        </message>
+        <message>
+            <source>number of lines to remove on sending</source>
+            <translation>numero di righe da eliminare in trasmissione</translation>
+        </message>
+        <message>
+            <source>transmit-request code</source>
+            <translation>codice di richiesta trasmissione</translation>
+        </message>
+        <message>
+            <source>The transmit-request code "%1" of the machine "%2" is not a character code (0 to 255).</source>
+            <translation>Il codice di richiesta trasmissione "%1" della macchina "%2" non è un codice di carattere (da 0 a 255).</translation>
+        </message>
+        <message>
+            <source>number of lines to remove on receiving</source>
+            <translation>numero di righe da eliminare in ricezione</translation>
+        </message>
+    </context>
+    <context>
+        <name>TQtComPort</name>
+        <message>
+            <source>The serial port "%1" does not accept its settings: %2</source>
+            <translation>La porta seriale "%1" non accetta le sue impostazioni: %2</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" does not exist (%2 not found).</source>
+            <translation>La porta seriale "%1" non esiste (%2 non trovato).</translation>
+        </message>
+        <message>
+            <source>You may not open the serial port "%1" (%2): permission denied. Add your user to the group "%3" (sudo usermod -aG %3 $USER), then log out and in again.</source>
+            <translation>Non è consentito aprire la porta seriale "%1" (%2): permesso negato. Aggiungere il proprio utente al gruppo "%3" (sudo usermod -aG %3 $USER), poi uscire dalla sessione e rientrare.</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" (%2) is already in use by another program.</source>
+            <translation>La porta seriale "%1" (%2) è già in uso da un altro programma.</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" (%2) cannot be opened: %3</source>
+            <translation>Impossibile aprire la porta seriale "%1" (%2): %3</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" stopped working (was the device removed?): %2</source>
+            <translation>La porta seriale "%1" ha smesso di funzionare (il dispositivo è stato rimosso?): %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>TReplaceDialog</name>
+        <message>
+            <source>Replace</source>
+            <translation>Sostituisci</translation>
+        </message>
+        <message>
+            <source>&amp;Replace</source>
+            <translation>&amp;Sostituisci</translation>
+        </message>
+        <message>
+            <source>Replace &amp;All</source>
+            <translation>Sostituisci t&amp;utto</translation>
+        </message>
+        <message>
+            <source>Fi&amp;nd what:</source>
+            <translation>T&amp;rova:</translation>
+        </message>
+        <message>
+            <source>Re&amp;place with:</source>
+            <translation>Sostituisci &amp;con:</translation>
+        </message>
+    </context>
+    <context>
+        <name>TSearchDialog</name>
+        <message>
+            <source>Match &amp;case</source>
+            <translation>&amp;Maiuscole/minuscole</translation>
+        </message>
+        <message>
+            <source>Whole &amp;words only</source>
+            <translation>Solo parole &amp;intere</translation>
+        </message>
+        <message>
+            <source>&amp;Find Next</source>
+            <translation>&amp;Trova successivo</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+    </context>
+    <context>
+        <name>TTransferWindow</name>
+        <message>
+            <source>%1 kB/s</source>
+            <translation>%1 kB/s</translation>
+        </message>
+        <message>
+            <source>A transfer is running. Stop it and close the window?</source>
+            <translation>È in corso una trasmissione. Interromperla e chiudere la finestra?</translation>
+        </message>
+        <message>
+            <source>%1 left</source>
+            <translation>mancano %1</translation>
+        </message>
+        <message>
+            <source>Select in the list of the PC the files to send (folders are not sent).</source>
+            <translation>Selezionare nella lista del PC i file da inviare (le cartelle non si inviano).</translation>
+        </message>
+    </context>
 </TS>

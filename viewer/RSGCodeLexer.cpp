@@ -56,21 +56,21 @@ QString TGCodeLexer::description(int style) const
 {
     switch (style) {
     case Default:
-        return tr("Testo");
+        return tr("Text");
     case BlockNumber:
-        return tr("Numero di blocco");
+        return tr("Block number");
     case GWord:
-        return tr("Funzione G");
+        return tr("G function");
     case MWord:
-        return tr("Funzione M");
+        return tr("M function");
     case AxisWord:
-        return tr("Quota");
+        return tr("Coordinate");
     case FeedSpeed:
-        return tr("Avanzamento e velocità");
+        return tr("Feed and speed");
     case Comment:
-        return tr("Commento");
+        return tr("Comment");
     case ProgramLine:
-        return tr("Riga di programma");
+        return tr("Program line");
     default:
         return QString();
     }

@@ -9,24 +9,31 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 // The editor's interface for building a document away from the screen. It has external
 // linkage on purpose: its implementation lives in the editor's library, out of the compiler's
@@ -80,11 +87,10 @@ QFont SmallFont(QFont font)
 
 } // namespace
 
-TFView::TFView(QWidget *parent)
+TFView::TFView(QWidget *parent, const QRect &bounds)
     : QDialog(parent), m_lexer(new TGCodeLexer(this)), m_printer(std::make_unique<TViewPrinter>())
 {
     setObjectName(QStringLiteral("FView"));
-    resize(477, 350);
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
@@ -94,13 +100,15 @@ TFView::TFView(QWidget *parent)
     PnlBottom = named(new QWidget(this), "PnlBottom");
     PnlBottom->setFixedHeight(41);
     ChbxReadOnly = named(new QCheckBox(PnlBottom), "ChbxReadOnly");
+    LblStatus = named(new QLabel(PnlBottom), "LblStatus");
     BtnQuit = named(new QPushButton(PnlBottom), "BtnQuit");
     BtnQuit->setAutoDefault(false);
     auto *bottom = new QHBoxLayout(PnlBottom);
     // The Quit button keeps 15 pixels from the right edge whatever the width.
     bottom->setContentsMargins(8, 0, 15, 0);
     bottom->addWidget(ChbxReadOnly);
-    bottom->addStretch(1);
+    bottom->addSpacing(16);
+    bottom->addWidget(LblStatus, 1);
     bottom->addWidget(BtnQuit);
 
     auto *layout = new QVBoxLayout(this);
@@ -152,6 +160,19 @@ TFView::TFView(QWidget *parent)
             [this] { Guarded([this] { Replacing(true); }); });
 
     SetCaptions();
+
+    if (bounds.isValid()) {
+        setGeometry(bounds);
+        m_placed = true;
+    } else {
+        // Wide enough for the whole toolbar, tall enough for a useful part of a program, but
+        // never beyond the screen.
+        QSize size(std::max(760, ToolBar->sizeHint().width() + 8), 560);
+        const QWidget *owner = parent ? parent->window() : nullptr;
+        if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        resize(size);
+    }
 }
 
 TFView::~TFView() = default;
@@ -171,28 +192,28 @@ void TFView::CreateToolBar()
         return action;
     };
     TbnOpen =
-        add("TbnOpen", "document-open", st->standardIcon(QStyle::SP_DialogOpenButton), tr("Apri"));
+        add("TbnOpen", "document-open", st->standardIcon(QStyle::SP_DialogOpenButton), tr("Open"));
     TbnSave =
-        add("TbnSave", "document-save", st->standardIcon(QStyle::SP_DialogSaveButton), tr("Salva"));
-    TbnSaveAs = add("TbnSaveAs", "document-save-as", QIcon(), tr("Salva con nome"));
+        add("TbnSave", "document-save", st->standardIcon(QStyle::SP_DialogSaveButton), tr("Save"));
+    TbnSaveAs = add("TbnSaveAs", "document-save-as", QIcon(), tr("Save As"));
     ToolBar->addSeparator();
-    TbnPrint = add("TbnPrint", "document-print", QIcon(), tr("Stampa"));
+    TbnPrint = add("TbnPrint", "document-print", QIcon(), tr("Print"));
     ToolBar->addSeparator();
-    TbnCopia = add("TbnCopia", "edit-copy", QIcon(), tr("Copia"));
-    TbnIncolla = add("TbnIncolla", "edit-paste", QIcon(), tr("Incolla"));
+    TbnCopia = add("TbnCopia", "edit-copy", QIcon(), tr("Copy"));
+    TbnIncolla = add("TbnIncolla", "edit-paste", QIcon(), tr("Paste"));
     TbnTaglia = add("TbnTaglia", "edit-delete", st->standardIcon(QStyle::SP_DialogDiscardButton),
-                    tr("Elimina"));
+                    tr("Delete"));
     ToolBar->addSeparator();
-    TbnTrova = add("TbnTrova", "edit-find", QIcon(), tr("Trova"));
-    TbnTrovaSucc = add("TbnTrovaSucc", "go-down", st->standardIcon(QStyle::SP_ArrowDown),
-                       tr("Trova successivo"));
+    TbnTrova = add("TbnTrova", "edit-find", QIcon(), tr("Find"));
+    TbnTrovaSucc =
+        add("TbnTrovaSucc", "go-down", st->standardIcon(QStyle::SP_ArrowDown), tr("Find Next"));
     TbnTrovaPrec =
-        add("TbnTrovaPrec", "go-up", st->standardIcon(QStyle::SP_ArrowUp), tr("Trova precedente"));
-    TbnSostituisci = add("TbnSostituisci", "edit-find-replace", QIcon(), tr("Sostituisci"));
+        add("TbnTrovaPrec", "go-up", st->standardIcon(QStyle::SP_ArrowUp), tr("Find Previous"));
+    TbnSostituisci = add("TbnSostituisci", "edit-find-replace", QIcon(), tr("Replace"));
     ToolBar->addSeparator();
-    TbnZoomIn = add("TbnZoomIn", "zoom-in", QIcon(), tr("Ingrandisci"));
-    TbnZoomOut = add("TbnZoomOut", "zoom-out", QIcon(), tr("Riduci"));
-    TbnZoomRst = add("TbnZoomRst", "zoom-original", QIcon(), tr("Dimensione normale"));
+    TbnZoomIn = add("TbnZoomIn", "zoom-in", QIcon(), tr("Zoom In"));
+    TbnZoomOut = add("TbnZoomOut", "zoom-out", QIcon(), tr("Zoom Out"));
+    TbnZoomRst = add("TbnZoomRst", "zoom-original", QIcon(), tr("Normal Size"));
 
     TbnSave->setEnabled(false);
     TbnSaveAs->setEnabled(false);
@@ -219,9 +240,9 @@ void TFView::CreateEditor()
     UpdateGutter();
 
     PopMenuView = named(new QMenu(SynEdit), "PopMenuView");
-    Copia = named(PopMenuView->addAction(tr("Copia")), "Copia");
-    Incolla = named(PopMenuView->addAction(tr("Incolla")), "Incolla");
-    Elimina = named(PopMenuView->addAction(tr("Elimina")), "Elimina");
+    Copia = named(PopMenuView->addAction(tr("Copy")), "Copia");
+    Incolla = named(PopMenuView->addAction(tr("Paste")), "Incolla");
+    Elimina = named(PopMenuView->addAction(tr("Delete")), "Elimina");
 }
 
 void TFView::SetCaptions()
@@ -313,10 +334,25 @@ QByteArray TFView::EditorBytes() const
 
 void TFView::showEvent(QShowEvent *event)
 {
-    if (parentWidget())
+    if (!m_placed && parentWidget())
         move(parentWidget()->window()->geometry().center() - rect().center());
+    m_placed = true;
+    m_shown = true;
     ChbxReadOnly->setChecked(true);
     QDialog::showEvent(event);
+}
+
+void TFView::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = m_leaving;
+    if (!mayClose)
+        Guarded([&] { mayClose = MayQuit(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback leaving(m_leaving, true);
+    QDialog::closeEvent(event);
 }
 
 void TFView::keyPressEvent(QKeyEvent *event)
@@ -363,7 +399,12 @@ void TFView::TbnOpenClick()
         dialog.setDirectory(QFileInfo(m_fileName).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    if (!MaySetTextAside(tr("The file has been changed. Save it before opening another one?")))
+        return;
     LoadFile(dialog.selectedFiles().constFirst());
+    // Whatever the text before held was saved or dropped: the new one has nothing to save.
+    TbnSave->setEnabled(false);
+    TbnSaveAs->setEnabled(false);
 }
 
 void TFView::TbnSaveClick()
@@ -399,17 +440,17 @@ void TFView::SetPrintItems()
                        QStringLiteral("DejaVu Sans")});
     label.setStyleHint(QFont::SansSerif);
     label.setPointSize(6);
-    QString printedBy = tr("Stampato da Vespira");
+    QString printedBy = tr("Printed by Vespira");
     const QString address = QCoreApplication::organizationDomain();
     if (!address.isEmpty())
         printedBy += QStringLiteral(" (") + address + QLatin1Char(')');
     m_printer->Header = {
-        {tr("Nome del file:"), label, Qt::AlignLeft, 1},
+        {tr("File name:"), label, Qt::AlignLeft, 1},
         {m_fileName, font, Qt::AlignLeft, 2},
     };
     m_printer->Footer = {
-        {tr("Data di stampa: $DATE$. Ora: $TIME$"), font, Qt::AlignLeft, 1},
-        {tr("Pagina: $PAGENUM$ di $PAGECOUNT$"), font, Qt::AlignRight, 1},
+        {tr("Printed on: $DATE$. Time: $TIME$"), font, Qt::AlignLeft, 1},
+        {tr("Page: $PAGENUM$ of $PAGECOUNT$"), font, Qt::AlignRight, 1},
         {printedBy, SmallFont(font), Qt::AlignHCenter, 2},
     };
 }
@@ -488,31 +529,88 @@ void TFView::Information(const QString &text)
     box.exec();
 }
 
+QMessageBox::StandardButton TFView::Question(const QString &text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, tr("Confirm"), text, buttons, this);
+    // The buttons carry the words that the text explains, in the same language.
+    const std::pair<QMessageBox::StandardButton, QString> captions[] = {
+        {QMessageBox::Yes, tr("&Yes")},
+        {QMessageBox::No, tr("&No")},
+        {QMessageBox::Cancel, tr("Cancel")},
+    };
+    for (const auto &[button, caption] : captions) {
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(caption);
+    }
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+bool TFView::MaySetTextAside(const QString &question)
+{
+    if (!TbnSave->isEnabled())
+        return true;
+    const QMessageBox::StandardButton answer =
+        Question(question + QLatin1Char('\n') +
+                     tr("Yes: Overwrites the file.\n"
+                        "No: Drops the changes.\n"
+                        "Cancel: Goes back to the text."),
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
+        TbnSaveClick(); // a failed save raises; Save as may be cancelled
+        return !TbnSave->isEnabled();
+    }
+    return answer == QMessageBox::No;
+}
+
+bool TFView::MayQuit()
+{
+    return MaySetTextAside(tr("The file has been changed. Save it before quitting?"));
+}
+
 void TFView::Searching(TSearchDialog *dialog, bool down)
 {
     const QString text = dialog->FindText();
     if (text.isEmpty()) {
-        Information(tr("Testo da trovare vuoto!"));
+        Information(tr("The text to find is empty!"));
         return;
     }
     const int options = (down ? 0 : Backwards) | (dialog->MatchCase() ? MatchCase : 0) |
                         (dialog->WholeWord() ? WholeWord : 0);
     if (SearchReplace(text, QString(), options) == 0)
-        Information(tr("Testo di ricerca '") + text + tr("' non trovato!"));
+        Information(tr("Search text '%1' not found!").arg(text));
 }
 
 void TFView::Replacing(bool all)
 {
+    LblStatus->clear();
     const QString text = ReplaceDialog->FindText();
     if (text.isEmpty()) {
-        Information(tr("Testo da sostituire vuoto!"));
+        Information(tr("The text to replace is empty!"));
         return;
     }
+    if (SynEdit->isReadOnly()) {
+        Information(tr("The text is read-only: clear \"%1\" to change it.")
+                        .arg(QString(ChbxReadOnly->text()).remove(QLatin1Char('&'))));
+        return;
+    }
+    const QString replacement = ReplaceDialog->ReplaceText();
+    if (all && replacement.isEmpty() &&
+        Question(tr("The replacement is empty: delete every '%1' from the caret to the end of "
+                    "the text?")
+                     .arg(text),
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
     const int options = Replace | (all ? ReplaceAll : 0) |
                         (ReplaceDialog->MatchCase() ? MatchCase : 0) |
                         (ReplaceDialog->WholeWord() ? WholeWord : 0);
-    if (SearchReplace(text, ReplaceDialog->ReplaceText(), options) == 0)
-        Information(tr("Il testo di ricerca '") + text + tr("' non può essere sostituito!"));
+    const int count = SearchReplace(text, replacement, options);
+    if (count == 0)
+        Information(tr("Search text '%1' not found: nothing was replaced!").arg(text));
+    else if (all)
+        LblStatus->setText(tr("Replaced %n occurrence(s) of '%1'.", nullptr, count).arg(text));
 }
 
 int TFView::SearchReplace(const QString &text, const QString &replacement, int options)
@@ -631,16 +729,8 @@ void TFView::ChbxReadOnlyClick()
 
 void TFView::BtnQuitClick()
 {
-    if (TbnSave->isEnabled()) {
-        QMessageBox box(QMessageBox::Question, tr("Confirm"),
-                        tr("Il file è stato modificato. Salvarlo prima di uscire?\n"
-                           "Yes: Sovrascrive.\n"
-                           "No : Non registra le modifiche al file."),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        if (box.exec() == QMessageBox::Yes)
-            TbnSaveClick(); // a failed save raises, and the window stays open
-        else if (box.clickedButton() == nullptr)
-            return;
-    }
+    if (!MayQuit())
+        return;
+    const QScopedValueRollback leaving(m_leaving, true);
     accept();
 }

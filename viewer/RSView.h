@@ -3,11 +3,13 @@
 #include "viewer/RSViewFile.h"
 
 #include <QDialog>
+#include <QMessageBox>
 
 #include <memory>
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QToolBar;
@@ -21,13 +23,16 @@ class TViewPrinter;
 // The viewer/editor of a part program: it shows a file read-only at first and lets the user
 // edit, save, open another file, copy, paste and delete, find and replace, zoom and print with
 // a header and footer. The file's encoding, line breaks and NULs are written back as they were
-// read (see RSViewFile). The window is modal; the file browser opens it with ShowFile.
+// read (see RSViewFile). The window is modal; the file browser opens it with ShowFile. A text
+// with unsaved changes is never set aside (Quit, the close box, Open) without asking.
 class TFView : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TFView(QWidget *parent = nullptr);
+    // Bounds, when valid, are the window's place and size (as Bounds gives them back); otherwise
+    // the window opens at a size that shows the whole toolbar, centred on its parent.
+    explicit TFView(QWidget *parent = nullptr, const QRect &bounds = QRect());
     ~TFView() override;
 
     // Above this size a file is shown without colours, which would cost time on every scroll.
@@ -53,6 +58,8 @@ public:
     QsciScintilla *SynEdit;
     QWidget *PnlBottom;
     QCheckBox *ChbxReadOnly;
+    // What the last Replace All did.
+    QLabel *LblStatus;
     QPushButton *BtnQuit;
     QMenu *PopMenuView;
     QAction *Copia;
@@ -76,6 +83,9 @@ public:
     // The editor's text as it holds it (NULs as code 1).
     QByteArray EditorBytes() const;
     TViewPrinter &Printer() const { return *m_printer; }
+    // The window's place and size when it was last shown, to open the next viewer the same way;
+    // a null rectangle while it has never been shown.
+    QRect Bounds() const { return m_shown ? geometry() : QRect(); }
 
     // The editor's search: text from the caret to the end (backwards: to the start), never
     // wrapping. Finding selects the occurrence; replacing replaces the next one or, with
@@ -108,6 +118,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -116,6 +127,14 @@ private:
     void CreateEditor();
     void SynEditChange();
     void SetSaveButtons(bool enabled);
+    // Asks, when the text has unsaved changes, whether to save it before it is set aside:
+    // Yes saves (a failed save raises), No drops the changes, Cancel keeps everything. True
+    // when the text may go.
+    bool MaySetTextAside(const QString &question);
+    bool MayQuit();
+    // A question in the standard box, its buttons in the language of the text.
+    QMessageBox::StandardButton Question(const QString &text, QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton);
     void Save(const QString &path);
     void Searching(TSearchDialog *dialog, bool down);
     void Replacing(bool all);
@@ -131,4 +150,8 @@ private:
     int m_fontSize = NormalFontSize;
     int m_gutterDigits = 0;
     bool m_loading = false;
+    bool m_placed = false;
+    bool m_shown = false;
+    // Set while the window closes after its question was answered.
+    bool m_leaving = false;
 };

@@ -124,9 +124,9 @@ private:
     qint64 m_lf = 0;
 };
 
-[[noreturn]] void RaiseReadError(const QString &path, const QIODevice &in)
+[[noreturn]] void RaiseReadError(const QString &path, const QString &why)
 {
-    throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, in.errorString()));
+    throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, why));
 }
 
 // One pass over the file in format. Returns false, with format changed, when the pass must
@@ -135,10 +135,10 @@ private:
 bool ReadPass(QIODevice &in, const QString &path, TViewFormat &format, const TViewSink &sink)
 {
     if (!in.seek(0))
-        RaiseReadError(path, in);
+        RaiseReadError(path, in.errorString());
     const qsizetype bom = ByteOrderMark(format.Encoding).size();
     if (in.read(bom).size() != bom)
-        RaiseReadError(path, in);
+        RaiseReadError(path, in.errorString());
 
     TBreakCounter breaks;
     bool sawNul = false;
@@ -149,7 +149,7 @@ bool ReadPass(QIODevice &in, const QString &path, TViewFormat &format, const TVi
     for (;;) {
         QByteArray chunk = in.read(kChunk);
         if (chunk.isEmpty() && !in.atEnd())
-            RaiseReadError(path, in);
+            RaiseReadError(path, in.errorString());
         const bool last = chunk.isEmpty();
         QByteArray out;
         switch (format.Encoding) {
@@ -241,9 +241,11 @@ QByteArray LineBreakBytes(TLineBreak lineBreak)
 TViewFormat ReadViewFile(const QString &path, const TViewSink &sink,
                          const std::function<void()> &restart)
 {
+    // A FIFO or a device would keep a plain open waiting for a writer or for data for ever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseReadError(path, file);
+    QString why;
+    if (!TextFile::openRegular(file, QIODevice::ReadOnly, why))
+        RaiseReadError(path, why);
     return ReadDevice(file, path, sink, restart);
 }
 

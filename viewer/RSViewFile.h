@@ -31,7 +31,8 @@ using TViewSink = std::function<void(const char *data, qsizetype size)>;
 
 // Reads the file at path in chunks and hands its text to sink as editor bytes. When the reading
 // must begin again (an encoding that turns out not to fit, a code 1 after a NUL), restart is
-// called before the first chunk comes again. Raises Error when the file cannot be read.
+// called before the first chunk comes again. Raises Error when the file cannot be read or is no
+// regular file (a FIFO, a device, a folder), without waiting on it.
 TViewFormat ReadViewFile(const QString &path, const TViewSink &sink,
                          const std::function<void()> &restart);
 

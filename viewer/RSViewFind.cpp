@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace
 {
 
@@ -33,11 +35,11 @@ TSearchDialog::TSearchDialog(QWidget *parent) : QDialog(parent)
 {
     setModal(false);
     EdtFind = named(new QLineEdit(this), "EdtFind");
-    ChbMatchCase = named(new QCheckBox(tr("&Maiuscole/minuscole"), this), "ChbMatchCase");
-    ChbWholeWord = named(new QCheckBox(tr("Solo parole &intere"), this), "ChbWholeWord");
-    BtnFindNext = named(new QPushButton(tr("&Trova successivo"), this), "BtnFindNext");
+    ChbMatchCase = named(new QCheckBox(tr("Match &case"), this), "ChbMatchCase");
+    ChbWholeWord = named(new QCheckBox(tr("Whole &words only"), this), "ChbWholeWord");
+    BtnFindNext = named(new QPushButton(tr("&Find Next"), this), "BtnFindNext");
     BtnFindNext->setDefault(true);
-    BtnCancel = named(new QPushButton(tr("Annulla"), this), "BtnCancel");
+    BtnCancel = named(new QPushButton(tr("Cancel"), this), "BtnCancel");
     connect(BtnFindNext, &QPushButton::clicked, this, &TSearchDialog::FindNext);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -66,18 +68,18 @@ bool TSearchDialog::WholeWord() const
 TFindDialog::TFindDialog(QWidget *parent) : TSearchDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog"));
-    setWindowTitle(tr("Trova"));
-    RbnUp = named(new QRadioButton(tr("&Su"), this), "RbnUp");
-    RbnDown = named(new QRadioButton(tr("&Giù"), this), "RbnDown");
+    setWindowTitle(tr("Find"));
+    RbnUp = named(new QRadioButton(tr("&Up"), this), "RbnUp");
+    RbnDown = named(new QRadioButton(tr("&Down"), this), "RbnDown");
     RbnDown->setChecked(true);
 
-    auto *direction = new QGroupBox(tr("Direzione"), this);
+    auto *direction = new QGroupBox(tr("Direction"), this);
     auto *directionLayout = new QHBoxLayout(direction);
     directionLayout->addWidget(RbnUp);
     directionLayout->addWidget(RbnDown);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(Caption(tr("T&rova:"), EdtFind), 0, 0);
+    grid->addWidget(Caption(tr("Fi&nd what:"), EdtFind), 0, 0);
     grid->addWidget(EdtFind, 0, 1, 1, 2);
     grid->addWidget(BtnFindNext, 0, 3);
     grid->addWidget(ChbMatchCase, 1, 0, 1, 2);
@@ -99,24 +101,31 @@ void TFindDialog::SetDown(bool down)
 TReplaceDialog::TReplaceDialog(QWidget *parent) : TSearchDialog(parent)
 {
     setObjectName(QStringLiteral("ReplaceDialog"));
-    setWindowTitle(tr("Sostituisci"));
+    setWindowTitle(tr("Replace"));
     EdtReplace = named(new QLineEdit(this), "EdtReplace");
-    BtnReplace = named(new QPushButton(tr("&Sostituisci"), this), "BtnReplace");
-    BtnReplaceAll = named(new QPushButton(tr("Sostituisci t&utto"), this), "BtnReplaceAll");
+    BtnReplace = named(new QPushButton(tr("&Replace"), this), "BtnReplace");
+    BtnReplaceAll = named(new QPushButton(tr("Replace &All"), this), "BtnReplaceAll");
     connect(BtnReplace, &QPushButton::clicked, this, &TReplaceDialog::Replace);
     connect(BtnReplaceAll, &QPushButton::clicked, this, &TReplaceDialog::ReplaceAll);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(Caption(tr("T&rova:"), EdtFind), 0, 0);
+    grid->addWidget(Caption(tr("Fi&nd what:"), EdtFind), 0, 0);
     grid->addWidget(EdtFind, 0, 1);
     grid->addWidget(BtnFindNext, 0, 2);
-    grid->addWidget(Caption(tr("Sostituisci &con:"), EdtReplace), 1, 0);
+    grid->addWidget(Caption(tr("Re&place with:"), EdtReplace), 1, 0);
     grid->addWidget(EdtReplace, 1, 1);
     grid->addWidget(BtnReplace, 1, 2);
     grid->addWidget(ChbMatchCase, 2, 0, 1, 2);
     grid->addWidget(BtnReplaceAll, 2, 2);
     grid->addWidget(ChbWholeWord, 3, 0, 1, 2);
     grid->addWidget(BtnCancel, 3, 2);
+
+    // The fields come first, in the order they are read; the base class made the replacement
+    // field last, which Tab would reach only after every button.
+    QWidget *const order[] = {EdtFind,     EdtReplace, ChbMatchCase,  ChbWholeWord,
+                              BtnFindNext, BtnReplace, BtnReplaceAll, BtnCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QString TReplaceDialog::ReplaceText() const

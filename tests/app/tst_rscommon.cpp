@@ -30,6 +30,8 @@ QStringList dump(const TAppliCfg &c)
             u"WindowRect="_qs + n(c.WindowRect.Left) + u',' + n(c.WindowRect.Top) + u',' +
                 n(c.WindowRect.Right) + u',' + n(c.WindowRect.Bottom),
             u"FileListDisplay="_qs + n(c.FileListDisplay),
+            u"ViewerRect="_qs + n(c.ViewerRect.Left) + u',' + n(c.ViewerRect.Top) + u',' +
+                n(c.ViewerRect.Right) + u',' + n(c.ViewerRect.Bottom),
             u"LogFile="_qs + b(c.LogFile),
             u"LogStatus="_qs + b(c.LogStatus),
             u"LogTiming="_qs + b(c.LogTiming),
@@ -292,6 +294,14 @@ private slots:
                    c.LogFile = true;
                    return c;
                }();
+        QTest::newRow("viewer bounds whatever the flags")
+            << QByteArray("[Preference]\r\nWindow=0\r\n[Values]\r\nViewerLeft=-5\r\n"
+                          "ViewerTop=6\r\nViewerRight=805\r\nViewerBottom=606\r\n")
+            << [&] {
+                   TAppliCfg c = empty;
+                   c.ViewerRect = TRect{-5, 6, 805, 606};
+                   return c;
+               }();
         QTest::newRow("names with a line break read as missing")
             << QByteArray("[Values]\r\nLanguage=eng\rlish\r\nMachine=Mill\r1\r\n") << empty;
     }
@@ -355,6 +365,7 @@ private slots:
         saved.Machine = u"Centro di lavoro 5 assi"_qs;
         saved.WindowRect = TRect{-1920, 15, -1000, 700};
         saved.FileListDisplay = 1;
+        saved.ViewerRect = TRect{100, 120, 900, 720};
         saved.LogFile = saved.LogStatus = saved.LogTiming = saved.LogCode = saved.LogData = true;
         saved.InfoSignals = saved.Thumbnails = true;
         saved.ThumbWidth = 640;

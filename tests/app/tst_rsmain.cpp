@@ -618,6 +618,47 @@ private slots:
         QVERIFY(window->findChildren<TFView *>().isEmpty());
     }
 
+    // The viewer opens where and as large as the user left the one before, also after a new
+    // start of the program: its bounds go to the settings file.
+    void viewerKeepsItsBounds()
+    {
+        const Installation inst;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("o1.nc"));
+        TextFile::writeLines(path, {QStringLiteral("G0")});
+        const QRect moved(30, 40, 600, 420);
+        const auto view = [&path](TFMain *window, const std::function<void(TFView *)> &act) {
+            WhenModal<TFView>(act);
+            emit window->PnlPC->ViewFileRequested(path);
+        };
+        QRect second;
+        QString ini;
+        {
+            auto window = inst.start();
+            ini = window->SettingsFileName();
+            view(window.get(), [&](TFView *v) {
+                v->setGeometry(moved);
+                QTest::mouseClick(v->BtnQuit, Qt::LeftButton);
+            });
+            view(window.get(), [&](TFView *v) {
+                second = v->geometry();
+                QTest::mouseClick(v->BtnQuit, Qt::LeftButton);
+            });
+            QCOMPARE(second, moved);
+            QVERIFY(window->close());
+        }
+        QCOMPARE(settingsValue(ini, QStringLiteral("ViewerLeft")), QStringLiteral("30"));
+        QCOMPARE(settingsValue(ini, QStringLiteral("ViewerBottom")), QStringLiteral("460"));
+
+        second = QRect();
+        auto window = inst.start();
+        view(window.get(), [&](TFView *v) {
+            second = v->geometry();
+            QTest::mouseClick(v->BtnQuit, Qt::LeftButton);
+        });
+        QCOMPARE(second, moved);
+    }
+
     // The configuration command: the edit copy reaches the current machine only after OK on
     // that same machine; the machine list follows the store in every case.
     void configurationCommand_data()

@@ -1,6 +1,10 @@
+#include "app/RSTranslator.h"
 #include "lang/RSLng.h"
+#include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "platform/TextFile.h"
 #include "tests/TestFiles.h"
+#include "tests/WidgetTest.h"
 #include "viewer/RSView.h"
 #include "viewer/RSViewFind.h"
 #include "viewer/RSViewPrint.h"
@@ -13,7 +17,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,57 +29,54 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
+#include <algorithm>
 #include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace
 {
 
 using Base = QsciScintillaBase;
 
-// Acts once on the next modal window other than the viewer, as the user answering it.
-void OnNextModal(const QWidget *viewer, std::function<void(QWidget *)> act)
+// Answers the next message box with button, noting its title, text and buttons.
+void AnswerBox(QMessageBox::StandardButton button, QStringList *seen)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, viewer, act] {
-        QWidget *modal = qApp->activeModalWidget();
-        if (!modal || modal == viewer)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QTimer::singleShot(0, modal, [modal, act] { act(modal); });
-    });
-    timer->start();
-}
-
-// Answers the next message box with button, keeping its title and text.
-void AnswerBox(const QWidget *viewer, QMessageBox::StandardButton button, QStringList *seen)
-{
-    OnNextModal(viewer, [button, seen](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return;
-        if (seen)
-            *seen << box->windowTitle() + QLatin1Char('|') + box->text();
+    WhenModal<QMessageBox>([button, seen](QMessageBox *box) {
+        if (seen) {
+            QStringList buttons;
+            for (QAbstractButton *shown : box->buttons())
+                buttons << shown->text();
+            buttons.sort();
+            *seen << box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') +
+                         buttons.join(QLatin1Char(','));
+        }
         box->button(button)->click();
     });
 }
 
-// Chooses path in the next file dialog.
-void ChooseFile(const QWidget *viewer, const QString &path)
+// Chooses path in the next file dialog, typed into its name box as the user does. The box has
+// the focus then, so that the dialog's own selection, which comes once the folder is listed,
+// leaves the typed name alone.
+void ChooseFile(const QString &path)
 {
-    OnNextModal(viewer, [path](QWidget *modal) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            // Typed into the name box, as the user does.
-            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
-        }
+    WhenModal([path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog || !dialog->isActiveWindow())
+            return false;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        name->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
     });
 }
 
@@ -112,16 +115,23 @@ private slots:
     void copyPasteDelete();
     void quit_data();
     void quit();
-    void closeBoxNeverAsks();
+    void changedTextAsks_data();
+    void changedTextAsks();
     void saveAs();
     void saveFailureKeepsEverything();
+    void unreadableFile_data();
     void unreadableFile();
     void find();
     void replace();
+    void replaceAllWithNothingAsks_data();
+    void replaceAllWithNothingAsks();
     void zoom_data();
     void zoom();
     void print();
     void largeFileIsPlain();
+    void boundsKept();
+    void language_data();
+    void language();
 
 private:
     QString Write(const QString &name, const QByteArray &bytes);
@@ -129,6 +139,7 @@ private:
 
     QTemporaryDir m_dir;
     QStringList m_reports;
+    TTranslator m_translator;
 };
 
 void TestRSView::initTestCase()
@@ -138,6 +149,9 @@ void TestRSView::initTestCase()
     SetLngText(1171, QStringLiteral("Apri un file"));
     SetLngText(1174, QStringLiteral("Sola lettura"));
     SetLngText(1175, QStringLiteral("Esci"));
+    // The program's own texts in Italian, as an Italian user sees them.
+    m_translator.SetLanguage(QStringLiteral("Italiano"));
+    QCOMPARE(QCoreApplication::translate("TFView", "Open"), QStringLiteral("Apri"));
 }
 
 void TestRSView::init()
@@ -181,7 +195,7 @@ void TestRSView::nulConvention()
     QTimer::singleShot(0, &view, [&] {
         const auto closer = qScopeGuard([&view] { view.close(); });
         if (throughOpen) {
-            ChooseFile(&view, path);
+            ChooseFile(path);
             view.TbnOpen->trigger();
             QCOMPARE(view.FileName(), path);
             QCOMPARE(view.windowTitle(), path);
@@ -352,7 +366,7 @@ void TestRSView::quit()
         if (edit) {
             view.ChbxReadOnly->click();
             Type(view.SynEdit, QStringLiteral("M30"));
-            AnswerBox(&view, QMessageBox::StandardButton(answer), &seen);
+            AnswerBox(QMessageBox::StandardButton(answer), &seen);
         }
         QTest::mouseClick(view.BtnQuit, Qt::LeftButton);
     });
@@ -361,23 +375,80 @@ void TestRSView::quit()
     QCOMPARE(readBytes(path), expected);
     if (edit)
         QCOMPARE(seen, QStringList{QStringLiteral(
-                           "Confirm|Il file è stato modificato. Salvarlo prima di uscire?\n"
-                           "Yes: Sovrascrive.\nNo : Non registra le modifiche al file.")});
+                           "Conferma|Il file è stato modificato. Salvarlo prima di uscire?\n"
+                           "Sì: Sovrascrive.\nNo : Non registra le modifiche al file.\n"
+                           "Annulla: Torna al testo.|&No,&Sì,Annulla")});
     QCOMPARE(view.result(), int(QDialog::Accepted));
 }
 
-void TestRSView::closeBoxNeverAsks()
+void TestRSView::changedTextAsks_data()
 {
-    const QString path = Write(QStringLiteral("close.nc"), "G0\r\n");
+    QTest::addColumn<QString>("how"); // quit, close box, open
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("expected"); // the file afterwards
+    QTest::addColumn<bool>("goesOn");         // the window closed, or the other file shown
+
+    const QByteArray kept("G0\r\n");
+    const QByteArray saved("N1G0\r\n");
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    const int cancel = QMessageBox::Cancel;
+    QTest::newRow("quit, cancel") << "quit" << true << cancel << kept << false;
+    QTest::newRow("close box, no change") << "close" << false << 0 << kept << true;
+    QTest::newRow("close box, yes") << "close" << true << yes << saved << true;
+    QTest::newRow("close box, no") << "close" << true << no << kept << true;
+    QTest::newRow("close box, cancel") << "close" << true << cancel << kept << false;
+    QTest::newRow("open, no change") << "open" << false << 0 << kept << true;
+    QTest::newRow("open, yes") << "open" << true << yes << saved << true;
+    QTest::newRow("open, no") << "open" << true << no << kept << true;
+    QTest::newRow("open, cancel") << "open" << true << cancel << kept << false;
+}
+
+// A changed text is set aside (Quit, the close box, another file opened) only after the user
+// said so: Yes saves it, No drops it, Cancel keeps the window and the text as they are.
+void TestRSView::changedTextAsks()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, edit);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, goesOn);
+    const QString path = Write(QStringLiteral("aside.nc"), "G0\r\n");
+    const QString other = Write(QStringLiteral("other.nc"), "M30\r\n");
     TFView view;
     Open(view, path);
-    view.ChbxReadOnly->click();
-    Type(view.SynEdit, QStringLiteral("M30"));
-    Key(view.SynEdit, Qt::Key_Escape);
-    QVERIFY(view.isVisible());
-    QVERIFY(view.close());
-    QVERIFY(!view.isVisible());
-    QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
+    QStringList seen;
+    if (edit) {
+        view.ChbxReadOnly->click();
+        Type(view.SynEdit, QStringLiteral("N1"));
+        AnswerBox(QMessageBox::StandardButton(answer), &seen);
+    }
+    if (how == QLatin1String("quit")) {
+        QTest::mouseClick(view.BtnQuit, Qt::LeftButton);
+    } else if (how == QLatin1String("close")) {
+        view.windowHandle()->close(); // what the window's close box does
+    } else {
+        ChooseFile(other);
+        view.TbnOpen->trigger();
+    }
+    QVERIFY(m_reports.isEmpty());
+    QCOMPARE(seen.size(), edit ? 1 : 0);
+    if (edit && how == QLatin1String("open"))
+        QVERIFY2(seen[0].contains(QStringLiteral("Salvarlo prima di aprirne un altro?")),
+                 qPrintable(seen[0]));
+    QCOMPARE(readBytes(path), expected);
+    if (how == QLatin1String("open")) {
+        QVERIFY(view.isVisible());
+        QCOMPARE(view.FileName(), goesOn ? other : path);
+        QCOMPARE(view.EditorBytes(), goesOn ? QByteArray("M30\r\n") : QByteArray("N1G0\r\n"));
+        // The file shown has nothing to save.
+        QCOMPARE(view.TbnSave->isEnabled(), !goesOn);
+    } else {
+        QCOMPARE(view.isVisible(), !goesOn);
+        if (!goesOn)
+            QCOMPARE(view.EditorBytes(), QByteArray("N1G0\r\n"));
+    }
 }
 
 void TestRSView::saveAs()
@@ -388,7 +459,7 @@ void TestRSView::saveAs()
     Open(view, path);
     view.ChbxReadOnly->click();
     Type(view.SynEdit, QStringLiteral("N1"));
-    ChooseFile(&view, copy);
+    ChooseFile(copy);
     view.TbnSaveAs->trigger();
     QCOMPARE(readBytes(copy), QByteArray("N1G0\r\n"));
     QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
@@ -426,26 +497,60 @@ void TestRSView::saveFailureKeepsEverything()
 
     // Quit with Yes on a failing save keeps the window open.
     QFile::setPermissions(path, QFile::ReadOwner);
-    AnswerBox(&view, QMessageBox::Yes, nullptr);
+    AnswerBox(QMessageBox::Yes, nullptr);
     QTest::mouseClick(view.BtnQuit, Qt::LeftButton);
     QCOMPARE(m_reports.size(), 3);
     QVERIFY(view.isVisible());
 }
 
+void TestRSView::unreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason"); // part of the message
+    QTest::addColumn<bool>("pickable");  // the open dialog takes it
+    QTest::newRow("missing") << "missing.nc"
+                             << "No such file" << false;
+    // A plain open of a FIFO would wait for a writer for ever.
+    QTest::newRow("fifo") << "pipe.nc"
+                          << "it is a FIFO, not a regular file" << true;
+    QTest::newRow("folder") << "folder.nc"
+                            << "it is a folder, not a regular file" << false;
+}
+
+// A file that cannot be read, or is no regular file, is refused at once with a message that
+// names it: the View command shows no window, the Open button keeps the text shown.
 void TestRSView::unreadableFile()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QFETCH(bool, pickable);
     const QString path = Write(QStringLiteral("shown.nc"), "G0\r\n");
+    const QString bad = m_dir.filePath(name);
+    if (name == QLatin1String("pipe.nc") && !QFileInfo::exists(bad))
+        QVERIFY(makeFifo(bad));
+    if (name == QLatin1String("folder.nc"))
+        QVERIFY(QDir().mkpath(bad));
+
     TFView view;
     try {
-        view.ShowFile(m_dir.filePath(QStringLiteral("missing.nc")));
+        view.ShowFile(bad);
         QFAIL("no error");
-    } catch (const std::exception &) {
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(bad) && e.message().contains(reason),
+                 qPrintable(e.message()));
     }
     QVERIFY(!view.isVisible());
+    QVERIFY(!view.Bounds().isValid());
 
     Open(view, path);
-    Guarded([&] { view.LoadFile(m_dir.filePath(QStringLiteral("missing.nc"))); });
+    if (pickable) {
+        ChooseFile(bad);
+        view.TbnOpen->trigger();
+    } else {
+        Guarded([&] { view.LoadFile(bad); });
+    }
     QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports[0].contains(bad) && m_reports[0].contains(reason), qPrintable(m_reports[0]));
     QCOMPARE(view.FileName(), path);
     QCOMPARE(view.EditorBytes(), QByteArray("G0\r\n"));
 }
@@ -477,9 +582,10 @@ void TestRSView::find()
     QCOMPARE(line, 0);
     QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("G01"));
     // Find next after the last occurrence: beep and the message, nothing wraps around.
-    AnswerBox(&view, QMessageBox::Ok, &seen);
+    AnswerBox(QMessageBox::Ok, &seen);
     view.TbnTrovaSucc->trigger();
-    QCOMPARE(seen, QStringList{QStringLiteral("Information|Testo di ricerca 'G01' non trovato!")});
+    QCOMPARE(seen,
+             QStringList{QStringLiteral("Informazione|Testo di ricerca 'G01' non trovato!|OK")});
     QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("G01"));
 
     // Find previous from the end.
@@ -496,9 +602,9 @@ void TestRSView::find()
     seen.clear();
     view.SynEdit->setCursorPosition(0, 0);
     view.FindDialog->SetFindText(QString());
-    AnswerBox(&view, QMessageBox::Ok, &seen);
+    AnswerBox(QMessageBox::Ok, &seen);
     view.FindDialog->BtnFindNext->click();
-    QCOMPARE(seen, QStringList{QStringLiteral("Information|Testo da trovare vuoto!")});
+    QCOMPARE(seen, QStringList{QStringLiteral("Informazione|Testo da trovare vuoto!|OK")});
 }
 
 void TestRSView::replace()
@@ -506,7 +612,6 @@ void TestRSView::replace()
     const QString path = Write(QStringLiteral("replace.nc"), "G01 X1\r\nG01 X2\r\nG01 X3\r\n");
     TFView view;
     Open(view, path);
-    view.ChbxReadOnly->click();
     QStringList seen;
 
     // The text of the find dialog goes to the replace dialog.
@@ -514,38 +619,90 @@ void TestRSView::replace()
     view.TbnTrova->trigger();
     view.SynEdit->setCursorPosition(1, 0);
     view.TbnSostituisci->trigger();
-    QCOMPARE(view.ReplaceDialog->FindText(), QStringLiteral("G01"));
-    view.ReplaceDialog->EdtReplace->setText(QStringLiteral("G1"));
+    TReplaceDialog *dialog = view.ReplaceDialog;
+    QCOMPARE(dialog->FindText(), QStringLiteral("G01"));
+
+    // Read-only, nothing is replaced, and the message says why.
+    AnswerBox(QMessageBox::Ok, &seen);
+    dialog->BtnReplace->click();
+    QCOMPARE(seen, QStringList{QStringLiteral("Informazione|Il testo è in sola lettura: togliere "
+                                              "il segno da \"Sola lettura\" per modificarlo.|OK")});
+    QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG01 X2\r\nG01 X3\r\n"));
+    seen.clear();
+    view.ChbxReadOnly->click();
+
+    // The replacement is typed where Tab leads from the search text, the first time the
+    // dialog is open.
+    QCOMPARE(dialog->focusWidget(), dialog->EdtFind);
+    QTest::keyClick(dialog->EdtFind, Qt::Key_Tab);
+    QCOMPARE(dialog->focusWidget(), dialog->EdtReplace);
+    QTest::keyClicks(dialog->focusWidget(), QStringLiteral("G1"));
+    QCOMPARE(dialog->ReplaceText(), QStringLiteral("G1"));
 
     // Find next only finds; Replace replaces the text found; Replace All every one after it.
-    view.ReplaceDialog->BtnFindNext->click();
+    dialog->BtnFindNext->click();
     QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG01 X2\r\nG01 X3\r\n"));
     QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("G01"));
-    view.ReplaceDialog->BtnReplace->click();
+    dialog->BtnReplace->click();
     QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG01 X3\r\n"));
+    QVERIFY(view.LblStatus->text().isEmpty());
     view.SynEdit->setCursorPosition(1, 0);
-    view.ReplaceDialog->BtnReplaceAll->click();
+    dialog->BtnReplaceAll->click();
     QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG1 X3\r\n"));
+    QCOMPARE(view.LblStatus->text(), QStringLiteral("Sostituita 1 occorrenza di 'G01'."));
     QVERIFY(seen.isEmpty());
 
-    AnswerBox(&view, QMessageBox::Ok, &seen);
-    view.ReplaceDialog->BtnReplaceAll->click();
+    AnswerBox(QMessageBox::Ok, &seen);
+    dialog->BtnReplaceAll->click();
     QCOMPARE(seen, QStringList{QStringLiteral(
-                       "Information|Il testo di ricerca 'G01' non può essere sostituito!")});
+                       "Informazione|Il testo di ricerca 'G01' non può essere sostituito!|OK")});
+    QVERIFY(view.LblStatus->text().isEmpty());
     seen.clear();
-    view.ReplaceDialog->SetFindText(QString());
-    AnswerBox(&view, QMessageBox::Ok, &seen);
-    view.ReplaceDialog->BtnReplace->click();
-    QCOMPARE(seen, QStringList{QStringLiteral("Information|Testo da sostituire vuoto!")});
+    dialog->SetFindText(QString());
+    AnswerBox(QMessageBox::Ok, &seen);
+    dialog->BtnReplace->click();
+    QCOMPARE(seen, QStringList{QStringLiteral("Informazione|Testo da sostituire vuoto!|OK")});
 
-    // The counts, and one undo for a whole Replace All.
+    // A count of several, and one undo for a whole Replace All.
     view.SynEdit->setCursorPosition(0, 0);
-    QCOMPARE(view.SearchReplace(QStringLiteral("X"), QStringLiteral("Y"),
-                                TFView::Replace | TFView::ReplaceAll),
-             3);
+    dialog->SetFindText(QStringLiteral("X"));
+    dialog->EdtReplace->setText(QStringLiteral("Y"));
+    dialog->BtnReplaceAll->click();
     QCOMPARE(view.EditorBytes(), QByteArray("G01 Y1\r\nG1 Y2\r\nG1 Y3\r\n"));
+    QCOMPARE(view.LblStatus->text(), QStringLiteral("Sostituite 3 occorrenze di 'X'."));
     Key(view.SynEdit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG1 X3\r\n"));
+}
+
+void TestRSView::replaceAllWithNothingAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("no") << int(QMessageBox::No) << QByteArray("G01 X1\r\nG01 X2\r\n");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << QByteArray(" X1\r\n X2\r\n");
+}
+
+// Replace All with an empty replacement deletes every occurrence: it asks first.
+void TestRSView::replaceAllWithNothingAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(QByteArray, expected);
+    const QString path = Write(QStringLiteral("empty.nc"), "G01 X1\r\nG01 X2\r\n");
+    TFView view;
+    Open(view, path);
+    view.ChbxReadOnly->click();
+    view.TbnSostituisci->trigger();
+    QTest::keyClicks(view.ReplaceDialog->EdtFind, QStringLiteral("G01"));
+    QStringList seen;
+    AnswerBox(QMessageBox::StandardButton(answer), &seen);
+    view.ReplaceDialog->BtnReplaceAll->click();
+    QCOMPARE(seen,
+             QStringList{QStringLiteral("Conferma|Il testo sostitutivo è vuoto: cancellare "
+                                        "ogni 'G01' dal cursore alla fine del testo?|&No,&Sì")});
+    QCOMPARE(view.EditorBytes(), expected);
+    QCOMPARE(view.LblStatus->text(), answer == QMessageBox::Yes
+                                         ? QStringLiteral("Sostituite 2 occorrenze di 'G01'.")
+                                         : QString());
 }
 
 void TestRSView::zoom_data()
@@ -604,10 +761,7 @@ void TestRSView::print()
         QFile::remove(pdf);
         view.Printer().setOutputFormat(QPrinter::PdfFormat);
         view.Printer().setOutputFileName(pdf);
-        OnNextModal(&view, [](QWidget *modal) {
-            if (auto *dialog = qobject_cast<QPrintDialog *>(modal))
-                dialog->accept();
-        });
+        WhenModal<QPrintDialog>([](QPrintDialog *dialog) { dialog->accept(); });
         view.TbnPrint->trigger();
         QVERIFY(m_reports.isEmpty());
         QProcess text;
@@ -655,6 +809,181 @@ void TestRSView::largeFileIsPlain()
     view.LoadFile(small);
     QVERIFY(view.Highlighted());
     QCOMPARE(view.SynEdit->SendScintilla(Base::SCI_STYLEGETSIZE, 0UL), 12L);
+}
+
+// The viewer opens at a size that shows its whole toolbar; the place and size it is left at
+// are those the next one takes.
+void TestRSView::boundsKept()
+{
+    const QString path = Write(QStringLiteral("bounds.nc"), "G0\r\n");
+    const QRect moved(60, 70, 620, 430);
+    QRect bounds;
+    {
+        TFView first;
+        Open(first, path);
+        // The whole toolbar shows, unless the screen is too narrow for it (without an icon
+        // theme its buttons show their texts).
+        const int room = first.screen()->availableGeometry().width() * 9 / 10;
+        const int needed = first.ToolBar->sizeHint().width();
+        QVERIFY(first.width() >= std::min(room, needed));
+        QVERIFY(first.width() > 477 && first.height() > 350);
+        if (needed < room) {
+            const auto *more =
+                first.ToolBar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+            QVERIFY(more && !more->isVisible());
+        }
+        first.setGeometry(moved);
+        QVERIFY(first.close());
+        bounds = first.Bounds();
+    }
+    QCOMPARE(bounds, moved);
+    TFView second(nullptr, bounds);
+    Open(second, path);
+    QCOMPARE(second.geometry(), moved);
+}
+
+void TestRSView::language_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("captions"); // toolbar, tooltips from the language, bottom bar
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QStringList>("dialogs"); // find, then replace
+    QTest::addColumn<QString>("question");
+
+    QTest::newRow("english")
+        << "English"
+        << QStringList{u"Open"_s,
+                       u"Save"_s,
+                       u"Save As"_s,
+                       u"Print"_s,
+                       u"Copy"_s,
+                       u"Paste"_s,
+                       u"Delete"_s,
+                       u"Find"_s,
+                       u"Find Next"_s,
+                       u"Find Previous"_s,
+                       u"Replace"_s,
+                       u"Zoom In"_s,
+                       u"Zoom Out"_s,
+                       u"Normal Size"_s,
+                       u"Open a file"_s,
+                       u"Save the file"_s,
+                       u"Save the file as..."_s,
+                       u"Read only"_s,
+                       u"Exit"_s}
+        << QStringList{u"Copy"_s, u"Paste"_s, u"Delete"_s}
+        << QStringList{u"Find"_s,         u"Match &case"_s, u"Whole &words only"_s,
+                       u"&Find Next"_s,   u"Cancel"_s,      u"Direction"_s,
+                       u"&Up"_s,          u"&Down"_s,       u"Fi&nd what:"_s,
+                       u"Replace"_s,      u"Match &case"_s, u"Whole &words only"_s,
+                       u"&Find Next"_s,   u"Cancel"_s,      u"&Replace"_s,
+                       u"Replace &All"_s, u"Fi&nd what:"_s, u"Re&place with:"_s}
+        << u"Confirm|The file has been changed. Save it before quitting?\nYes: Overwrites the "
+           "file.\nNo: Drops the changes.\nCancel: Goes back to the text.|&No,&Yes,Cancel"_s;
+    QTest::newRow("italian")
+        << "Italiano"
+        << QStringList{u"Apri"_s,
+                       u"Salva"_s,
+                       u"Salva con nome"_s,
+                       u"Stampa"_s,
+                       u"Copia"_s,
+                       u"Incolla"_s,
+                       u"Elimina"_s,
+                       u"Trova"_s,
+                       u"Trova successivo"_s,
+                       u"Trova precedente"_s,
+                       u"Sostituisci"_s,
+                       u"Ingrandisci"_s,
+                       u"Riduci"_s,
+                       u"Dimensione normale"_s,
+                       u"Apri un file"_s,
+                       u"Salva il file"_s,
+                       u"Salva il file con nome..."_s,
+                       u"Sola lettura"_s,
+                       u"Esci"_s}
+        << QStringList{u"Copia"_s, u"Incolla"_s, u"Elimina"_s}
+        << QStringList{u"Trova"_s,
+                       u"&Maiuscole/minuscole"_s,
+                       u"Solo parole &intere"_s,
+                       u"&Trova successivo"_s,
+                       u"Annulla"_s,
+                       u"Direzione"_s,
+                       u"&Su"_s,
+                       u"&Giù"_s,
+                       u"T&rova:"_s,
+                       u"Sostituisci"_s,
+                       u"&Maiuscole/minuscole"_s,
+                       u"Solo parole &intere"_s,
+                       u"&Trova successivo"_s,
+                       u"Annulla"_s,
+                       u"&Sostituisci"_s,
+                       u"Sostituisci t&utto"_s,
+                       u"T&rova:"_s,
+                       u"Sostituisci &con:"_s}
+        << u"Conferma|Il file è stato modificato. Salvarlo prima di uscire?\nSì: Sovrascrive.\n"
+           "No : Non registra le modifiche al file.\nAnnulla: Torna al testo.|&No,&Sì,Annulla"_s;
+}
+
+// Every caption and message of the viewer is in the language chosen, none in another.
+void TestRSView::language()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, menu);
+    QFETCH(QStringList, dialogs);
+    QFETCH(QString, question);
+    const auto restore = qScopeGuard([this] {
+        LoadItalianTexts();
+        m_translator.SetLanguage(QStringLiteral("Italiano"));
+    });
+    m_translator.SetLanguage(language);
+    if (language == QLatin1String("English")) {
+        for (const QString &line :
+             TextFile::readLines(QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng"))) {
+            const QString entry = TrimLngLine(line);
+            if (!entry.isEmpty() && !entry.startsWith(u'{'))
+                ApplyLngLine(entry, nullptr);
+        }
+    } else {
+        LoadItalianTexts();
+    }
+
+    const QString path = Write(QStringLiteral("language.nc"), "G0\r\n");
+    TFView view;
+    Open(view, path);
+    QStringList shown;
+    for (QAction *action : view.ToolBar->actions()) {
+        if (!action->isSeparator())
+            shown << action->text();
+    }
+    shown << view.TbnOpen->toolTip() << view.TbnSave->toolTip() << view.TbnSaveAs->toolTip()
+          << view.ChbxReadOnly->text() << view.BtnQuit->text();
+    QCOMPARE(shown, captions);
+    shown.clear();
+    for (QAction *action : view.PopMenuView->actions())
+        shown << action->text();
+    QCOMPARE(shown, menu);
+    shown.clear();
+    for (const QDialog *dialog :
+         {static_cast<QDialog *>(view.FindDialog), static_cast<QDialog *>(view.ReplaceDialog)}) {
+        shown << dialog->windowTitle();
+        for (const QWidget *child : dialog->findChildren<QWidget *>()) {
+            if (const auto *button = qobject_cast<const QAbstractButton *>(child))
+                shown << button->text();
+            else if (const auto *label = qobject_cast<const QLabel *>(child))
+                shown << label->text();
+            else if (const auto *box = qobject_cast<const QGroupBox *>(child))
+                shown << box->title();
+        }
+    }
+    QCOMPARE(shown, dialogs);
+
+    view.ChbxReadOnly->click();
+    Type(view.SynEdit, QStringLiteral("N1"));
+    QStringList seen;
+    AnswerBox(QMessageBox::Cancel, &seen);
+    QTest::mouseClick(view.BtnQuit, Qt::LeftButton);
+    QCOMPARE(seen, QStringList{question});
 }
 
 QTEST_MAIN(TestRSView)
