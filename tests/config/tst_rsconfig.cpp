@@ -370,7 +370,7 @@ private slots:
                 shown = d.CbxComPort->currentText();
                 if (chooseAnother)
                     d.CbxComPort->setCurrentIndex(1);
-                QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+                MessageDuring("BtnCancel", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
             },
             ports));
         QCOMPARE(entries, (QStringList{u"ttyS0 (COM1)"_s, u"ttyUSB0"_s}));
