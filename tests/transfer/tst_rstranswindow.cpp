@@ -5,6 +5,7 @@
 
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
+#include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
@@ -246,6 +247,7 @@ private slots:
     void sendPromptAndRefusal();
     void receiveThroughTheSaveDialog();
     void receiveOverwriteQuestion();
+    void receiveEndsAfterTheMachinesIdleTime();
     void saveDialogListsEveryFile();
     void cancelReceiveWithEscape();
     void stayOpenThenDisconnect();
@@ -412,6 +414,37 @@ void TstRsTransWindow::receiveThroughTheSaveDialog()
                  .isEmpty());
     QVERIFY(rig.LogLines().contains(u"Receiving file: "_s + target));
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+}
+
+void TstRsTransWindow::receiveEndsAfterTheMachinesIdleTime()
+{
+    QTemporaryDir punch;
+    const QString punchFile = punch.filePath(u"p"_s);
+    {
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("G1 X1\r\nM30\r\n");
+    }
+    TVcncOptions options = Plain();
+    options.SendFile = punchFile.toStdString();
+    options.StartDelayMs = 1500;
+    Rig rig(options);
+    const QString machine = rig.window->CurrentCfg().ConfigName;
+    rig.Write(MachineExtraFile(rig.window->StoreFileName()),
+              "[" + machine.toLatin1() + "]\r\nIdleTime=1\r\n");
+    const QString target = rig.Parts() + u"idle.txt"_s;
+    rig.transfer->SetSaveDialog([&](const QString &, QString &fileName) {
+        fileName = target;
+        return true;
+    });
+    // A receive that does not end by itself fails the test rather than hanging it.
+    QTimer::singleShot(Long, rig.transfer, [&] { rig.transfer->ActCancelExecute(); });
+    QTest::mouseClick(rig.Panel()->BbnReceive, Qt::LeftButton);
+
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("G1 X1\r\nM30\r\n"));
+    QCOMPARE(rig.Followup().last(), u"Ricezione terminata."_s);
 }
 
 void TstRsTransWindow::receiveOverwriteQuestion()
