@@ -32,6 +32,8 @@ QString SectionName(const QString &machine)
 
 QString MachineExtraFile(const QString &StoreFile)
 {
+    if (StoreFile.isEmpty())
+        return QString();
     const QFileInfo store(StoreFile);
     QString name = StoreFile;
     if (store.suffix().compare("crs"_L1, Qt::CaseInsensitive) == 0)
@@ -43,16 +45,18 @@ QString MachineExtraFile(const QString &StoreFile)
 
 TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
 {
+    TMachineExtra extra;
+    if (FileName.isEmpty())
+        return extra;
     const IniFile ini(FileName);
     const QString section = SectionName(Machine);
-    TMachineExtra extra;
     extra.IdleTime = std::max(0, ini.readInteger(section, IdleTimeKey, 0));
     return extra;
 }
 
 void WriteMachineExtra(const QString &FileName, const QString &Machine, const TMachineExtra &Extra)
 {
-    if (ReadMachineExtra(FileName, Machine) == Extra)
+    if (FileName.isEmpty() || ReadMachineExtra(FileName, Machine) == Extra)
         return;
     IniFile ini(FileName);
     ini.writeInteger(SectionName(Machine), IdleTimeKey, Extra.IdleTime);
@@ -61,7 +65,7 @@ void WriteMachineExtra(const QString &FileName, const QString &Machine, const TM
 
 void DeleteMachineExtra(const QString &FileName, const QString &Machine)
 {
-    if (!QFileInfo::exists(FileName))
+    if (FileName.isEmpty() || !QFileInfo::exists(FileName))
         return;
     IniFile ini(FileName);
     const QString section = SectionName(Machine);

@@ -9,8 +9,8 @@
 // the format that every program reading it expects: an INI file, Windows-1252 with CR LF, one
 // section per machine named after it. A machine without a section, and a key that is missing
 // or holds no valid value, has the defaults. Nothing is kept in memory: every operation reads
-// the file anew. Operations raise Error naming the file and the reason when it exists and
-// cannot be read, or cannot be written.
+// the file anew. Operations do nothing when FileName is empty (no store), and raise Error naming
+// the file and the reason when it exists and cannot be read, or cannot be written.
 struct TMachineExtra {
     // Seconds without a byte after which a receive that has begun ends as complete; 0: never.
     std::int32_t IdleTime = 0;
@@ -18,7 +18,8 @@ struct TMachineExtra {
     bool operator==(const TMachineExtra &) const = default;
 };
 
-// The file beside the store: the store's path with ".ers" in place of its ".crs".
+// The file beside the store: the store's path with ".ers" in place of its ".crs"; empty for an
+// empty StoreFile.
 QString MachineExtraFile(const QString &StoreFile);
 
 TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine);

@@ -94,6 +94,8 @@ public:
     QLineEdit *EdtReceiveRemoveLines;
     QCheckBox *ChbReceiveFindStartEnd;
     QCheckBox *ChbReceiveWaitSignal;
+    QLabel *LblReceiveIdleTime;
+    QLineEdit *EdtReceiveIdleTime;
 
     QPushButton *BtnOk;
     QPushButton *BtnCancel;
@@ -128,6 +130,9 @@ private:
     bool NumberEditKeyPress(QLineEdit *edit, QKeyEvent *event);
     bool NumberEditExit(QLineEdit *edit);
     bool FocusedFieldValid();
+    // The machine's settings that the store does not hold, in their file beside it.
+    void ShowExtra();
+    void StoreExtra();
 
     void CbxConfigNameChange(int index);
     void SbnWorkingDirClick();
