@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>TFConfig</name>
+    <message>
+        <source>Idle time (s):</source>
+        <translation>Idle time (s):</translation>
+    </message>
+    <message>
+        <source>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</source>
+        <translation>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>TFConfig</name>
+    <message>
+        <source>Idle time (s):</source>
+        <translation>Tempo di inattività (s):</translation>
+    </message>
+    <message>
+        <source>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</source>
+        <translation>Secondi senza caratteri dopo i quali una ricezione iniziata termina come completa, per un CNC che non invia un codice di fine; 0: la ricezione termina solo con il codice di fine o con Annulla.</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
