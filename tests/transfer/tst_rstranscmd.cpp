@@ -382,6 +382,30 @@ void Apply(TCfgSerial &cfg, const QString &changes)
     }
 }
 
+// A command on a line that a test scripts (TAnsweringPort), into a file of its own; Cancel
+// comes after CancelMs at the latest.
+struct AnsweringRig {
+    AnsweringRig(const QString &changes, TAnsweringPort *line, int cancelMs)
+        : cfg(Config(u"answering"_s)), port(line), engine(&cfg, line),
+          session(&engine, &log, &front), target(dir.filePath(u"r.txt"_s))
+    {
+        Apply(cfg, changes);
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &engine, [this] { session.Cancel(); });
+        watchdog.start(cancelMs);
+    }
+
+    TCfgSerial cfg;
+    TAnsweringPort *port;
+    TMySerialCom engine;
+    TRSLog log;
+    TFakeFrontEnd front;
+    TTransferSession session;
+    QTemporaryDir dir;
+    const QString target;
+    QTimer watchdog;
+};
+
 // A part program of about Size bytes, CR LF line ends, with a start and an end code.
 QByteArray PartProgram(int number, int size)
 {
@@ -946,19 +970,11 @@ void TstRsTransCmd::requestAnsweredAtOnce()
 {
     // With software flow control a sent byte is followed by a look at the queue for an XOFF;
     // after the request that look must not take the answer away from the receive.
-    TCfgSerial cfg = Config(u"answering"_s);
-    Apply(cfg, u"FlowControl=2;ReceiveWaitSignal=1"_s);
-    auto *port = new TAnsweringPort({{17, "%G1 X1\nM30\n"}});
-    TMySerialCom engine(&cfg, port);
-    TRSLog log;
-    TFakeFrontEnd front;
-    TTransferSession session(&engine, &log, &front);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(u"r.txt"_s);
-    QTimer::singleShot(200, &engine, [&] { session.Cancel(); });
-    QVERIFY(!session.Receive(target));
-    QCOMPARE(port->Written, QByteArray("\x13\x11"));
-    QCOMPARE(ReadFile(target), QByteArray("%G1 X1\nM30\n"));
+    AnsweringRig rig(u"FlowControl=2;ReceiveWaitSignal=1"_s,
+                     new TAnsweringPort({{17, "%G1 X1\nM30\n"}}), 200);
+    QVERIFY(!rig.session.Receive(rig.target));
+    QCOMPARE(rig.port->Written, QByteArray("\x13\x11"));
+    QCOMPARE(ReadFile(rig.target), QByteArray("%G1 X1\nM30\n"));
 }
 
 void TstRsTransCmd::endCodeArrivingWithTheXon()
@@ -966,24 +982,13 @@ void TstRsTransCmd::endCodeArrivingWithTheXon()
     // The line outruns the receive (a whole burst at once): XOFF goes out, and the CNC's last
     // characters, end code included, come in while the receive sends its XON. The receive must
     // take them in without waiting for any further event.
-    TCfgSerial cfg = Config(u"answering"_s);
-    Apply(cfg, u"FlowControl=2;ReceiveFindStartEnd=1"_s);
     const QByteArray burst = "%" + QByteArray(2100, 'x');
-    auto *port = new TAnsweringPort({{-1, burst}, {19, "y%\r\n\r\n"}});
-    TMySerialCom engine(&cfg, port);
-    TRSLog log;
-    TFakeFrontEnd front;
-    TTransferSession session(&engine, &log, &front);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(u"r.txt"_s);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, &engine, [&] { session.Cancel(); });
-    watchdog.start(3000);
-    QVERIFY(session.Receive(target));
-    QVERIFY(port->Written.startsWith("\x13"));
-    QVERIFY(port->Written.endsWith("\x11"));
-    QCOMPARE(ReadFile(target), burst + "y%");
+    AnsweringRig rig(u"FlowControl=2;ReceiveFindStartEnd=1"_s,
+                     new TAnsweringPort({{-1, burst}, {19, "y%\r\n\r\n"}}), 3000);
+    QVERIFY(rig.session.Receive(rig.target));
+    QVERIFY(rig.port->Written.startsWith("\x13"));
+    QVERIFY(rig.port->Written.endsWith("\x11"));
+    QCOMPARE(ReadFile(rig.target), burst + "y%");
 }
 
 void TstRsTransCmd::pausesOfTheLine_data()
@@ -1010,22 +1015,10 @@ void TstRsTransCmd::pausesOfTheLine()
     QFETCH(QByteArray, file);
 
     // The pauses are far longer than the quiet time of the line (20 ms at 115200 baud).
-    TCfgSerial cfg = Config(u"pausing"_s);
-    Apply(cfg, config);
-    auto *port = new TAnsweringPort({}, bursts, 200);
-    TMySerialCom engine(&cfg, port);
-    TRSLog log;
-    TFakeFrontEnd front;
-    TTransferSession session(&engine, &log, &front);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(u"r.txt"_s);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, &engine, [&] { session.Cancel(); });
-    watchdog.start(Long);
-    QVERIFY(session.Receive(target, idle));
-    QCOMPARE(ReadFile(target), file);
-    QCOMPARE(front.Followup.last(), Received);
+    AnsweringRig rig(config, new TAnsweringPort({}, bursts, 200), Long);
+    QVERIFY(rig.session.Receive(rig.target, idle));
+    QCOMPARE(ReadFile(rig.target), file);
+    QCOMPARE(rig.front.Followup.last(), Received);
 }
 
 void TstRsTransCmd::idleTime_data()

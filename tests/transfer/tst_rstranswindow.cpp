@@ -57,6 +57,20 @@ TVcncOptions Plain(long baud = 0)
     return o;
 }
 
+// A CNC that punches Bytes, from a file in Dir, StartDelayMs after the PC opened the line.
+TVcncOptions Punching(const QTemporaryDir &dir, const QByteArray &bytes, long baud,
+                      int startDelayMs)
+{
+    const QString file = dir.filePath(u"p"_s);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(file));
+    TVcncOptions o = Plain(baud);
+    o.SendFile = file.toStdString();
+    o.StartDelayMs = startDelayMs;
+    return o;
+}
+
 // Answers each message box of the program, as it comes, with its first button and notes its
 // text.
 class TBoxAnswerer
@@ -364,16 +378,7 @@ void TstRsTransWindow::sendPromptAndRefusal()
 void TstRsTransWindow::receiveThroughTheSaveDialog()
 {
     QTemporaryDir punch;
-    const QString punchFile = punch.filePath(u"p"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("x%\r\nO5\r\nM30\r\n%\r\n\0\0\0\0", 20);
-    }
-    TVcncOptions options = Plain(9600);
-    options.SendFile = punchFile.toStdString();
-    options.StartDelayMs = 150;
-    Rig rig(options);
+    Rig rig(Punching(punch, QByteArray("x%\r\nO5\r\nM30\r\n%\r\n\0\0\0\0", 20), 9600, 150));
     rig.window->CurrentCfg().ReceiveFindStartEnd = true;
     rig.window->PnlPC->GoToFolder(rig.Parts());
 
@@ -419,16 +424,7 @@ void TstRsTransWindow::receiveThroughTheSaveDialog()
 void TstRsTransWindow::receiveEndsAfterTheMachinesIdleTime()
 {
     QTemporaryDir punch;
-    const QString punchFile = punch.filePath(u"p"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("G1 X1\r\nM30\r\n");
-    }
-    TVcncOptions options = Plain();
-    options.SendFile = punchFile.toStdString();
-    options.StartDelayMs = 1500;
-    Rig rig(options);
+    Rig rig(Punching(punch, "G1 X1\r\nM30\r\n", 0, 1500));
     const QString machine = rig.window->CurrentCfg().ConfigName;
     rig.Write(MachineExtraFile(rig.window->StoreFileName()),
               "[" + machine.toLatin1() + "]\r\nIdleTime=1\r\n");
@@ -533,16 +529,7 @@ void TstRsTransWindow::saveDialogListsEveryFile()
 void TstRsTransWindow::cancelReceiveWithEscape()
 {
     QTemporaryDir punch;
-    const QString punchFile = punch.filePath(u"p"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("G1 X1\nG1 X2\n");
-    }
-    TVcncOptions options = Plain(9600);
-    options.SendFile = punchFile.toStdString();
-    options.StartDelayMs = 150;
-    Rig rig(options);
+    Rig rig(Punching(punch, "G1 X1\nG1 X2\n", 9600, 150));
     const QString target = rig.Parts() + u"r.txt"_s;
     rig.transfer->SetSaveDialog([&](const QString &, QString &name) {
         name = target;
