@@ -1,6 +1,7 @@
 #include "app/RSCli.h"
 
 #include "app/RSCommon.h"
+#include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
@@ -29,6 +30,9 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+// The longest idle time a receive takes, in seconds (that of the configuration dialog).
+constexpr double MaxIdleSeconds = 2147483647;
+
 // ---------------------------------------------------------------------------------------------
 // Arguments
 
@@ -48,7 +52,8 @@ bool IsOwnOption(const QString &arg)
     static const QStringList options{u"-h"_s,        u"--help"_s, u"--version"_s, u"-m"_s,
                                      u"--machine"_s, u"--port"_s, u"--yes"_s,     u"--force"_s};
     return options.contains(arg) || arg == "--name"_L1 || arg.startsWith("--machine="_L1) ||
-           arg.startsWith("--port="_L1) || arg.startsWith("--name="_L1);
+           arg.startsWith("--port="_L1) || arg.startsWith("--name="_L1) || arg == "--idle"_L1 ||
+           arg.startsWith("--idle="_L1);
 }
 
 // Qt's own options, which the window takes (application, widgets and X11 platform): the
@@ -339,6 +344,7 @@ public:
         SettingsFile = DataFolder() + BaseName() + ".ini"_L1;
         LogFile = DataFolder() + BaseName() + ".log"_L1;
         StoreFile = DataFolder() + BaseName() + ".crs"_L1;
+        ExtraFile = MachineExtraFile(StoreFile);
 
         // Like the window, a step that fails is reported and the next ones go on with what
         // they have.
@@ -426,6 +432,7 @@ public:
     QString SettingsFile;
     QString LogFile;
     QString StoreFile;
+    QString ExtraFile;
     TAppliCfg AppliCfg;
     TRSLog Log;
     TCfgSerial Current;
@@ -457,6 +464,11 @@ QString CodeText(const QString &code)
     if (TMySerialCom::CodeValue(code, value) && value > 32 && value < 127)
         return code + " ("_L1 + QChar(value) + u')';
     return code;
+}
+
+QString IdleText(double seconds)
+{
+    return seconds > 0 ? QString::number(seconds) + " s"_L1 : u"off"_s;
 }
 
 int RunShow(TCliContext &context)
@@ -491,6 +503,7 @@ int RunShow(TCliContext &context)
         {"ReceiveRemoveLines", c.ReceiveRemoveLines},
         {"ReceiveFindStartEnd", YesNo(c.ReceiveFindStartEnd)},
         {"ReceiveWaitSignal", YesNo(c.ReceiveWaitSignal)},
+        {"ReceiveIdleTime", IdleText(ReadMachineExtra(context.ExtraFile, c.ConfigName).IdleTime)},
     };
     for (const auto &[name, value] : fields)
         PrintLine(stdout, value.isEmpty() ? QString::fromLatin1(name)
@@ -697,6 +710,17 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
             request.Yes = true;
         } else if (arg == "--force"_L1) {
             request.Force = true;
+        } else if (arg == "--idle"_L1 || arg.startsWith("--idle="_L1)) {
+            QString seconds;
+            if (!value(seconds, u"a number of seconds"_s))
+                return false;
+            bool ok = false;
+            request.IdleSeconds = seconds.toDouble(&ok);
+            if (!ok || !(request.IdleSeconds >= 0 && request.IdleSeconds <= MaxIdleSeconds)) {
+                problem = u"option --idle needs a number of seconds, not \"%1\""_s.arg(seconds);
+                return false;
+            }
+            request.HasIdle = true;
         } else if (arg.size() > 1 && arg.startsWith(u'-')) {
             problem = u"unknown option %1"_s.arg(arg);
             return false;
@@ -785,6 +809,10 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
         problem = u"%1 does not take --name"_s.arg(name);
         return false;
     }
+    if (request.HasIdle && request.Command != TCliRequest::Receive) {
+        problem = u"%1 does not take --idle"_s.arg(name);
+        return false;
+    }
     return true;
 }
 
@@ -815,24 +843,28 @@ runs on a terminal, standard error shows a progress line.
 Exit status: 0 every file sent, 1 stopped or failed, 2 usage error (nothing sent).
 )"_s;
     case TCliRequest::Receive:
-        return uR"(Usage: vespira receive [-m MACHINE] [--port NAME] [--force] [-L] FILE
+        return uR"(Usage: vespira receive [-m MACHINE] [--port NAME] [--idle SECONDS] [--force] [-L] FILE
 
 Receives a part program from the CNC of the machine into FILE as the window's Receive
 command does: request code, dropped lines, start and end codes, decoding. The receive
-ends at the end code, when the machine searches the start and end codes, or at Ctrl+C,
-which keeps everything received so far.
+ends at the end code, when the machine searches the start and end codes (an end code
+that the CNC follows with nothing is taken once the line has been quiet for a moment),
+after the idle time, or at Ctrl+C, which keeps everything received so far.
 
   -m, --machine NAME  the machine configuration, named exactly as in the store; without it
                       the machine saved in the settings
   --port NAME         the serial port for this run only; the store keeps its own
+  --idle SECONDS      end the receive, as complete, once SECONDS (such as 5 or 2.5) have
+                      passed without a byte after the program began; 0 never; without it
+                      the machine's own idle time (configuration dialog, vespira show)
   --force             overwrite FILE when it exists (without it an existing FILE is refused)
   -L                  settings, store and log in the program folder
 
 Follow-up lines go to standard output, errors to standard error, a progress line to
 standard error when it is a terminal.
 
-Exit status: 0 ended at the end code, or at Ctrl+C when the machine searches no end code;
-1 stopped or failed; 2 usage error (nothing received).
+Exit status: 0 ended at the end code or after the idle time, or at Ctrl+C when the
+machine searches no end code; 1 stopped or failed; 2 usage error (nothing received).
 )"_s;
     case TCliRequest::Machines:
         return uR"(Usage: vespira machines [-L]
@@ -911,6 +943,7 @@ Options:
   --port NAME         the serial port for this run only (never saved)
   --yes               answer the prompt before sending (send)
   --force             overwrite an existing FILE (receive, export)
+  --idle SECONDS      end a receive after so long without a byte (receive)
   --name NAME         the name of an imported configuration (import)
   -L                  keep settings, store and log in the program folder (also /L, -l, /l)
   -h, --help          this text; vespira COMMAND --help describes one command
@@ -1154,13 +1187,17 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
     if (info.exists() && !request.Force)
         return UsageError(u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
 
+    const double idle =
+        request.HasIdle ? request.IdleSeconds
+                        : ReadMachineExtra(context.ExtraFile, context.Current.ConfigName).IdleTime;
     struct {
         const QString &target;
+        double idle;
         bool searchesEndCode;
-        bool operator()(TTransferSession &session) const { return session.Receive(target); }
+        bool operator()(TTransferSession &session) const { return session.Receive(target, idle); }
         // Without a search for the end code only the user ends a receive: that is its end.
         bool StopIsSuccess(bool stopRequested) const { return stopRequested && !searchesEndCode; }
-    } command{target, context.Current.ReceiveFindStartEnd};
+    } command{target, idle, context.Current.ReceiveFindStartEnd};
     return RunTransfer(context, false, command);
 }
 

@@ -28,7 +28,9 @@ struct TCliRequest {
     QString Port; // --port; empty: the configuration's port
     bool Yes = false;
     bool Force = false;
-    QString NewName; // --name (import); empty: the name the file carries
+    bool HasIdle = false;   // --idle (receive); without it the machine's own idle time
+    double IdleSeconds = 0; // 0: no idle time
+    QString NewName;        // --name (import); empty: the name the file carries
     bool HasNewName = false;
     QStringList Files;
 };

@@ -1,6 +1,7 @@
 #include "config/RSConfig.h"
 
 #include "app/RSCommon.h"
+#include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "config/RSChrtbl.h"
 #include "config/RSSeldir.h"
@@ -191,8 +192,13 @@ void TFConfig::CreateControls()
     beforeReceive->addRow(LblReceiveRemoveLines, EdtReceiveRemoveLines);
     beforeReceive->addRow(ChbReceiveFindStartEnd);
     beforeReceive->addRow(ChbReceiveWaitSignal);
+    LblReceiveIdleTime = named(new QLabel(TshReceive), "LblReceiveIdleTime");
+    EdtReceiveIdleTime = named(new QLineEdit(TshReceive), "EdtReceiveIdleTime");
     auto *receivePage = new QVBoxLayout(TshReceive);
     receivePage->addWidget(GbxBeforeReceive);
+    auto *idleRow = new QFormLayout;
+    idleRow->addRow(LblReceiveIdleTime, EdtReceiveIdleTime);
+    receivePage->addLayout(idleRow);
     receivePage->addStretch(1);
 
     PgCtrlConfig->addTab(TshGeneral, QString());
@@ -201,6 +207,7 @@ void TFConfig::CreateControls()
     PgCtrlConfig->addTab(TshReceive, QString());
 
     m_countEdits = {EdtStartNullChar, EdtEndNullChar, EdtSendRemoveLines, EdtReceiveRemoveLines};
+    m_countEdits << EdtReceiveIdleTime;
     for (QLineEdit *edit : m_codeEdits + m_countEdits)
         edit->installEventFilter(this);
 
@@ -340,6 +347,10 @@ void TFConfig::SetCaptions()
     ChbReceiveFindStartEnd->setToolTip(GetLngText(1063));
     ChbReceiveWaitSignal->setText(GetLngText(1069));
     ChbReceiveWaitSignal->setToolTip(GetLngText(1070));
+    LblReceiveIdleTime->setText(tr("Idle time (s):"));
+    EdtReceiveIdleTime->setToolTip(
+        tr("Seconds without a character after which a receive that has begun ends as complete, "
+           "for a CNC that sends no end code; 0: only the end code or Cancel ends a receive."));
     MnuItemNew->setText(GetLngText(1081));
     MnuItemCopy->setText(GetLngText(1082));
     MnuItemExport->setText(GetLngText(1084));
@@ -444,6 +455,7 @@ void TFConfig::ShowConfig()
     EdtReceiveRemoveLines->setText(c.ReceiveRemoveLines);
     ChbReceiveFindStartEnd->setChecked(c.ReceiveFindStartEnd);
     ChbReceiveWaitSignal->setChecked(c.ReceiveWaitSignal);
+    ShowExtra();
 }
 
 void TFConfig::StoreConfig()
@@ -477,6 +489,24 @@ void TFConfig::StoreConfig()
     c.ReceiveRemoveLines = EdtReceiveRemoveLines->text();
     c.ReceiveFindStartEnd = ChbReceiveFindStartEnd->isChecked();
     c.ReceiveWaitSignal = ChbReceiveWaitSignal->isChecked();
+    StoreExtra();
+}
+
+void TFConfig::ShowExtra()
+{
+    TMachineExtra extra;
+    Guarded([&] { extra = ReadMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName); });
+    EdtReceiveIdleTime->setText(QString::number(extra.IdleTime));
+}
+
+// Kept as soon as the record is taken from the controls (OK, Save and the commands that save),
+// since the store's record cannot carry it to the main window.
+void TFConfig::StoreExtra()
+{
+    TMachineExtra extra;
+    // The field holds digits only and is checked when left; anything else counts as 0.
+    extra.IdleTime = std::max(0, EdtReceiveIdleTime->text().toInt());
+    WriteMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName, extra);
 }
 
 QStringList TFConfig::ConfigNames() const
@@ -741,6 +771,7 @@ void TFConfig::MnuItemDeleteClick()
         return;
     const TBusyCursor busy;
     Config->DeleteConfig(m_storeFile, Config->ConfigName);
+    DeleteMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName);
     const int index =
         CbxConfigName->findText(Config->ConfigName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     CbxConfigName->removeItem(index >= 0 ? index : CbxConfigName->currentIndex());

@@ -103,6 +103,8 @@ public:
     QLineEdit *EdtReceiveRemoveLines;
     QCheckBox *ChbReceiveFindStartEnd;
     QCheckBox *ChbReceiveWaitSignal;
+    QLabel *LblReceiveIdleTime;
+    QLineEdit *EdtReceiveIdleTime;
 
     QPushButton *BtnOk;
     QPushButton *BtnCancel;
@@ -142,6 +144,9 @@ private:
     void RefuseField(QLineEdit *edit);
     bool FieldsValid();
     void OfferToSave();
+    // The machine's settings that the store does not hold, in their file beside it.
+    void ShowExtra();
+    void StoreExtra();
 
     void CbxConfigNameChange(int index);
     void SbnWorkingDirClick();

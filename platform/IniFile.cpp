@@ -120,6 +120,11 @@ bool IniFile::valueExists(const QString &section, const QString &key) const
     return find(section, key).keyLine >= 0;
 }
 
+bool IniFile::sectionExists(const QString &section) const
+{
+    return find(section, QString()).sectionLine >= 0;
+}
+
 QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const
 {
@@ -208,6 +213,18 @@ void IniFile::writeInteger(const QString &section, const QString &key, std::int3
 void IniFile::writeBool(const QString &section, const QString &key, bool value)
 {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    const Location at = find(section, QString());
+    if (at.sectionLine < 0)
+        return;
+    int end = at.sectionLine + 1;
+    QStringView name;
+    while (end < m_lines.size() && !sectionName(m_lines[end], name))
+        ++end;
+    m_lines.remove(at.sectionLine, end - at.sectionLine);
 }
 
 void IniFile::updateFile() const

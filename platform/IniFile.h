@@ -24,6 +24,7 @@ public:
     const QStringList &lines() const { return m_lines; }
 
     bool valueExists(const QString &section, const QString &key) const;
+    bool sectionExists(const QString &section) const;
 
     // The value with its surrounding blanks trimmed, cut to 2047 characters; defaultValue when
     // the key is missing. A key present with an empty value reads as the empty string.
@@ -41,6 +42,8 @@ public:
     void writeInteger(const QString &section, const QString &key, std::int32_t value);
     // Written as "1" or "0".
     void writeBool(const QString &section, const QString &key, bool value);
+    // Removes the first section of that name: its header and every line up to the next one.
+    void eraseSection(const QString &section);
 
     // Writes the file as a whole: until the new content is complete the old one stays. When
     // the folder takes no new file (read-only) but the file may be written, it is overwritten

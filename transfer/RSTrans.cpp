@@ -830,6 +830,7 @@ void TMySerialCom::StoreByte(std::uint8_t value)
 {
     InBuffer.append(char(value));
     ++m_nbTransmittedChar;
+    ++m_rxStored;
     if (FlowMode != 1)
         return;
     if (InBuffer.size() > 2048) {

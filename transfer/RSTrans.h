@@ -252,7 +252,14 @@ public:
     void WaitForSending();
     std::uint8_t SendFile(const QString &FileName);
     void AskForData();
-    void ReceiveFile(const QString &FileName);
+    // Ends at the end code (when the machine searches it), at a stop, or, with IdleSeconds
+    // above 0, once the program has begun and the line has then carried no byte for that long;
+    // Stopped tells a stop from the other two. An end code followed by nothing is found once
+    // the line has been quiet for a moment (QuietTime).
+    void ReceiveFile(const QString &FileName, double IdleSeconds = 0);
+    // How long a receive lets the line rest before it looks for the end code among the last
+    // characters: ten characters of the line, at least 20 ms, at most half a second.
+    static double QuietTime(const TComSettings &settings);
 
 signals:
     void OnStatusChange(TStatusCode StatusCode);
@@ -301,6 +308,7 @@ private:
     bool m_stopped = false;
     std::uint8_t m_sendingMode = 0;
     std::int32_t m_nbTransmittedChar = 0;
+    std::uint64_t m_rxStored = 0; // bytes stored by the running receive
     bool m_inRxHandler = false;
     bool m_closing = false;
     // Bytes that may still be written before the port's queue is looked at again; the queue

@@ -360,7 +360,7 @@ bool TTransferSession::Send(const QStringList &Paths)
     return allSent;
 }
 
-bool TTransferSession::Receive(const QString &FileName)
+bool TTransferSession::Receive(const QString &FileName, double IdleSeconds)
 {
     if (FileName.isEmpty() || m_busy)
         return false;
@@ -395,7 +395,7 @@ bool TTransferSession::Receive(const QString &FileName)
         try {
             if (cfg.ReceiveWaitSignal)
                 engine.AskForData();
-            engine.ReceiveFile(FileName);
+            engine.ReceiveFile(FileName, IdleSeconds);
         } catch (...) {
             m_frontEnd->AddFollowup(FillText(GetLngText(1239)));
             throw;

@@ -110,9 +110,10 @@ public:
     bool Send(const QStringList &Paths);
 
     // Receives into FileName (full path; an existing file is overwritten). True when the
-    // receive ended at its end code; false when stopped. Raises Error as Send does; whatever
-    // was received before a failure stays in the file.
-    bool Receive(const QString &FileName);
+    // receive ended at its end code, or after IdleSeconds (above 0) without a byte once the
+    // program had begun; false when stopped. Raises Error as Send does; whatever was received
+    // before a failure stays in the file.
+    bool Receive(const QString &FileName, double IdleSeconds = 0);
 
     // Stops the running command at its next step (and says so in the log).
     void Cancel();

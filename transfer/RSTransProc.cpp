@@ -7,8 +7,13 @@
 #include "transfer/RSCoding.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <QtMath>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +101,29 @@ private:
     qint64 m_size = 0;
     bool m_ended = false;
 };
+
+// True when the first character waiting gives the end code; a negative endCode matches nothing
+// (no end code is searched).
+bool EndCodeFirst(int coding, int endCode, const QByteArray &in)
+{
+    return endCode >= 0 && ReceivedCodeValue(coding, in) == endCode;
+}
+
+// Decodes every character that waits, as the end of a receive does, with the end-code test
+// after each step: true when the end code turned up, which is then the last character decoded
+// (what followed it is dropped).
+bool DecodeRest(int coding, int endCode, QByteArray &in, QByteArray &out)
+{
+    bool endFound = false;
+    while (!in.isEmpty()) {
+        DecodeStep(coding, in, out);
+        if (!endFound && EndCodeFirst(coding, endCode, in)) {
+            endFound = true;
+            in.truncate(1);
+        }
+    }
+    return endFound;
+}
 
 void WriteAndFlush(QFile &file, const QByteArray &bytes)
 {
@@ -251,11 +279,17 @@ void TMySerialCom::AskForData()
     }
 }
 
-void TMySerialCom::ReceiveFile(const QString &FileName)
+double TMySerialCom::QuietTime(const TComSettings &settings)
+{
+    return std::clamp(10 * CharacterTime(settings), 0.02, 0.5);
+}
+
+void TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
 {
     emit OnStatusChange(scReceivingFile);
     Receiving = true;
     XoffActive = false;
+    m_rxStored = 0;
     struct EndReceiving {
         bool &receiving;
         ~EndReceiving() { receiving = false; }
@@ -306,8 +340,10 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
             return;
 
         if (findStartEnd) {
+            // What arrived with a stop is still searched: nothing before the start code is
+            // stored, and nothing at all when it never came.
             bool found = false;
-            while (!found && !m_stopped) {
+            for (;;) {
                 qsizetype i = 0;
                 for (; i < InBuffer.size() && !found; ++i) {
                     const auto b = static_cast<unsigned char>(InBuffer.at(i));
@@ -315,45 +351,83 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
                 }
                 // The start code stays first in the buffer.
                 InBuffer.remove(0, found ? i - 1 : i);
-                if (!found)
-                    turn(0);
+                if (found || m_stopped)
+                    break;
+                turn(0);
             }
         }
 
+        // The pauses of the line. A CNC sends nothing after its end code, which a step
+        // recognises only with more characters behind it: once the line has been quiet for a
+        // moment, what waits is decoded on trial, and kept when it holds the end code. With an
+        // idle time, a program that has begun ends after that long without a byte.
+        const qint64 quietMs = qCeil(QuietTime(m_comPort->Settings()) * 1000);
+        const qint64 idleMs = IdleSeconds > 0 ? qCeil(IdleSeconds * 1000) : 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastByteMs = 0;
+        std::uint64_t bytesSeen = m_rxStored;
+        bool looked = false; // what waits has been tried since the last byte
+        QTimer wake;         // wakes the sleeping turn when a pause is over
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        qint64 wakeAtMs = 0;
+
         bool endFound = false;
-        const auto endCodeFirst = [&] {
-            return findStartEnd && !InBuffer.isEmpty() &&
-                   ReceivedCodeValue(coding, InBuffer) == endCode;
-        };
         while (!endFound && !m_stopped) {
             while (InBuffer.size() > LookAhead) {
                 DecodeStep(coding, InBuffer, OutBuffer);
-                if (endCodeFirst()) {
+                if (EndCodeFirst(coding, endCode, InBuffer)) {
                     // Whatever came after the end code is not part of the program.
                     endFound = true;
                     InBuffer.truncate(1);
                     break;
                 }
             }
-            if (!endFound) {
-                const qsizetype ready = OutBuffer.size() - LookAhead;
-                if (ready > 0) {
-                    WriteAndFlush(file, OutBuffer.first(ready));
-                    OutBuffer.remove(0, ready);
-                }
-                turn(LookAhead);
+            if (endFound)
+                break;
+            const qsizetype ready = OutBuffer.size() - LookAhead;
+            if (ready > 0) {
+                WriteAndFlush(file, OutBuffer.first(ready));
+                OutBuffer.remove(0, ready);
             }
+
+            const qint64 nowMs = clock.elapsed();
+            if (m_rxStored != bytesSeen) {
+                bytesSeen = m_rxStored;
+                lastByteMs = nowMs;
+                looked = false;
+            }
+            const qint64 restMs = nowMs - lastByteMs;
+            if (findStartEnd && !looked && restMs >= quietMs) {
+                looked = true;
+                QByteArray in = InBuffer;
+                QByteArray out = OutBuffer;
+                if (DecodeRest(coding, endCode, in, out)) {
+                    InBuffer = in;
+                    OutBuffer = out;
+                    endFound = true;
+                    break;
+                }
+            }
+            const bool idleRuns = idleMs > 0 && m_rxStored > 0;
+            if (idleRuns && restMs >= idleMs)
+                break;
+            qint64 nextMs = -1;
+            if (findStartEnd && !looked)
+                nextMs = lastByteMs + quietMs;
+            if (idleRuns && (nextMs < 0 || lastByteMs + idleMs < nextMs))
+                nextMs = lastByteMs + idleMs;
+            if (nextMs >= 0 && (!wake.isActive() || nextMs < wakeAtMs)) {
+                wakeAtMs = nextMs;
+                wake.start(int(std::min<qint64>(nextMs - nowMs, std::numeric_limits<int>::max())));
+            }
+            turn(LookAhead);
         }
 
-        // The end code, or a stop: what waits is decoded and stored. No pump runs from here on,
-        // so nothing that arrives later is stored.
-        while (!InBuffer.isEmpty()) {
-            DecodeStep(coding, InBuffer, OutBuffer);
-            if (!endFound && endCodeFirst()) {
-                endFound = true;
-                InBuffer.truncate(1);
-            }
-        }
+        // The end code, a stop or the idle time: what waits is decoded and stored. No pump runs
+        // from here on, so nothing that arrives later is stored.
+        DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer);
         WriteAndFlush(file, OutBuffer);
         OutBuffer.clear();
         file.close();

@@ -2,6 +2,8 @@
 
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
+#include "config/RSCfgext.h"
+#include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
 #include "lang/RSMsg.h"
 #include "log/RSLog.h"
@@ -108,7 +110,9 @@ void TTransferWindow::ActReceiveExecute()
             break;
         folder = QFileInfo(fileName).absolutePath() + u'/';
     }
-    m_session->Receive(fileName);
+    const TMachineExtra extra = ReadMachineExtra(MachineExtraFile(m_main->StoreFileName()),
+                                                 m_main->Engine()->Config()->ConfigName);
+    m_session->Receive(fileName, extra.IdleTime);
 }
 
 bool TTransferWindow::DlgSaveExecute(const QString &Folder, QString &FileName)

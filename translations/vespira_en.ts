@@ -23,6 +23,14 @@ With No they are dropped.</source>
             <translation>Save the changes to "%s" in the configuration file?
 With No they are dropped.</translation>
         </message>
+        <message>
+            <source>Idle time (s):</source>
+            <translation>Idle time (s):</translation>
+        </message>
+        <message>
+            <source>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</source>
+            <translation>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</translation>
+        </message>
     </context>
     <context>
         <name>TFView</name>

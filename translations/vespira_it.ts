@@ -23,6 +23,14 @@ With No they are dropped.</source>
             <translation>Salvare le modifiche di "%s" nel file di configurazione?
 Con No vanno perse.</translation>
         </message>
+        <message>
+            <source>Idle time (s):</source>
+            <translation>Tempo di inattività (s):</translation>
+        </message>
+        <message>
+            <source>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</source>
+            <translation>Secondi senza caratteri dopo i quali una ricezione iniziata termina come completa, per un CNC che non invia un codice di fine; 0: la ricezione termina solo con il codice di fine o con Annulla.</translation>
+        </message>
     </context>
     <context>
         <name>TFView</name>

@@ -234,6 +234,8 @@ private slots:
     void send();
     void receive_data();
     void receive();
+    void idle_data();
+    void idle();
     void interrupt_data();
     void interrupt();
     void promptAndProgressOnTerminal();
@@ -285,6 +287,18 @@ void TestRSCli::parse_data()
                                   << u"send does not take --force"_s;
     QTest::newRow("receive --yes") << QStringList{u"receive"_s, u"--yes"_s, u"a"_s} << true
                                    << problem << u"receive does not take --yes"_s;
+    QTest::newRow("receive --idle")
+        << QStringList{u"receive"_s, u"--idle=2.5"_s, u"x.nc"_s, u"--idle"_s, u"0"_s} << true
+        << int(TCliRequest::Receive) << u"x.nc||"_s;
+    QTest::newRow("--idle for another command")
+        << QStringList{u"send"_s, u"--idle"_s, u"5"_s, u"a.nc"_s} << true << problem
+        << u"send does not take --idle"_s;
+    QTest::newRow("--idle without seconds") << QStringList{u"receive"_s, u"x.nc"_s, u"--idle"_s}
+                                            << true << problem << u"option --idle needs a number"_s;
+    for (const QString &seconds : {u"soon"_s, u"-1"_s, u"nan"_s, u"1e99"_s})
+        QTest::newRow(qPrintable(u"--idle "_s + seconds))
+            << QStringList{u"receive"_s, u"--idle"_s, seconds, u"x.nc"_s} << true << problem
+            << u"option --idle needs a number of seconds, not \"%1\""_s.arg(seconds);
     QTest::newRow("machines -m") << QStringList{u"machines"_s, u"-m"_s, u"A"_s} << true << problem
                                  << u"machines does not take -m"_s;
     QTest::newRow("options only") << QStringList{u"--yes"_s} << true << problem
@@ -449,6 +463,8 @@ void TestRSCli::show()
     folder.WriteStore({{"Zeta"}, alpha});
     // The window matches the saved machine without regard to case; so does the command line.
     folder.WriteSettings("alpha");
+    // Settings of the machines that the store does not hold, in their file beside it.
+    folder.Write(u"vespira.ers"_s, "[Zeta]\r\nIdleTime=9\r\n[Alpha]\r\nIdleTime=5\r\n");
     const QByteArray expected = Lines({
         u"ConfigName          Alpha"_s,   u"WorkingDir          "_s + folder.Folder,
         u"StartCode           37 (%)"_s,  u"EndCode             37 (%)"_s,
@@ -461,6 +477,7 @@ void TestRSCli::show()
         u"SendFindStartEnd    yes"_s,     u"SendWaitSignal      no"_s,
         u"StayOpen            yes"_s,     u"ReceiveRemoveLines  0"_s,
         u"ReceiveFindStartEnd no"_s,      u"ReceiveWaitSignal   yes"_s,
+        u"ReceiveIdleTime     5 s"_s,
     });
     for (const QStringList &arguments :
          {QStringList{u"show"_s, u"-m"_s, u"Alpha"_s}, QStringList{u"show"_s}}) {
@@ -543,21 +560,31 @@ void TestRSCli::receive_data()
 {
     QTest::addColumn<int>("coding");
     QTest::addColumn<bool>("request");
+    QTest::addColumn<int>("trailingNuls");
+    QTest::addColumn<bool>("stxEtx"); // the program between STX and ETX, the codes 2 and 3
 
-    QTest::newRow("no coding") << 0 << false;
-    QTest::newRow("ISO, after the request code") << 1 << true;
-    QTest::newRow("EIA") << 2 << false;
+    QTest::newRow("no coding") << 0 << false << 10 << false;
+    QTest::newRow("ISO, after the request code") << 1 << true << 10 << false;
+    QTest::newRow("EIA") << 2 << false << 10 << false;
+    // A CNC sends nothing after its end code.
+    QTest::newRow("nothing after the end code and its CR LF") << 0 << false << 0 << false;
+    QTest::newRow("ISO, nothing after the end code") << 1 << false << 0 << false;
+    QTest::newRow("STX and ETX, nothing after ETX") << 0 << false << 0 << true;
 }
 
 void TestRSCli::receive()
 {
     QFETCH(int, coding);
     QFETCH(bool, request);
+    QFETCH(int, trailingNuls);
+    QFETCH(bool, stxEtx);
 
     TProgramFolder folder;
-    folder.Write(u"punch.nc"_s, "FEED\r\n" + Flange);
-    TServedCnc cnc(Serving(Punching(folder.Path(u"punch.nc"_s), coding, 10, request ? 17 : -1)));
-    TMachine mill{"Mill", coding, "37", "37", "17"};
+    const QByteArray program = stxEtx ? "\x02" + Flange + "\x03" : Slice(Flange, 0);
+    folder.Write(u"punch.nc"_s, "FEED\r\n" + (stxEtx ? program : Flange));
+    TServedCnc cnc(
+        Serving(Punching(folder.Path(u"punch.nc"_s), coding, trailingNuls, request ? 17 : -1)));
+    TMachine mill{"Mill", coding, stxEtx ? "2" : "37", stxEtx ? "3" : "37", "17"};
     mill.ReceiveFindStartEnd = true;
     mill.ReceiveWaitSignal = request;
     folder.WriteStore({mill});
@@ -569,9 +596,60 @@ void TestRSCli::receive()
     QCOMPARE(run.Status, ExitDone);
     QCOMPARE(run.Out, Lines({u"Ricezione di: \"%1\""_s.arg(target), u"Ricezione terminata."_s}));
     // From the start code to the end code, decoded to the PC's line ends.
-    QCOMPARE(folder.Read(u"received.nc"_s), Slice(Flange, 0));
+    QCOMPARE(folder.Read(u"received.nc"_s), program);
     QVERIFY(
         folder.Read(u"vespira.log"_s).contains(QByteArray("Receiving file: " + target.toUtf8())));
+}
+
+void TestRSCli::idle_data()
+{
+    QTest::addColumn<QStringList>("idleArguments");
+    QTest::addColumn<QByteArray>("extraFile"); // settings beside the store; empty: none
+    QTest::addColumn<bool>("endsItself");
+
+    QTest::newRow("--idle") << QStringList{u"--idle"_s, u"0.5"_s} << QByteArray() << true;
+    QTest::newRow("the machine's own idle time")
+        << QStringList{} << QByteArray("[Mill]\r\nIdleTime=1\r\n") << true;
+    QTest::newRow("--idle 0 in place of the machine's")
+        << QStringList{u"--idle"_s, u"0"_s} << QByteArray("[Mill]\r\nIdleTime=1\r\n") << false;
+}
+
+void TestRSCli::idle()
+{
+    QFETCH(QStringList, idleArguments);
+    QFETCH(QByteArray, extraFile);
+    QFETCH(bool, endsItself);
+
+    TProgramFolder folder;
+    folder.Write(u"punch.nc"_s, Flange);
+    // The CNC starts long after the idle time: it runs from the first byte.
+    TVcncOptions punching = Punching(folder.Path(u"punch.nc"_s), 0, 0);
+    punching.StartDelayMs = 2500;
+    TServedCnc cnc(Serving(punching));
+    folder.WriteStore({{"Mill", 0, "37", "37"}});
+    folder.WriteSettings("Mill");
+    if (!extraFile.isEmpty())
+        folder.Write(u"vespira.ers"_s, extraFile);
+
+    const QString target = folder.Path(u"received.nc"_s);
+    const TRun run = folder.Run(
+        QStringList{u"receive"_s, u"--port"_s, cnc.Path(), target} + idleArguments,
+        [&](QProcess &p) {
+            if (endsItself)
+                return;
+            // Well past the machine's idle time the receive still waits, until Ctrl+C.
+            // The receive holds a few characters back until it ends.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() >= Flange.size() - 8, Long);
+            QTest::qWait(2500);
+            ::kill(pid_t(p.processId()), SIGINT);
+        });
+    QCOMPARE(run.Err, QByteArray());
+    // Without a search for the end code a receive that ends after the idle time is complete,
+    // and so is one that Ctrl+C ends.
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(run.Out, Lines({u"Ricezione di: \"%1\""_s.arg(target),
+                             endsItself ? u"Ricezione terminata."_s : u"Ricezione interrotta!"_s}));
+    QCOMPARE(folder.Read(u"received.nc"_s), Flange);
 }
 
 void TestRSCli::interrupt_data()

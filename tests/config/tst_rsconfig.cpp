@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -236,6 +237,7 @@ private slots:
     void init()
     {
         m_errors.clear();
+        QFile::remove(m_data + u"vespira.ers"_s);
         CreateDefaultConfigFile(m_store);
         fresa().SaveConfig(m_store, u"Fresa"_s);
         m_main.SetDefaults();
@@ -617,6 +619,57 @@ private slots:
         TCfgSerial fresh;
         fresh.LoadConfig(m_store, u"Nuova"_s);
         QCOMPARE(fresh.ComPort, u"COM1"_s);
+    }
+
+    // The idle time lives beside the store, which keeps its format: kept on OK, not on Cancel,
+    // carried by a copy and gone with a deleted machine.
+    void idleTimeBesideTheStore()
+    {
+        const QString extra = m_data + u"vespira.ers"_s;
+        const QByteArray store = readBytes(m_store);
+        TCfgSerial cfg = fresa();
+        QString shown;
+        QVERIFY(edit(cfg, true, [&](TFConfig &d) {
+            shown = d.EdtReceiveIdleTime->text();
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        }));
+        QCOMPARE(shown, u"0"_s);
+        QVERIFY(!QFileInfo::exists(extra)); // nothing set, nothing written
+
+        QVERIFY(!edit(cfg, true, [&](TFConfig &d) {
+            d.EdtReceiveIdleTime->setText(u"30"_s);
+            QTest::keyClick(&d, Qt::Key_Escape);
+        }));
+        QVERIFY(!QFileInfo::exists(extra));
+        QVERIFY(edit(cfg, true, [&](TFConfig &d) {
+            d.PgCtrlConfig->setCurrentWidget(d.TshReceive);
+            d.EdtReceiveIdleTime->setFocus();
+            d.EdtReceiveIdleTime->selectAll();
+            QTest::keyClicks(d.EdtReceiveIdleTime, u"1x2"_s); // a letter is refused
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        }));
+        QCOMPARE(readBytes(extra), QByteArray("[Fresa]\r\nIdleTime=12\r\n"));
+        QCOMPARE(readBytes(m_store), store);
+
+        QString shownDefault;
+        edit(cfg, true, [&](TFConfig &d) {
+            shown = d.EdtReceiveIdleTime->text();
+            d.CbxConfigName->setCurrentIndex(0);
+            d.CbxConfigName->activated(0);
+            shownDefault = d.EdtReceiveIdleTime->text();
+            d.CbxConfigName->setCurrentIndex(1);
+            d.CbxConfigName->activated(1);
+            AnswerNamePicker(u"Fresa copia"_s);
+            choose(rightClick(d), d.MnuItemCopy);
+            d.CbxConfigName->setCurrentIndex(1);
+            d.CbxConfigName->activated(1);
+            AnswerMessage("BtnOk");
+            choose(rightClick(d), d.MnuItemDelete);
+        });
+        QCOMPARE(shown, u"12"_s);
+        QCOMPARE(shownDefault, u"0"_s);
+        QCOMPARE(names(), (QStringList{u"Default"_s, u"Fresa copia"_s}));
+        QCOMPARE(readBytes(extra), QByteArray("[Fresa copia]\r\nIdleTime=12\r\n"));
     }
 
     void deleteAnsweredNo()

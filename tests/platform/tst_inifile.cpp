@@ -201,6 +201,39 @@ private slots:
             QCOMPARE(IniFile(path).readString(writes[i], writes[i + 1], u"?"_qs), writes[i + 2]);
     }
 
+    void eraseSection_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("remains");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray head = "; Vespira\r\ntop=before any section\r\n";
+        const QByteArray values = kSample.mid(kSample.indexOf("[values]"));
+        QTest::newRow("a section in any case, up to the next one")
+            << u"VALUES"_qs << 1 << false
+            << QByteArray(kSample).replace(values.left(values.indexOf("[Preference]")), "");
+        QTest::newRow("the first of duplicates, its blank line too")
+            << u"Preference"_qs << 1 << true << head + values;
+        QTest::newRow("both duplicates")
+            << u"preference"_qs << 2 << false << head + values.left(values.indexOf("[Preference]"));
+        QTest::newRow("a missing one") << u"Window"_qs << 1 << false << kSample;
+    }
+    void eraseSection()
+    {
+        QFETCH(QString, section);
+        QFETCH(int, times);
+        QFETCH(bool, remains);
+        QFETCH(QByteArray, after);
+        const QString path = m_dir.filePath(QStringLiteral("erase.ini"));
+        writeBytes(path, kSample);
+        IniFile ini(path);
+        for (int i = 0; i < times; ++i)
+            ini.eraseSection(section);
+        QCOMPARE(ini.sectionExists(section), remains);
+        ini.updateFile();
+        QCOMPARE(readBytes(path), after);
+    }
+
     void writeNumbers()
     {
         const QString path = m_dir.filePath(QStringLiteral("numbers.ini"));

@@ -98,14 +98,23 @@ private:
 
 // A line whose CNC answers at once: when the port opens, and when the engine writes certain
 // bytes, the answer is there at the very next look at the event queue, as fast as any line could
-// bring it.
+// bring it. It may also punch in bursts with pauses between them.
 class TAnsweringPort : public TComPort
 {
 public:
     // Answers[byte] comes once after the engine wrote that byte; Answers[-1] once at the open.
-    explicit TAnsweringPort(QMap<int, QByteArray> answers) : m_answers(std::move(answers)) {}
+    // Each of Bursts comes PauseMs after the open or the burst before it.
+    explicit TAnsweringPort(QMap<int, QByteArray> answers, QList<QByteArray> bursts = {},
+                            int pauseMs = 0)
+        : m_answers(std::move(answers)), m_bursts(std::move(bursts)), m_pauseMs(pauseMs)
+    {
+    }
     void ApplySettings(const TComSettings &settings) override { m_settings = settings; }
-    void Open() override { m_open = true; }
+    void Open() override
+    {
+        m_open = true;
+        NextBurst();
+    }
     void Close() override { m_open = false; }
     bool IsOpen() const override { return m_open; }
     void Purge() override
@@ -133,7 +142,21 @@ private:
         m_waiting += m_answers.take(key);
         QMetaObject::invokeMethod(this, &TComPort::RxChar, Qt::QueuedConnection);
     }
+    void NextBurst()
+    {
+        if (m_bursts.isEmpty())
+            return;
+        QTimer::singleShot(m_pauseMs, this, [this] {
+            if (!m_open)
+                return;
+            m_waiting += m_bursts.takeFirst();
+            emit RxChar();
+            NextBurst();
+        });
+    }
     QMap<int, QByteArray> m_answers;
+    QList<QByteArray> m_bursts;
+    int m_pauseMs;
     QByteArray m_waiting;
     bool m_open = false;
 };
@@ -280,13 +303,18 @@ struct Rig {
         else
             QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, handler);
     }
-    // Cancels Delay ms after Count bytes have arrived from the line.
+    // Cancels Delay ms after Count bytes have arrived from the line; with a negative Delay as
+    // the last of them arrives, before the engine has taken it.
     void CancelAtRx(int count, int delay = 100)
     {
         auto seen = std::make_shared<int>(0);
         QObject::connect(&engine, &TMySerialCom::OnProcessRxValue, &engine,
                          [this, seen, count, delay](int) {
-                             if (++*seen == count)
+                             if (++*seen != count)
+                                 return;
+                             if (delay < 0)
+                                 session.Cancel();
+                             else
                                  QTimer::singleShot(delay, &engine, [this] { session.Cancel(); });
                          });
     }
@@ -354,6 +382,30 @@ void Apply(TCfgSerial &cfg, const QString &changes)
     }
 }
 
+// A command on a line that a test scripts (TAnsweringPort), into a file of its own; Cancel
+// comes after CancelMs at the latest.
+struct AnsweringRig {
+    AnsweringRig(const QString &changes, TAnsweringPort *line, int cancelMs)
+        : cfg(Config(u"answering"_s)), port(line), engine(&cfg, line),
+          session(&engine, &log, &front), target(dir.filePath(u"r.txt"_s))
+    {
+        Apply(cfg, changes);
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &engine, [this] { session.Cancel(); });
+        watchdog.start(cancelMs);
+    }
+
+    TCfgSerial cfg;
+    TAnsweringPort *port;
+    TMySerialCom engine;
+    TRSLog log;
+    TFakeFrontEnd front;
+    TTransferSession session;
+    QTemporaryDir dir;
+    const QString target;
+    QTimer watchdog;
+};
+
 // A part program of about Size bytes, CR LF line ends, with a start and an end code.
 QByteArray PartProgram(int number, int size)
 {
@@ -398,6 +450,10 @@ private slots:
     void receiveRequest();
     void requestAnsweredAtOnce();
     void endCodeArrivingWithTheXon();
+    void pausesOfTheLine_data();
+    void pausesOfTheLine();
+    void idleTime_data();
+    void idleTime();
     void cancelReceive_data();
     void cancelReceive();
     void receiveFailures_data();
@@ -798,10 +854,21 @@ void TstRsTransCmd::receiveFile_data()
     const QByteArray isoFile = "%\r\nO1000\r\nM30\r\n%";
     QTest::newRow("ISO, codes, ten NULs after")
         << u"Coding=1;ReceiveFindStartEnd=1"_s << iso + QByteArray(10, '\0') << true << isoFile;
-    QTest::newRow("ISO, codes, nothing after the end code: Cancel")
-        << u"Coding=1;ReceiveFindStartEnd=1"_s << iso << false << isoFile;
-    QTest::newRow("two characters after the end code: Cancel")
-        << u"ReceiveFindStartEnd=1"_s << QByteArray("x%AB%12") << false << QByteArray("%AB%");
+    // A CNC sends nothing after its end code: the quiet line ends the receive.
+    QTest::newRow("ISO, codes, nothing after the end code")
+        << u"Coding=1;ReceiveFindStartEnd=1"_s << iso << true << isoFile;
+    QTest::newRow("end code, CR LF and nothing more")
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("%\r\nO1\r\nM30\r\n%\r\n") << true
+        << QByteArray("%\r\nO1\r\nM30\r\n%");
+    QTest::newRow("two characters after the end code")
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("x%AB%12") << true << QByteArray("%AB%");
+    QTest::newRow("other codes (STX, ETX), nothing after the end code")
+        << u"ReceiveFindStartEnd=1;StartCode=2;EndCode=3"_s
+        << QByteArray(2, '\0') + "\x02%\nO1\nM30\n%\n\x03" << true
+        << QByteArray("\x02%\nO1\nM30\n%\n\x03");
+    QTest::newRow("EIA, nothing after the end code")
+        << u"Coding=2;ReceiveFindStartEnd=1"_s << QByteArray("\x01\x0B\x67\x01\x80\x0B") << true
+        << QByteArray("%G1\r\n%");
     QTest::newRow("three characters after the end code")
         << u"ReceiveFindStartEnd=1"_s << QByteArray("x%AB%123") << true << QByteArray("%AB%");
     QTest::newRow("no codes: everything until Cancel")
@@ -903,19 +970,11 @@ void TstRsTransCmd::requestAnsweredAtOnce()
 {
     // With software flow control a sent byte is followed by a look at the queue for an XOFF;
     // after the request that look must not take the answer away from the receive.
-    TCfgSerial cfg = Config(u"answering"_s);
-    Apply(cfg, u"FlowControl=2;ReceiveWaitSignal=1"_s);
-    auto *port = new TAnsweringPort({{17, "%G1 X1\nM30\n"}});
-    TMySerialCom engine(&cfg, port);
-    TRSLog log;
-    TFakeFrontEnd front;
-    TTransferSession session(&engine, &log, &front);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(u"r.txt"_s);
-    QTimer::singleShot(200, &engine, [&] { session.Cancel(); });
-    QVERIFY(!session.Receive(target));
-    QCOMPARE(port->Written, QByteArray("\x13\x11"));
-    QCOMPARE(ReadFile(target), QByteArray("%G1 X1\nM30\n"));
+    AnsweringRig rig(u"FlowControl=2;ReceiveWaitSignal=1"_s,
+                     new TAnsweringPort({{17, "%G1 X1\nM30\n"}}), 200);
+    QVERIFY(!rig.session.Receive(rig.target));
+    QCOMPARE(rig.port->Written, QByteArray("\x13\x11"));
+    QCOMPARE(ReadFile(rig.target), QByteArray("%G1 X1\nM30\n"));
 }
 
 void TstRsTransCmd::endCodeArrivingWithTheXon()
@@ -923,37 +982,105 @@ void TstRsTransCmd::endCodeArrivingWithTheXon()
     // The line outruns the receive (a whole burst at once): XOFF goes out, and the CNC's last
     // characters, end code included, come in while the receive sends its XON. The receive must
     // take them in without waiting for any further event.
-    TCfgSerial cfg = Config(u"answering"_s);
-    Apply(cfg, u"FlowControl=2;ReceiveFindStartEnd=1"_s);
     const QByteArray burst = "%" + QByteArray(2100, 'x');
-    auto *port = new TAnsweringPort({{-1, burst}, {19, "y%\r\n\r\n"}});
-    TMySerialCom engine(&cfg, port);
-    TRSLog log;
-    TFakeFrontEnd front;
-    TTransferSession session(&engine, &log, &front);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(u"r.txt"_s);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, &engine, [&] { session.Cancel(); });
-    watchdog.start(3000);
-    QVERIFY(session.Receive(target));
-    QVERIFY(port->Written.startsWith("\x13"));
-    QVERIFY(port->Written.endsWith("\x11"));
-    QCOMPARE(ReadFile(target), burst + "y%");
+    AnsweringRig rig(u"FlowControl=2;ReceiveFindStartEnd=1"_s,
+                     new TAnsweringPort({{-1, burst}, {19, "y%\r\n\r\n"}}), 3000);
+    QVERIFY(rig.session.Receive(rig.target));
+    QVERIFY(rig.port->Written.startsWith("\x13"));
+    QVERIFY(rig.port->Written.endsWith("\x11"));
+    QCOMPARE(ReadFile(rig.target), burst + "y%");
+}
+
+void TstRsTransCmd::pausesOfTheLine_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QList<QByteArray>>("bursts");
+    QTest::addColumn<double>("idle");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("a pause after the start code, the same code as the end code")
+        << u"ReceiveFindStartEnd=1"_s << QList<QByteArray>{"x%", "\nO1\nM30\n%"} << 0.0
+        << QByteArray("%\nO1\nM30\n%");
+    QTest::newRow("ISO, a pause after a line end: the next \":\" is still an \"O\"")
+        << u"Coding=1;ReceiveFindStartEnd=1"_s << QList<QByteArray>{"%\nG1\n", ":2\nM30\n%\n"}
+        << 0.0 << QByteArray("%\r\nG1\r\nO2\r\nM30\r\n%");
+    QTest::newRow("a pause shorter than the idle time")
+        << QString() << QList<QByteArray>{"G1\n", "M30\n"} << 2.0 << QByteArray("G1\nM30\n");
+}
+
+void TstRsTransCmd::pausesOfTheLine()
+{
+    QFETCH(QString, config);
+    QFETCH(QList<QByteArray>, bursts);
+    QFETCH(double, idle);
+    QFETCH(QByteArray, file);
+
+    // The pauses are far longer than the quiet time of the line (20 ms at 115200 baud).
+    AnsweringRig rig(config, new TAnsweringPort({}, bursts, 200), Long);
+    QVERIFY(rig.session.Receive(rig.target, idle));
+    QCOMPARE(ReadFile(rig.target), file);
+    QCOMPARE(rig.front.Followup.last(), Received);
+}
+
+void TstRsTransCmd::idleTime_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QByteArray>("punch"); // empty: the CNC sends nothing
+    QTest::addColumn<bool>("endsItself");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("no codes: the program, then the idle time")
+        << QString() << QByteArray("G1 X1\nM30\n") << true << QByteArray("G1 X1\nM30\n");
+    QTest::newRow("codes, the end code never comes")
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("x%\nG1\nM30\n") << true
+        << QByteArray("%\nG1\nM30\n");
+    QTest::newRow("nothing comes: only Cancel ends it")
+        << QString() << QByteArray() << false << QByteArray();
+    QTest::newRow("no start code comes: only Cancel ends it")
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code") << false << QByteArray();
+}
+
+void TstRsTransCmd::idleTime()
+{
+    QFETCH(QString, config);
+    QFETCH(QByteArray, punch);
+    QFETCH(bool, endsItself);
+    QFETCH(QByteArray, file);
+
+    // The CNC starts long after the idle time has passed: it runs from the program's first
+    // byte.
+    QTemporaryDir punchDir;
+    TVcncOptions options = Plain();
+    if (!punch.isEmpty()) {
+        const QString punchFile = punchDir.filePath(u"punch"_s);
+        QFile f(punchFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(punch);
+        options = Puncher(punchFile);
+        options.StartDelayMs = 1500;
+    }
+    Rig rig(options);
+    Apply(rig.cfg, config);
+    if (!endsItself)
+        QTimer::singleShot(3000, &rig.engine, [&] { rig.session.Cancel(); });
+    const QString target = rig.Path(u"r.txt"_s);
+    QCOMPARE(rig.session.Receive(target, 0.5), endsItself);
+    QCOMPARE(ReadFile(target), file);
+    QCOMPARE(rig.front.Followup.last(), endsItself ? Received : ReceiveStopped);
 }
 
 void TstRsTransCmd::cancelReceive_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QByteArray>("punch");
+    QTest::addColumn<int>("delay"); // ms after the last byte; -1: as it arrives
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("while dropping lines: the file stays empty")
-        << u"ReceiveRemoveLines=3"_s << QByteArray("one\ntwo\n") << QByteArray();
+        << u"ReceiveRemoveLines=3"_s << QByteArray("one\ntwo\n") << 100 << QByteArray();
     QTest::newRow("while looking for the start code")
-        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << QByteArray();
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << 100 << QByteArray();
+    QTest::newRow("looking for the start code, a byte arriving with the stop")
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << -1 << QByteArray();
     QTest::newRow("in the data: everything received is kept")
-        << u"ReceiveFindStartEnd=1;Coding=1"_s << QByteArray("x%\n:12\nG1")
+        << u"ReceiveFindStartEnd=1;Coding=1"_s << QByteArray("x%\n:12\nG1") << 100
         << QByteArray("%\r\nO12\r\nG1");
 }
 
@@ -961,6 +1088,7 @@ void TstRsTransCmd::cancelReceive()
 {
     QFETCH(QString, config);
     QFETCH(QByteArray, punch);
+    QFETCH(int, delay);
     QFETCH(QByteArray, file);
 
     QTemporaryDir punchDir;
@@ -972,7 +1100,7 @@ void TstRsTransCmd::cancelReceive()
     }
     Rig rig(Puncher(punchFile));
     Apply(rig.cfg, config);
-    rig.CancelAtRx(int(punch.size()));
+    rig.CancelAtRx(int(punch.size()), delay);
     const QString target = rig.Path(u"r.txt"_s);
     QVERIFY(!rig.session.Receive(target));
     QCOMPARE(ReadFile(target), file);

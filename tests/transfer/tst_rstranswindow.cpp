@@ -5,6 +5,7 @@
 
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
+#include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
@@ -56,6 +57,20 @@ TVcncOptions Plain(long baud = 0)
     TVcncOptions o;
     o.FlowControl = false;
     o.Baud = baud;
+    return o;
+}
+
+// A CNC that punches Bytes, from a file in Dir, StartDelayMs after the PC opened the line.
+TVcncOptions Punching(const QTemporaryDir &dir, const QByteArray &bytes, long baud,
+                      int startDelayMs)
+{
+    const QString file = dir.filePath(u"p"_s);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(file));
+    TVcncOptions o = Plain(baud);
+    o.SendFile = file.toStdString();
+    o.StartDelayMs = startDelayMs;
     return o;
 }
 
@@ -259,6 +274,7 @@ private slots:
     void sendPromptAndRefusal();
     void receiveThroughTheSaveDialog();
     void receiveOverwriteQuestion();
+    void receiveEndsAfterTheMachinesIdleTime();
     void saveDialogListsEveryFile();
     void cancelReceiveWithEscape();
     void stayOpenThenDisconnect();
@@ -402,16 +418,7 @@ void TstRsTransWindow::sendPromptAndRefusal()
 void TstRsTransWindow::receiveThroughTheSaveDialog()
 {
     QTemporaryDir punch;
-    const QString punchFile = punch.filePath(u"p"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("x%\r\nO5\r\nM30\r\n%\r\n\0\0\0\0", 20);
-    }
-    TVcncOptions options = Plain(9600);
-    options.SendFile = punchFile.toStdString();
-    options.StartDelayMs = 150;
-    Rig rig(options);
+    Rig rig(Punching(punch, QByteArray("x%\r\nO5\r\nM30\r\n%\r\n\0\0\0\0", 20), 9600, 150));
     rig.window->CurrentCfg().ReceiveFindStartEnd = true;
     rig.window->PnlPC->GoToFolder(rig.Parts());
 
@@ -460,6 +467,28 @@ void TstRsTransWindow::receiveThroughTheSaveDialog()
     QVERIFY(rig.Listed(u"O5.txt"_s));
     QVERIFY(rig.LogLines().contains(u"Receiving file: "_s + target));
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+}
+
+void TstRsTransWindow::receiveEndsAfterTheMachinesIdleTime()
+{
+    QTemporaryDir punch;
+    Rig rig(Punching(punch, "G1 X1\r\nM30\r\n", 0, 1500));
+    const QString machine = rig.window->CurrentCfg().ConfigName;
+    rig.Write(MachineExtraFile(rig.window->StoreFileName()),
+              "[" + machine.toLatin1() + "]\r\nIdleTime=1\r\n");
+    const QString target = rig.Parts() + u"idle.txt"_s;
+    rig.transfer->SetSaveDialog([&](const QString &, QString &fileName) {
+        fileName = target;
+        return true;
+    });
+    // A receive that does not end by itself fails the test rather than hanging it.
+    QTimer::singleShot(Long, rig.transfer, [&] { rig.transfer->ActCancelExecute(); });
+    QTest::mouseClick(rig.Panel()->BbnReceive, Qt::LeftButton);
+
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("G1 X1\r\nM30\r\n"));
+    QCOMPARE(rig.Followup().last(), u"Ricezione terminata."_s);
 }
 
 void TstRsTransWindow::receiveOverwriteQuestion()
@@ -548,16 +577,7 @@ void TstRsTransWindow::saveDialogListsEveryFile()
 void TstRsTransWindow::cancelReceiveWithEscape()
 {
     QTemporaryDir punch;
-    const QString punchFile = punch.filePath(u"p"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("G1 X1\nG1 X2\n");
-    }
-    TVcncOptions options = Plain(9600);
-    options.SendFile = punchFile.toStdString();
-    options.StartDelayMs = 150;
-    Rig rig(options);
+    Rig rig(Punching(punch, "G1 X1\nG1 X2\n", 9600, 150));
     const QString target = rig.Parts() + u"r.txt"_s;
     rig.transfer->SetSaveDialog([&](const QString &, QString &name) {
         name = target;

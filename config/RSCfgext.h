@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Settings of a machine that its block in the store does not hold. They live in a file of their
+// own beside the store (its folder and base name, extension ".ers"), so that the store keeps
+// the format that every program reading it expects: an INI file, Windows-1252 with CR LF, one
+// section per machine named after it. A machine without a section, and a key that is missing
+// or holds no valid value, has the defaults. Nothing is kept in memory: every operation reads
+// the file anew. Operations do nothing when FileName is empty (no store), and raise Error naming
+// the file and the reason when it exists and cannot be read, or cannot be written.
+struct TMachineExtra {
+    // Seconds without a byte after which a receive that has begun ends as complete; 0: never.
+    std::int32_t IdleTime = 0;
+
+    bool operator==(const TMachineExtra &) const = default;
+};
+
+// The file beside the store: the store's path with ".ers" in place of its ".crs"; empty for an
+// empty StoreFile.
+QString MachineExtraFile(const QString &StoreFile);
+
+TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine);
+// Writes the file only when the machine's settings change: a machine that keeps its defaults
+// adds nothing, and no file is made for it.
+void WriteMachineExtra(const QString &FileName, const QString &Machine, const TMachineExtra &Extra);
+// Removes the machine's section, with any key of it that this version does not know.
+void DeleteMachineExtra(const QString &FileName, const QString &Machine);
