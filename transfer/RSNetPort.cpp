@@ -500,7 +500,7 @@ void TNetComPort::Negotiate()
 {
     m_telnet = TComPortTelnet();
     m_modemState = 0;
-    m_modemKnown = false;
+    m_ctsSeen = false;
     m_suspended = false;
     Send(m_telnet.Start());
     const bool answered = WaitFor(NegotiationTimeout, [this] {
@@ -617,7 +617,7 @@ void TNetComPort::Notice(const TComPortTelnet::TNotice &notice)
     case TComPortTelnet::cpNotifyModemState:
         if (!notice.Value.isEmpty()) {
             m_modemState = quint8(notice.Value.at(0));
-            m_modemKnown = true;
+            m_ctsSeen = m_ctsSeen || (m_modemState & TComPortTelnet::ModemCts) != 0;
         }
         if (!Held() && !m_pending.isEmpty())
             m_paceTimer.start(0);
@@ -816,9 +816,10 @@ bool TNetComPort::Held() const
 {
     if (m_suspended)
         return true;
-    // A server that never told its modem state does not hold the output by it.
+    // Only a CTS that has been on: a server whose line has no modem lines (a pseudo-terminal)
+    // reports it off for ever, and holds nothing by it.
     return m_settings.FlowControl == fcHardware && m_address.Kind == TNetAddress::Rfc2217 &&
-           m_modemKnown && (m_modemState & TComPortTelnet::ModemCts) == 0;
+           m_ctsSeen && (m_modemState & TComPortTelnet::ModemCts) == 0;
 }
 
 void TNetComPort::Watch()

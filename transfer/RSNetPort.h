@@ -212,7 +212,7 @@ private:
     bool m_opening = false;
     bool m_interrupted = false;
     bool m_suspended = false;
-    bool m_modemKnown = false; // the server has told its modem state
+    bool m_ctsSeen = false;    // the server has reported CTS on
     bool m_dropUnsent = false; // a Purge found output the server has not taken yet
     qint64 m_openingInput = 0;
     bool m_waiting = false; // a write returned false: WriteDone is owed

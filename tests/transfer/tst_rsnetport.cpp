@@ -942,8 +942,8 @@ void TstRsNetPort::negotiationFailures()
     QVERIFY(!engine.ComPort()->IsOpen());
 }
 
-// The server's SUSPEND holds the output until its RESUME, and so does its CTS under hardware
-// flow control; Cancel ends the wait.
+// The server's SUSPEND holds the output until its RESUME, and so does its CTS, once seen on,
+// under hardware flow control; Cancel ends the wait.
 void TstRsNetPort::serverHoldsOutput_data()
 {
     QTest::addColumn<int>("flow"); // of the machine's record
@@ -972,6 +972,7 @@ void TstRsNetPort::serverHoldsOutput()
     TTestSerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
+    scripted.Notify(std::uint8_t(release), std::uint8_t(releaseValue));
     scripted.Notify(std::uint8_t(hold), std::uint8_t(holdValue));
     QTest::qWait(200);
     const qsizetype before = scripted.Received.size();
