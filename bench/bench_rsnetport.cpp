@@ -1,13 +1,18 @@
 // The network ports through real device servers on the loopback network (ser2net with RFC 2217,
 // socat as raw TCP) with the virtual CNC on their pseudo-terminal, beside the same figures on
 // the pseudo-terminal itself: send and receive rate as a fraction of the line, and the bytes
-// that still reach the CNC after its XOFF. Prints key=value lines.
+// that still reach the CNC after its XOFF; and the memory taken against a server that floods
+// the open. Prints key=value lines. An argument runs only the figures whose names start with it
+// (send_ser2net_rfc2217, after_xoff_pty_9600, flood, ...).
 #include "config/RSCfgmng.h"
+#include "tools/vcnc/FloodingServer.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSNetPort.h"
 #include "transfer/RSTrans.h"
+
+#include "platform/Error.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -211,11 +216,36 @@ void AfterXoff(TVia via, long baud, int size)
     std::fflush(stdout);
 }
 
+// The open against a server that floods it: how long until it fails, and how far the memory
+// of the program grew meanwhile.
+void Flood(const char *name, const QByteArray &pattern)
+{
+    TFloodingServer flooding(pattern);
+    TCfgSerial cfg = VcncRecord(flooding.PortName());
+    TMySerialCom engine(&cfg);
+    QString error;
+    const double t0 = Now();
+    const qint64 growth = ResidentGrowthDuring([&] {
+        try {
+            engine.SetupComPort();
+            engine.OpenComPort();
+        } catch (const Error &e) {
+            error = e.message();
+        }
+    });
+    std::printf("flood_%s_ms_to_error=%.0f\n", name, (Now() - t0) * 1e3);
+    std::printf("flood_%s_memory_growth_kb=%lld\n", name, (long long)(growth / 1024));
+    std::printf("flood_%s_error=%s\n", name, qPrintable(error));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const auto wanted = [&](const QByteArray &name) { return name.startsWith(only); };
     TComSettings line;
     line.BaudRate = br115200;
     std::printf("line_bytes_per_s=%.0f\n", LineRate);
@@ -223,10 +253,19 @@ int main(int argc, char **argv)
     line.BaudRate = br9600;
     std::printf("net_in_flight_bytes_9600=%d\n", TNetComPort::InFlightBytes(line));
     for (const TVia via : {TVia::Rfc2217, TVia::RawTcp, TVia::Pty}) {
-        SendRate(via, 60000);
-        ReceiveRate(via, 60000);
-        AfterXoff(via, Baud, 40000);
-        AfterXoff(via, 9600, 5000);
+        const QByteArray n(Name(via));
+        if (wanted("send_" + n))
+            SendRate(via, 60000);
+        if (wanted("receive_" + n))
+            ReceiveRate(via, 60000);
+        if (wanted("after_xoff_" + n + "_115200"))
+            AfterXoff(via, Baud, 40000);
+        if (wanted("after_xoff_" + n + "_9600"))
+            AfterXoff(via, 9600, 5000);
     }
+    if (wanted("flood_options"))
+        Flood("options", TFloodingServer::OptionRequests());
+    if (wanted("flood_data"))
+        Flood("data", "N10 G1 X1\r\n");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tools/vcnc/FloodingServer.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
@@ -254,44 +255,6 @@ private:
     bool m_telnet;
     bool m_held = false;
 };
-
-// A server that floods the connection from the start and reads next to nothing.
-class TFloodingServer : public QObject
-{
-public:
-    explicit TFloodingServer(QByteArray pattern) : m_chunk(std::move(pattern).repeated(4096))
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *client = m_server.nextPendingConnection();
-            client->setReadBufferSize(1024);
-            auto *flood = new QTimer(client);
-            connect(flood, &QTimer::timeout, client, [this, client] {
-                if (client->bytesToWrite() < 4 * m_chunk.size())
-                    client->write(m_chunk);
-            });
-            flood->start(0);
-        });
-    }
-    QString PortName() const
-    {
-        return u"rfc2217://127.0.0.1:"_s + QString::number(m_server.serverPort());
-    }
-
-private:
-    QByteArray m_chunk;
-    QTcpServer m_server;
-};
-
-// The memory this process takes now, in bytes.
-qint64 ResidentBytes()
-{
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
-}
 
 // A program of about size bytes, without byte 255.
 QByteArray Program(int size)
@@ -1079,10 +1042,7 @@ void TstRsNetPort::stopDropsWhatTheServerHasNotTaken()
 void TstRsNetPort::floodingServerIsBounded_data()
 {
     QTest::addColumn<QByteArray>("pattern");
-    QByteArray requests;
-    for (int option = 0; option < 256; ++option)
-        requests += FromHex("fffb") + char(option) + FromHex("fffd") + char(option);
-    QTest::newRow("option requests") << requests;
+    QTest::newRow("option requests") << TFloodingServer::OptionRequests();
     QTest::newRow("line data") << QByteArray("N10 G1 X1\r\n");
 }
 
@@ -1092,17 +1052,11 @@ void TstRsNetPort::floodingServerIsBounded()
     TFloodingServer flooding(pattern);
     TCfgSerial cfg = VcncRecord(flooding.PortName());
     TMySerialCom engine(&cfg);
-    const qint64 before = ResidentBytes();
-    qint64 peak = before;
-    QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, &sample,
-                     [&] { peak = std::max(peak, ResidentBytes()); });
-    sample.start(10);
-    const QString error = OpenError(engine);
+    QString error;
+    const qint64 growth = ResidentGrowthDuring([&] { error = OpenError(engine); });
     QVERIFY2(error.contains(u"without ending the RFC 2217 negotiation"_s), qPrintable(error));
     QVERIFY(!engine.ComPort()->IsOpen());
-    const qint64 bound = 32 * 1024 * 1024;
-    QVERIFY2(peak - before < bound, qPrintable(QString::number(peak - before)));
+    QVERIFY2(growth < 32 * 1024 * 1024, qPrintable(QString::number(growth)));
 }
 
 // The user stops while the port connects or negotiates: the open ends at once, the port closed,
