@@ -76,8 +76,8 @@ constexpr double PaceFraction = 0.99;
 // pulled out, a server switched off). The system's time-out for unacknowledged data is left
 // alone: it would also end a connection whose server holds its line for longer (a closed
 // window whose probes it answers); the port watches for unanswered data itself.
-constexpr int KeepIdleS = 10;
-constexpr int KeepIntervalS = 3;
+constexpr int KeepIdleS = 4;
+constexpr int KeepIntervalS = 2;
 constexpr int KeepCount = 3;
 
 // How long a closed connection may wait for the server to close its side.
