@@ -969,12 +969,17 @@ void ServerKindRows()
 // the server has taken its last byte, and nothing is lost.
 void TstRsNetPort::heldServerHoldsTheSend_data()
 {
-    ServerKindRows();
+    QTest::addColumn<bool>("telnet");
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("raw TCP, held past the 10 s in which an unanswering server counts as lost")
+        << false << 12000;
+    QTest::newRow("RFC 2217") << true << 3000;
 }
 
 void TstRsNetPort::heldServerHoldsTheSend()
 {
     QFETCH(bool, telnet);
+    QFETCH(int, holdMs);
     Reports reports;
     TScriptedServer scripted(telnet, 4096);
     TCfgSerial cfg = VcncRecord(scripted.PortName());
@@ -989,7 +994,7 @@ void TstRsNetPort::heldServerHoldsTheSend()
     scripted.Hold(true);
     // Released once the line's pace would long have carried the whole file.
     bool released = false;
-    QTimer::singleShot(3000, &engine, [&] {
+    QTimer::singleShot(holdMs, &engine, [&] {
         released = true;
         scripted.Hold(false);
     });
