@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -216,6 +217,46 @@ void AfterXoff(TVia via, long baud, int size)
     std::fflush(stdout);
 }
 
+// A send stopped while the CNC holds the server's line (its output held on the device): what
+// the program had counted as sent, and what still reaches the CNC once the line moves again
+// (what the server had taken before the stop).
+void CancelWhileHeld(TVia via)
+{
+    TVcncOptions o;
+    o.FlowControl = false;
+    o.Baud = Baud;
+    TLine line(via, o);
+    QTemporaryDir dir;
+    const QString path = Write(dir, Program(600000));
+    TMySerialCom engine(&line.cfg);
+    engine.SetupComPort();
+    engine.OpenComPort();
+    THeldOutput held(line.cnc.Path());
+    std::int32_t counted = 0;
+    QTimer::singleShot(8000, &engine, [&] {
+        counted = engine.NbTransmittedChar();
+        engine.SetStopped(true);
+    });
+    engine.SendFile(path);
+    engine.CloseComPort();
+    held.Release();
+    // Until nothing more has come for a second.
+    std::uint64_t arrived = 0;
+    double quietSince = Now();
+    while (Now() - quietSince < 1) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (line.cnc.Stats().RxBytes != arrived) {
+            arrived = line.cnc.Stats().RxBytes;
+            quietSince = Now();
+        }
+    }
+    const char *n = Name(via);
+    std::printf("cancel_held_%s_counted_sent=%d\n", n, counted);
+    std::printf("cancel_held_%s_reached_cnc_after=%llu\n", n, (unsigned long long)arrived);
+    std::fflush(stdout);
+}
+
 // The open against a server that floods it: how long until it fails, and how far the memory
 // of the program grew meanwhile.
 void Flood(const char *name, const QByteArray &pattern)
@@ -262,6 +303,8 @@ int main(int argc, char **argv)
             AfterXoff(via, Baud, 40000);
         if (wanted("after_xoff_" + n + "_9600"))
             AfterXoff(via, 9600, 5000);
+        if (via != TVia::Pty && wanted("cancel_held_" + n))
+            CancelWhileHeld(via);
     }
     if (wanted("flood_options"))
         Flood("options", TFloodingServer::OptionRequests());
