@@ -383,6 +383,9 @@ void TstRsNetPort::telnetFeed_data()
     QTest::newRow("echo and terminal type declined, once")
         << FromHex("fffb01fffd18fffe01") << QByteArray() << FromHex("fffe01fffc18")
         << QList<QByteArray>{} << asked;
+    QTest::newRow("requests asked again are refused once only")
+        << FromHex("fffb01fffd18fffb01fffd18fffb01") << QByteArray() << FromHex("fffe01fffc18")
+        << QList<QByteArray>{} << asked;
     QTest::newRow("COM port option refused")
         << FromHex("fffe2c") << QByteArray() << QByteArray() << QList<QByteArray>{} << refused;
     QTest::newRow("accepted, then withdrawn")
