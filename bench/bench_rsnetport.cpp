@@ -1,17 +1,23 @@
 // The network ports through real device servers on the loopback network (ser2net with RFC 2217,
 // socat as raw TCP) with the virtual CNC on their pseudo-terminal, beside the same figures on
 // the pseudo-terminal itself: send and receive rate as a fraction of the line, and the bytes
-// that still reach the CNC after its XOFF. Prints key=value lines.
+// that still reach the CNC after its XOFF; and the memory taken against a server that floods
+// the open. Prints key=value lines. An argument runs only the figures whose names start with it
+// (send_ser2net_rfc2217, after_xoff_pty_9600, flood, ...).
 #include "config/RSCfgmng.h"
+#include "tools/vcnc/FloodingServer.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSNetPort.h"
 #include "transfer/RSTrans.h"
 
+#include "platform/Error.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -211,11 +217,76 @@ void AfterXoff(TVia via, long baud, int size)
     std::fflush(stdout);
 }
 
+// A send stopped while the CNC holds the server's line (its output held on the device): what
+// the program had counted as sent, and what still reaches the CNC once the line moves again
+// (what the server had taken before the stop).
+void CancelWhileHeld(TVia via)
+{
+    TVcncOptions o;
+    o.FlowControl = false;
+    o.Baud = Baud;
+    TLine line(via, o);
+    QTemporaryDir dir;
+    const QString path = Write(dir, Program(600000));
+    TMySerialCom engine(&line.cfg);
+    engine.SetupComPort();
+    engine.OpenComPort();
+    THeldOutput held(line.cnc.Path());
+    std::int32_t counted = 0;
+    QTimer::singleShot(8000, &engine, [&] {
+        counted = engine.NbTransmittedChar();
+        engine.SetStopped(true);
+    });
+    engine.SendFile(path);
+    engine.CloseComPort();
+    held.Release();
+    // Until nothing more has come for a second.
+    std::uint64_t arrived = 0;
+    double quietSince = Now();
+    while (Now() - quietSince < 1) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (line.cnc.Stats().RxBytes != arrived) {
+            arrived = line.cnc.Stats().RxBytes;
+            quietSince = Now();
+        }
+    }
+    const char *n = Name(via);
+    std::printf("cancel_held_%s_counted_sent=%d\n", n, counted);
+    std::printf("cancel_held_%s_reached_cnc_after=%llu\n", n, (unsigned long long)arrived);
+    std::fflush(stdout);
+}
+
+// The open against a server that floods it: how long until it fails, and how far the memory
+// of the program grew meanwhile.
+void Flood(const char *name, const QByteArray &pattern)
+{
+    TFloodingServer flooding(pattern);
+    TCfgSerial cfg = VcncRecord(flooding.PortName());
+    TMySerialCom engine(&cfg);
+    QString error;
+    const double t0 = Now();
+    const qint64 growth = ResidentGrowthDuring([&] {
+        try {
+            engine.SetupComPort();
+            engine.OpenComPort();
+        } catch (const Error &e) {
+            error = e.message();
+        }
+    });
+    std::printf("flood_%s_ms_to_error=%.0f\n", name, (Now() - t0) * 1e3);
+    std::printf("flood_%s_memory_growth_kb=%lld\n", name, (long long)(growth / 1024));
+    std::printf("flood_%s_error=%s\n", name, qPrintable(error));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const auto wanted = [&](const QByteArray &name) { return name.startsWith(only); };
     TComSettings line;
     line.BaudRate = br115200;
     std::printf("line_bytes_per_s=%.0f\n", LineRate);
@@ -223,10 +294,21 @@ int main(int argc, char **argv)
     line.BaudRate = br9600;
     std::printf("net_in_flight_bytes_9600=%d\n", TNetComPort::InFlightBytes(line));
     for (const TVia via : {TVia::Rfc2217, TVia::RawTcp, TVia::Pty}) {
-        SendRate(via, 60000);
-        ReceiveRate(via, 60000);
-        AfterXoff(via, Baud, 40000);
-        AfterXoff(via, 9600, 5000);
+        const QByteArray n(Name(via));
+        if (wanted("send_" + n))
+            SendRate(via, 60000);
+        if (wanted("receive_" + n))
+            ReceiveRate(via, 60000);
+        if (wanted("after_xoff_" + n + "_115200"))
+            AfterXoff(via, Baud, 40000);
+        if (wanted("after_xoff_" + n + "_9600"))
+            AfterXoff(via, 9600, 5000);
+        if (via != TVia::Pty && wanted("cancel_held_" + n))
+            CancelWhileHeld(via);
     }
+    if (wanted("flood_options"))
+        Flood("options", TFloodingServer::OptionRequests());
+    if (wanted("flood_data"))
+        Flood("data", "N10 G1 X1\r\n");
     return 0;
 }

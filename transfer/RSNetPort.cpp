@@ -10,8 +10,10 @@
 #include <cmath>
 #include <utility>
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
@@ -70,11 +72,12 @@ QByteArray Verb(std::uint8_t verb, std::uint8_t option)
 // server's queue from growing on a UART whose clock runs slightly slow.
 constexpr double PaceFraction = 0.99;
 
-// How long unacknowledged data or an idle connection may go without an answer before the
-// connection counts as lost (a cable pulled out, a server switched off).
-constexpr int UserTimeoutMs = 10000;
-constexpr int KeepIdleS = 10;
-constexpr int KeepIntervalS = 3;
+// How long an idle connection may go without an answer before it counts as lost (a cable
+// pulled out, a server switched off). The system's time-out for unacknowledged data is left
+// alone: it would also end a connection whose server holds its line for longer (a closed
+// window whose probes it answers); the port watches for unanswered data itself.
+constexpr int KeepIdleS = 4;
+constexpr int KeepIntervalS = 2;
 constexpr int KeepCount = 3;
 
 // How long a closed connection may wait for the server to close its side.
@@ -296,7 +299,9 @@ void TComPortTelnet::Negotiate(std::uint8_t verb, std::uint8_t option, QByteArra
             state = TAgreed::On;
             reply += Verb(yes, option);
         } else {
-            reply += Verb(no, option);
+            bool &refused = local ? m_localRefused[option] : m_remoteRefused[option];
+            if (!std::exchange(refused, true))
+                reply += Verb(no, option);
         }
     } else {
         if (state == TAgreed::On)
@@ -335,6 +340,8 @@ TNetComPort::TNetComPort(QObject *parent) : TComPort(parent)
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_paceTimer, &QTimer::timeout, this, &TNetComPort::Pace);
+    m_watchTimer.setInterval(500);
+    connect(&m_watchTimer, &QTimer::timeout, this, &TNetComPort::Watch);
     m_clock.start();
     UpdatePace();
 }
@@ -375,8 +382,18 @@ void TNetComPort::ApplySettings(const TComSettings &settings)
         Close();
         Open();
     } else if (IsOpen() && changed && m_address.Kind == TNetAddress::Rfc2217) {
-        SendSettings();
+        m_interrupted = false;
+        try {
+            SendSettings();
+        } catch (const TInterrupted &) {
+            Close();
+        }
     }
+}
+
+void TNetComPort::Interrupt()
+{
+    m_interrupted = true;
 }
 
 template <typename Done> bool TNetComPort::WaitFor(int timeoutMs, Done done)
@@ -387,9 +404,11 @@ template <typename Done> bool TNetComPort::WaitFor(int timeoutMs, Done done)
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(timeoutMs);
-    while (!done() && wake.isActive())
+    while (!done() && wake.isActive() && !m_interrupted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
                                         QEventLoop::ExcludeUserInputEvents);
+    if (m_interrupted)
+        throw TInterrupted{};
     return done();
 }
 
@@ -404,10 +423,18 @@ void TNetComPort::Open()
                         .arg(m_settings.Port));
     m_address = address;
     m_opening = true;
+    m_interrupted = false;
+    m_openingInput = 0;
+    m_dropUnsent = false;
     try {
         Connect();
         if (m_address.Kind == TNetAddress::Rfc2217)
             Negotiate();
+    } catch (const TInterrupted &) {
+        // Stopped by the user: the port stays closed, which the caller sees.
+        m_opening = false;
+        DropSocket();
+        return;
     } catch (...) {
         m_opening = false;
         DropSocket();
@@ -416,6 +443,8 @@ void TNetComPort::Open()
     m_opening = false;
     m_open = true;
     m_lineFreeNs = m_clock.nsecsElapsed();
+    m_unanswered.invalidate();
+    m_watchTimer.start();
     emit OpenChanged(true);
 }
 
@@ -461,8 +490,6 @@ void TNetComPort::Connect()
     m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     const auto fd = int(m_socket->socketDescriptor());
     if (fd >= 0) {
-        const int userTimeout = UserTimeoutMs;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &KeepIdleS, sizeof KeepIdleS);
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &KeepIntervalS, sizeof KeepIntervalS);
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &KeepCount, sizeof KeepCount);
@@ -473,10 +500,12 @@ void TNetComPort::Negotiate()
 {
     m_telnet = TComPortTelnet();
     m_modemState = 0;
+    m_ctsSeen = false;
     m_suspended = false;
     Send(m_telnet.Start());
     const bool answered = WaitFor(NegotiationTimeout, [this] {
-        return m_telnet.ComPortOption() != TComPortTelnet::TOption::Asked || !m_socket->isOpen();
+        return m_telnet.ComPortOption() != TComPortTelnet::TOption::Asked || !m_socket->isOpen() ||
+               m_openingInput > MaxOpeningInput;
     });
     CheckOpening();
     if (!answered)
@@ -499,6 +528,11 @@ void TNetComPort::Negotiate()
 
 void TNetComPort::CheckOpening()
 {
+    if (m_openingInput > MaxOpeningInput)
+        OpenFailed(tr("the server %1 sent over %2 KB without ending the RFC 2217 negotiation "
+                      "(is it a serial server?).")
+                       .arg(Where())
+                       .arg(MaxOpeningInput / 1024));
     if (!m_socket->isOpen() || m_socket->state() != QAbstractSocket::ConnectedState)
         OpenFailed(tr("the server %1 closed the connection (is another program connected to "
                       "it?).")
@@ -517,7 +551,8 @@ void TNetComPort::SendSettings()
     if (m_settings.FlowControl != fcHardware)
         Send(TComPortTelnet::Command(TComPortTelnet::cpSetControl, TComPortTelnet::ControlRtsOff));
     const bool confirmed = WaitFor(NegotiationTimeout, [this] {
-        return m_unconfirmed.isEmpty() || !m_refusal.isEmpty() || !m_socket->isOpen();
+        return m_unconfirmed.isEmpty() || !m_refusal.isEmpty() || !m_socket->isOpen() ||
+               m_openingInput > MaxOpeningInput;
     });
     const auto fail = [this](const QString &reason) {
         if (m_opening)
@@ -553,6 +588,12 @@ void TNetComPort::SocketReadable()
     const QByteArray input = m_socket->readAll();
     if (input.isEmpty())
         return;
+    if (m_opening) {
+        // Past the limit nothing more is read: the open fails.
+        m_openingInput += input.size();
+        if (m_openingInput > MaxOpeningInput)
+            return;
+    }
     qsizetype before = m_received.size();
     if (m_address.Kind == TNetAddress::Tcp) {
         m_received += input;
@@ -564,6 +605,8 @@ void TNetComPort::SocketReadable()
         for (const TComPortTelnet::TNotice &n : std::as_const(notices))
             Notice(n);
     }
+    if (m_opening)
+        m_received.clear();
     if (m_open && m_received.size() > before)
         emit RxChar();
 }
@@ -572,15 +615,19 @@ void TNetComPort::Notice(const TComPortTelnet::TNotice &notice)
 {
     switch (notice.Command) {
     case TComPortTelnet::cpNotifyModemState:
-        if (!notice.Value.isEmpty())
+        if (!notice.Value.isEmpty()) {
             m_modemState = quint8(notice.Value.at(0));
+            m_ctsSeen = m_ctsSeen || (m_modemState & TComPortTelnet::ModemCts) != 0;
+        }
+        if (!Held() && !m_pending.isEmpty())
+            m_paceTimer.start(0);
         return;
     case TComPortTelnet::cpFlowControlSuspend:
         m_suspended = true;
         return;
     case TComPortTelnet::cpFlowControlResume:
         m_suspended = false;
-        if (!m_pending.isEmpty())
+        if (!Held() && !m_pending.isEmpty())
             m_paceTimer.start(0);
         return;
     default:
@@ -652,6 +699,7 @@ void TNetComPort::Fail(const QString &detail)
 {
     const QString name = m_settings.Port;
     const QString where = Where();
+    m_dropUnsent = true;
     Close();
     emit Failed(tr("The port \"%1\" stopped working (was the connection to %2 lost?): %3")
                     .arg(name, where, detail));
@@ -660,10 +708,14 @@ void TNetComPort::Fail(const QString &detail)
 void TNetComPort::DropSocket()
 {
     m_paceTimer.stop();
+    m_watchTimer.stop();
     if (!m_socket)
         return;
     QTcpSocket *socket = std::exchange(m_socket, nullptr);
     socket->disconnect(this);
+    // A plain close would still send what the socket holds, after the end: a reset drops it.
+    const linger reset{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     socket->abort();
     socket->deleteLater();
 }
@@ -674,7 +726,12 @@ void TNetComPort::Close()
     m_received.clear();
     m_unconfirmed.clear();
     m_suspended = false;
-    if (m_socket) {
+    m_watchTimer.stop();
+    if (m_socket && std::exchange(m_dropUnsent, false)) {
+        // A stopped transfer: what the server has not taken yet must not reach the line after
+        // the stop. Only a reset takes it back from the socket.
+        DropSocket();
+    } else if (m_socket) {
         QTcpSocket *socket = std::exchange(m_socket, nullptr);
         m_paceTimer.stop();
         socket->disconnect(this);
@@ -712,12 +769,18 @@ void TNetComPort::Purge()
     m_pending.clear();
     m_received.clear();
     m_lineFreeNs = std::min(m_lineFreeNs, m_clock.nsecsElapsed());
-    if (m_open && m_address.Kind == TNetAddress::Rfc2217)
+    if (!m_open)
+        return;
+    // Output still in the socket is dropped by the close that follows. The server's purge
+    // comes after it on the connection, so it only reaches the server when nothing waits.
+    m_dropUnsent = SocketQueue(SIOCOUTQNSD) + m_socket->bytesToWrite() > 0;
+    if (m_address.Kind == TNetAddress::Rfc2217)
         Send(TComPortTelnet::Command(TComPortTelnet::cpPurgeData, TComPortTelnet::PurgeBoth));
 }
 
 void TNetComPort::PurgeInput()
 {
+    m_dropUnsent = false;
     m_received.clear();
     if (m_open && m_address.Kind == TNetAddress::Rfc2217)
         Send(TComPortTelnet::Command(TComPortTelnet::cpPurgeData, TComPortTelnet::PurgeReceive));
@@ -732,9 +795,53 @@ qint64 TNetComPort::OutputQueued() const
 {
     if (!m_open || !m_socket)
         return 0;
-    // Not yet written to the socket, or written but by the line's clock still on its way.
+    // Not yet written to the socket; in the socket, not sent for want of room at the server
+    // (its line held); or by the line's clock still on its way. Bytes sent and not yet
+    // acknowledged count as one: the output is not gone until the server has them, but a late
+    // acknowledgement must not slow the line down.
     const qint64 backlog = m_byteNs > 0 ? (LineBacklogNs() + m_byteNs - 1) / m_byteNs : 0;
-    return m_pending.size() + m_socket->bytesToWrite() + backlog;
+    const qint64 socket = std::max(SocketQueue(SIOCOUTQNSD), qint64(SocketQueue(SIOCOUTQ) > 0));
+    return m_pending.size() + m_socket->bytesToWrite() + std::max(backlog, socket);
+}
+
+qint64 TNetComPort::SocketQueue(unsigned long request) const
+{
+    int queued = 0;
+    if (!m_socket || ::ioctl(int(m_socket->socketDescriptor()), request, &queued) != 0)
+        return 0;
+    return std::max(0, queued);
+}
+
+bool TNetComPort::Held() const
+{
+    if (m_suspended)
+        return true;
+    // Only a CTS that has been on: a server whose line has no modem lines (a pseudo-terminal)
+    // reports it off for ever, and holds nothing by it.
+    return m_settings.FlowControl == fcHardware && m_address.Kind == TNetAddress::Rfc2217 &&
+           m_ctsSeen && (m_modemState & TComPortTelnet::ModemCts) == 0;
+}
+
+void TNetComPort::Watch()
+{
+    if (!m_open || !m_socket)
+        return;
+    // Data or window probes that the server does not acknowledge: the system retransmits
+    // them for a quarter of an hour. A server that holds its line still answers the probes.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    const bool known =
+        ::getsockopt(int(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0;
+    if (!known || (info.tcpi_retransmits == 0 && info.tcpi_probes == 0)) {
+        m_unanswered.invalidate();
+        return;
+    }
+    if (!m_unanswered.isValid())
+        m_unanswered.start();
+    if (m_unanswered.elapsed() >= DeadAfterMs)
+        Fail(tr("the server %1 has not answered for %2 seconds")
+                 .arg(Where())
+                 .arg(DeadAfterMs / 1000));
 }
 
 bool TNetComPort::SocketBusy() const
@@ -764,7 +871,8 @@ bool TNetComPort::WriteByte(std::uint8_t value)
     if (!m_open || !m_socket)
         return false;
     emit TxActivity();
-    if (m_pending.isEmpty() && !m_suspended && !SocketBusy() && LineHasRoom()) {
+    m_dropUnsent = false;
+    if (m_pending.isEmpty() && !Held() && !SocketBusy() && LineHasRoom()) {
         WriteToSocket(value);
         // A full socket keeps the byte (it leaves with the next bytesWritten).
         if (!SocketBusy())
@@ -780,7 +888,7 @@ bool TNetComPort::WriteByte(std::uint8_t value)
 
 void TNetComPort::SchedulePace()
 {
-    if (m_suspended || SocketBusy() || m_pending.isEmpty() || m_paceTimer.isActive())
+    if (Held() || SocketBusy() || m_pending.isEmpty() || m_paceTimer.isActive())
         return;
     // The next byte may go when the line's backlog has come down by one.
     const qint64 waitNs = LineBacklogNs() + m_byteNs - m_inFlight * m_byteNs;
@@ -791,7 +899,7 @@ void TNetComPort::Pace()
 {
     if (!m_open || !m_socket)
         return;
-    while (!m_pending.isEmpty() && !m_suspended && !SocketBusy() && LineHasRoom()) {
+    while (!m_pending.isEmpty() && !Held() && !SocketBusy() && LineHasRoom()) {
         const auto value = std::uint8_t(m_pending.front());
         m_pending.remove(0, 1);
         WriteToSocket(value);

@@ -114,16 +114,24 @@ private:
     // Each option on this client's side and on the server's, by option code.
     TAgreed m_local[256] = {};
     TAgreed m_remote[256] = {};
+    // Options already refused: a server that asks again gets no second answer, so that its
+    // requests cannot make the answers grow without end.
+    bool m_localRefused[256] = {};
+    bool m_remoteRefused[256] = {};
     bool m_comPortRefused = false;
 };
 
 // A serial line reached through a device server on the network. The bytes go one by one to the
 // socket, paced at the rate of the server's line (from the machine's record), so that only a
 // few milliseconds' worth of the line are ever on their way: an XOFF of the CNC then finds
-// little more than that between the program and the machine. With rfc2217:// the open also
-// agrees on the COM port option and sets the server's line, and waits for the server to confirm
-// each setting; the server's modem state lights the lamps, and its SUSPEND holds the output
-// until RESUME. A connection that drops is reported as a device that went away.
+// little more than that between the program and the machine. What the server has not
+// acknowledged yet counts as output still queued, as a local port's driver queue does: a
+// server whose line is held holds the send, and a Close after a stop drops it (the connection
+// is reset) instead of letting it drain. With rfc2217:// the open also agrees on the COM port
+// option and sets the server's line, and waits for the server to confirm each setting; the
+// server's modem state lights the lamps, its CTS holds the output under hardware flow control,
+// and its SUSPEND holds it until RESUME. A connection that drops, or whose server stops
+// answering, is reported as a device that went away.
 class TNetComPort final : public TComPort
 {
     Q_OBJECT
@@ -131,6 +139,12 @@ public:
     // The longest wait for a connection, and for the server's answers to the COM port option.
     static constexpr int ConnectTimeout = 5000;     // ms
     static constexpr int NegotiationTimeout = 5000; // ms
+    // What the server may send before the port is open (it is dropped: the engine empties the
+    // port after the open anyway); more means a server that floods the connection.
+    static constexpr qint64 MaxOpeningInput = 64 * 1024;
+    // How long the connection may go without the server acknowledging anything that waits for
+    // it (data, or the probes of a closed window) before it counts as lost.
+    static constexpr int DeadAfterMs = 10000;
     // The time of the line that may be on its way to the server ahead of the line itself, and
     // the fewest bytes, so that a slow line is not written a byte at a time against the clock.
     static constexpr int InFlightMs = 3;
@@ -150,6 +164,7 @@ public:
     bool WritePending() const override { return !m_pending.isEmpty(); }
     QByteArray ReadAll() override;
     TModemSignals ModemSignals() override;
+    void Interrupt() override;
 
     // Bytes that may be ahead of the line at the given settings.
     static int InFlightBytes(const TComSettings &settings);
@@ -163,7 +178,10 @@ private:
     void SendSettings();
     // Sleeps in the event loop (user input held back) until done() or timeoutMs have passed;
     // returns done().
+    // An Interrupt ends the wait by raising TInterrupted.
     template <typename Done> bool WaitFor(int timeoutMs, Done done);
+    struct TInterrupted {
+    };
     [[noreturn]] void OpenFailed(const QString &reason);
     void SocketReadable();
     void SocketGone();
@@ -171,7 +189,14 @@ private:
     QString SettingRefused(const TComPortTelnet::TNotice &asked, const QByteArray &answer) const;
     void Send(const QByteArray &bytes);
     bool SocketBusy() const;
+    // Bytes in the socket's send queue: SIOCOUTQ all that the server has not acknowledged,
+    // SIOCOUTQNSD those not even sent.
+    qint64 SocketQueue(unsigned long request) const;
+    // The server holds the output: its SUSPEND, or its CTS off under hardware flow control.
+    bool Held() const;
     bool LineHasRoom() const;
+    // Looks whether the server still answers what waits for it.
+    void Watch();
     void WriteToSocket(std::uint8_t value);
     void SchedulePace();
     void Pace();
@@ -185,7 +210,11 @@ private:
     TComPortTelnet m_telnet;
     bool m_open = false;
     bool m_opening = false;
+    bool m_interrupted = false;
     bool m_suspended = false;
+    bool m_ctsSeen = false;    // the server has reported CTS on
+    bool m_dropUnsent = false; // a Purge found output the server has not taken yet
+    qint64 m_openingInput = 0;
     bool m_waiting = false; // a write returned false: WriteDone is owed
     QByteArray m_received;
     QByteArray m_pending;
@@ -200,6 +229,8 @@ private:
     qint64 m_byteNs = 0;
     int m_inFlight = MinInFlight;
     QTimer m_paceTimer;
+    QTimer m_watchTimer;
+    QElapsedTimer m_unanswered; // since when what waits for the server goes unanswered
 };
 
 // The port the engine drives: a serial port on this computer or a device server on the
@@ -221,6 +252,7 @@ public:
     bool WritePending() const override { return m_line->WritePending(); }
     QByteArray ReadAll() override { return m_line->ReadAll(); }
     TModemSignals ModemSignals() override { return m_line->ModemSignals(); }
+    void Interrupt() override { m_line->Interrupt(); }
 
     // The line in use now.
     TComPort *Line() const { return m_line; }

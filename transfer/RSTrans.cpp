@@ -563,6 +563,7 @@ void TMySerialCom::SetStopped(bool stopped)
     m_stopped = stopped;
     // A wait sleeping in the event loop looks at Stopped again.
     if (stopped) {
+        m_comPort->Interrupt();
         if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(thread()))
             d->wakeUp();
     }

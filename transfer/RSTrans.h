@@ -148,6 +148,10 @@ public:
 
     virtual TModemSignals ModemSignals() = 0;
 
+    // The user stops: an Open or ApplySettings that waits (for a network server) gives up at
+    // once and leaves the port closed, without an error.
+    virtual void Interrupt() {}
+
 signals:
     void RxChar();
     void WriteDone();

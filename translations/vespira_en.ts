@@ -280,6 +280,97 @@ Cancel: Goes back to the text.</translation>
         </message>
     </context>
     <context>
+        <name>TNetComPort</name>
+        <message>
+            <source>The port name "%1" is no network address: write tcp://HOST:PORT or rfc2217://HOST:PORT.</source>
+            <translation>The port name "%1" is no network address: write tcp://HOST:PORT or rfc2217://HOST:PORT.</translation>
+        </message>
+        <message>
+            <source>The port "%1" cannot be opened: %2</source>
+            <translation>The port "%1" cannot be opened: %2</translation>
+        </message>
+        <message>
+            <source>%1 did not answer within %2 seconds (is the server switched on and on the network?).</source>
+            <translation>%1 did not answer within %2 seconds (is the server switched on and on the network?).</translation>
+        </message>
+        <message>
+            <source>the host "%1" is unknown (no address found for that name).</source>
+            <translation>the host "%1" is unknown (no address found for that name).</translation>
+        </message>
+        <message>
+            <source>%1 refused the connection (no server listens on that TCP port).</source>
+            <translation>%1 refused the connection (no server listens on that TCP port).</translation>
+        </message>
+        <message>
+            <source>no connection to %1: %2</source>
+            <translation>no connection to %1: %2</translation>
+        </message>
+        <message>
+            <source>the server %1 did not answer the RFC 2217 negotiation within %2 seconds (for a raw TCP server, write tcp://%1).</source>
+            <translation>the server %1 did not answer the RFC 2217 negotiation within %2 seconds (for a raw TCP server, write tcp://%1).</translation>
+        </message>
+        <message>
+            <source>the server %1 does not offer RFC 2217 (it refused the COM port option; for a raw TCP server, write tcp://%1).</source>
+            <translation>the server %1 does not offer RFC 2217 (it refused the COM port option; for a raw TCP server, write tcp://%1).</translation>
+        </message>
+        <message>
+            <source>the server %1 sent over %2 KB without ending the RFC 2217 negotiation (is it a serial server?).</source>
+            <translation>the server %1 sent over %2 KB without ending the RFC 2217 negotiation (is it a serial server?).</translation>
+        </message>
+        <message>
+            <source>the server %1 closed the connection (is another program connected to it?).</source>
+            <translation>the server %1 closed the connection (is another program connected to it?).</translation>
+        </message>
+        <message>
+            <source>The port "%1" does not accept its settings: %2</source>
+            <translation>The port "%1" does not accept its settings: %2</translation>
+        </message>
+        <message>
+            <source>The port "%1" stopped working.</source>
+            <translation>The port "%1" stopped working.</translation>
+        </message>
+        <message>
+            <source>the server %1 did not confirm the line settings within %2 seconds.</source>
+            <translation>the server %1 did not confirm the line settings within %2 seconds.</translation>
+        </message>
+        <message>
+            <source>baud rate</source>
+            <translation>baud rate</translation>
+        </message>
+        <message>
+            <source>data bits</source>
+            <translation>data bits</translation>
+        </message>
+        <message>
+            <source>parity</source>
+            <translation>parity</translation>
+        </message>
+        <message>
+            <source>stop bits</source>
+            <translation>stop bits</translation>
+        </message>
+        <message>
+            <source>flow control</source>
+            <translation>flow control</translation>
+        </message>
+        <message>
+            <source>the server %1 set the %2 to %3 instead of %4 (code of RFC 2217).</source>
+            <translation>the server %1 set the %2 to %3 instead of %4 (code of RFC 2217).</translation>
+        </message>
+        <message>
+            <source>the server closed the connection</source>
+            <translation>the server closed the connection</translation>
+        </message>
+        <message>
+            <source>The port "%1" stopped working (was the connection to %2 lost?): %3</source>
+            <translation>The port "%1" stopped working (was the connection to %2 lost?): %3</translation>
+        </message>
+        <message>
+            <source>the server %1 has not answered for %2 seconds</source>
+            <translation>the server %1 has not answered for %2 seconds</translation>
+        </message>
+    </context>
+    <context>
         <name>TQtComPort</name>
         <message>
             <source>The serial port "%1" does not accept its settings: %2</source>

@@ -280,6 +280,97 @@ Annulla: Torna al testo.</translation>
         </message>
     </context>
     <context>
+        <name>TNetComPort</name>
+        <message>
+            <source>The port name "%1" is no network address: write tcp://HOST:PORT or rfc2217://HOST:PORT.</source>
+            <translation>Il nome di porta "%1" non è un indirizzo di rete: scrivere tcp://HOST:PORTA o rfc2217://HOST:PORTA.</translation>
+        </message>
+        <message>
+            <source>The port "%1" cannot be opened: %2</source>
+            <translation>La porta "%1" non può essere aperta: %2</translation>
+        </message>
+        <message>
+            <source>%1 did not answer within %2 seconds (is the server switched on and on the network?).</source>
+            <translation>%1 non ha risposto entro %2 secondi (il server è acceso e in rete?).</translation>
+        </message>
+        <message>
+            <source>the host "%1" is unknown (no address found for that name).</source>
+            <translation>l'host "%1" è sconosciuto (nessun indirizzo trovato per quel nome).</translation>
+        </message>
+        <message>
+            <source>%1 refused the connection (no server listens on that TCP port).</source>
+            <translation>%1 ha rifiutato la connessione (nessun server in ascolto su quella porta TCP).</translation>
+        </message>
+        <message>
+            <source>no connection to %1: %2</source>
+            <translation>nessuna connessione con %1: %2</translation>
+        </message>
+        <message>
+            <source>the server %1 did not answer the RFC 2217 negotiation within %2 seconds (for a raw TCP server, write tcp://%1).</source>
+            <translation>il server %1 non ha risposto alla negoziazione RFC 2217 entro %2 secondi (per un server TCP semplice, scrivere tcp://%1).</translation>
+        </message>
+        <message>
+            <source>the server %1 does not offer RFC 2217 (it refused the COM port option; for a raw TCP server, write tcp://%1).</source>
+            <translation>il server %1 non offre RFC 2217 (ha rifiutato l'opzione porta COM; per un server TCP semplice, scrivere tcp://%1).</translation>
+        </message>
+        <message>
+            <source>the server %1 sent over %2 KB without ending the RFC 2217 negotiation (is it a serial server?).</source>
+            <translation>il server %1 ha inviato oltre %2 KB senza concludere la negoziazione RFC 2217 (è un server seriale?).</translation>
+        </message>
+        <message>
+            <source>the server %1 closed the connection (is another program connected to it?).</source>
+            <translation>il server %1 ha chiuso la connessione (un altro programma è connesso?).</translation>
+        </message>
+        <message>
+            <source>The port "%1" does not accept its settings: %2</source>
+            <translation>La porta "%1" non accetta le sue impostazioni: %2</translation>
+        </message>
+        <message>
+            <source>The port "%1" stopped working.</source>
+            <translation>La porta "%1" ha smesso di funzionare.</translation>
+        </message>
+        <message>
+            <source>the server %1 did not confirm the line settings within %2 seconds.</source>
+            <translation>il server %1 non ha confermato le impostazioni della linea entro %2 secondi.</translation>
+        </message>
+        <message>
+            <source>baud rate</source>
+            <translation>velocità di trasmissione</translation>
+        </message>
+        <message>
+            <source>data bits</source>
+            <translation>bit di dati</translation>
+        </message>
+        <message>
+            <source>parity</source>
+            <translation>parità</translation>
+        </message>
+        <message>
+            <source>stop bits</source>
+            <translation>bit di stop</translation>
+        </message>
+        <message>
+            <source>flow control</source>
+            <translation>controllo di flusso</translation>
+        </message>
+        <message>
+            <source>the server %1 set the %2 to %3 instead of %4 (code of RFC 2217).</source>
+            <translation>il server %1 ha impostato %2 a %3 invece di %4 (codice RFC 2217).</translation>
+        </message>
+        <message>
+            <source>the server closed the connection</source>
+            <translation>il server ha chiuso la connessione</translation>
+        </message>
+        <message>
+            <source>The port "%1" stopped working (was the connection to %2 lost?): %3</source>
+            <translation>La porta "%1" ha smesso di funzionare (la connessione con %2 è stata persa?): %3</translation>
+        </message>
+        <message>
+            <source>the server %1 has not answered for %2 seconds</source>
+            <translation>il server %1 non risponde da %2 secondi</translation>
+        </message>
+    </context>
+    <context>
         <name>TQtComPort</name>
         <message>
             <source>The serial port "%1" does not accept its settings: %2</source>

@@ -6,6 +6,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tools/vcnc/FloodingServer.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
@@ -13,6 +14,7 @@
 #include "transfer/RSTrans.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,11 +22,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
 #include <fcntl.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -151,24 +157,58 @@ struct Rig {
     TCfgSerial cfg;
 };
 
-// An RFC 2217 server written for the test, for what the real one never does (SUSPEND, modem
-// lines, a changed setting). It agrees to the COM port option, answers every setting with
-// Answer(setting) and keeps everything the client sent.
+// A server written for the test, for what the real ones never do (SUSPEND, modem lines, a
+// changed setting, a line held with little room in front of it). With Telnet it agrees to the
+// COM port option and answers every setting with Answer(setting); it keeps everything the
+// client sent. With a buffer size, the system and the server hold no more than about that
+// much that the server has not read.
 class TScriptedServer : public QObject
 {
 public:
-    TScriptedServer()
+    explicit TScriptedServer(bool telnet = true, int buffer = 0) : m_telnet(telnet)
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        if (buffer > 0) {
+            // The size of the receive buffer is taken over from the listening socket.
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+                ::listen(fd, 1) != 0 || !m_server.setSocketDescriptor(fd))
+                qFatal("cannot listen on the loopback network");
+        } else {
+            m_server.listen(QHostAddress::LocalHost, 0);
+        }
+        connect(&m_server, &QTcpServer::newConnection, this, [this, buffer] {
             m_client = m_server.nextPendingConnection();
+            if (buffer > 0)
+                m_client->setReadBufferSize(buffer);
             connect(m_client, &QTcpSocket::readyRead, this, &TScriptedServer::Read);
+            connect(m_client, &QTcpSocket::disconnected, this, [this] { Gone = true; });
         });
     }
     QString PortName() const
     {
-        return u"rfc2217://127.0.0.1:"_s + QString::number(m_server.serverPort());
+        return (m_telnet ? u"rfc2217://127.0.0.1:"_s : u"tcp://127.0.0.1:"_s) +
+               QString::number(m_server.serverPort());
     }
+    // A held server reads nothing, as one whose line is held by its device.
+    void Hold(bool held)
+    {
+        m_held = held;
+        if (!held && m_client)
+            Read();
+    }
+    // What reached the server: read by it, or waiting in its system.
+    qsizetype Arrived() const
+    {
+        int waiting = 0;
+        if (m_client)
+            ::ioctl(int(m_client->socketDescriptor()), FIONREAD, &waiting);
+        return Received.size() + (m_client ? m_client->bytesAvailable() : 0) + waiting;
+    }
+    bool Gone = false;
     void Send(const QByteArray &bytes)
     {
         m_client->write(bytes);
@@ -185,8 +225,12 @@ public:
 private:
     void Read()
     {
+        if (m_held)
+            return;
         const QByteArray in = m_client->readAll();
         Received += in;
+        if (!m_telnet)
+            return;
         m_pending += in;
         if (m_pending.contains(FromHex("fffb2c")))
             Send(FromHex("fffd2c"));
@@ -208,7 +252,18 @@ private:
     QTcpServer m_server;
     QTcpSocket *m_client = nullptr;
     QByteArray m_pending;
+    bool m_telnet;
+    bool m_held = false;
 };
+
+// A program of about size bytes, without byte 255.
+QByteArray Program(int size)
+{
+    QByteArray p;
+    for (int n = 10; p.size() < size; n += 10)
+        p += "N" + QByteArray::number(n) + " G1 X" + QByteArray::number(n % 500) + "\r\n";
+    return p;
+}
 
 } // namespace
 
@@ -244,7 +299,17 @@ private slots:
     void negotiationFailures_data();
     void negotiationFailures();
 
-    void suspendHoldsOutput();
+    void heldServerHoldsTheSend_data();
+    void heldServerHoldsTheSend();
+    void stopDropsWhatTheServerHasNotTaken_data();
+    void stopDropsWhatTheServerHasNotTaken();
+    void floodingServerIsBounded_data();
+    void floodingServerIsBounded();
+    void stopWhileOpening();
+    void deadConnection();
+
+    void serverHoldsOutput_data();
+    void serverHoldsOutput();
     void purgeWhereTheEnginePurges();
     void settingChangedByServer();
     void portKindFollowsTheName();
@@ -317,6 +382,9 @@ void TstRsNetPort::telnetFeed_data()
         << QList<QByteArray>{} << accepted;
     QTest::newRow("echo and terminal type declined, once")
         << FromHex("fffb01fffd18fffe01") << QByteArray() << FromHex("fffe01fffc18")
+        << QList<QByteArray>{} << asked;
+    QTest::newRow("requests asked again are refused once only")
+        << FromHex("fffb01fffd18fffb01fffd18fffb01") << QByteArray() << FromHex("fffe01fffc18")
         << QList<QByteArray>{} << asked;
     QTest::newRow("COM port option refused")
         << FromHex("fffe2c") << QByteArray() << QByteArray() << QList<QByteArray>{} << refused;
@@ -840,34 +908,178 @@ void TstRsNetPort::negotiationFailures()
     QVERIFY(!engine.ComPort()->IsOpen());
 }
 
-// The server's SUSPEND holds the output until its RESUME; Cancel ends the wait.
-void TstRsNetPort::suspendHoldsOutput()
+// The server's SUSPEND holds the output until its RESUME, and so does its CTS, once seen on,
+// under hardware flow control; Cancel ends the wait.
+void TstRsNetPort::serverHoldsOutput_data()
 {
+    QTest::addColumn<int>("flow"); // of the machine's record
+    QTest::addColumn<int>("hold"); // command, value
+    QTest::addColumn<int>("holdValue");
+    QTest::addColumn<int>("release");
+    QTest::addColumn<int>("releaseValue");
+    QTest::newRow("SUSPEND, RESUME") << 0 << int(TComPortTelnet::cpFlowControlSuspend) << 0
+                                     << int(TComPortTelnet::cpFlowControlResume) << 0;
+    QTest::newRow("CTS under hardware flow control")
+        << 1 << int(TComPortTelnet::cpNotifyModemState) << int(TComPortTelnet::ModemDsr)
+        << int(TComPortTelnet::cpNotifyModemState)
+        << int(TComPortTelnet::ModemCts | TComPortTelnet::ModemDsr);
+}
+
+void TstRsNetPort::serverHoldsOutput()
+{
+    QFETCH(int, flow);
+    QFETCH(int, hold);
+    QFETCH(int, holdValue);
+    QFETCH(int, release);
+    QFETCH(int, releaseValue);
     TScriptedServer scripted;
     TCfgSerial cfg = VcncRecord(scripted.PortName());
+    cfg.FlowControl = std::uint8_t(flow);
     TTestSerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
-    scripted.Notify(TComPortTelnet::cpFlowControlSuspend, 0);
+    scripted.Notify(std::uint8_t(release), std::uint8_t(releaseValue));
+    scripted.Notify(std::uint8_t(hold), std::uint8_t(holdValue));
     QTest::qWait(200);
     const qsizetype before = scripted.Received.size();
     QByteArray seenAtResume;
     QTimer::singleShot(500, &engine, [&] {
         seenAtResume = scripted.Received.mid(before);
-        scripted.Notify(TComPortTelnet::cpFlowControlResume, 0);
+        scripted.Notify(std::uint8_t(release), std::uint8_t(releaseValue));
     });
     engine.SendByte(0xff, false);
     QVERIFY(!engine.Stopped());
     QCOMPARE(seenAtResume, QByteArray());
     QTRY_COMPARE_WITH_TIMEOUT(scripted.Received.mid(before).toHex(), QByteArray("ffff"), Long);
 
-    scripted.Notify(TComPortTelnet::cpFlowControlSuspend, 0);
+    scripted.Notify(std::uint8_t(hold), std::uint8_t(holdValue));
     QTest::qWait(200);
     QTimer::singleShot(300, &engine, [&] { engine.SetStopped(true); });
     engine.SendByte('a', false);
     QVERIFY(engine.Stopped());
     engine.CloseComPort();
     QVERIFY(!scripted.Received.mid(before).contains('a'));
+}
+
+void ServerKindRows()
+{
+    QTest::addColumn<bool>("telnet");
+    QTest::newRow("raw TCP") << false;
+    QTest::newRow("RFC 2217") << true;
+}
+
+// A server whose line is held, with little room in front of it: the send is finished only once
+// the server has taken its last byte, and nothing is lost.
+void TstRsNetPort::heldServerHoldsTheSend_data()
+{
+    QTest::addColumn<bool>("telnet");
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("raw TCP, held past the 10 s in which an unanswering server counts as lost")
+        << false << 12000;
+    QTest::newRow("RFC 2217") << true << 3000;
+}
+
+void TstRsNetPort::heldServerHoldsTheSend()
+{
+    QFETCH(bool, telnet);
+    QFETCH(int, holdMs);
+    Reports reports;
+    TScriptedServer scripted(telnet, 4096);
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
+    QTemporaryDir dir;
+    const QByteArray content = Program(20000);
+    const QString path = WriteFile(dir, u"held.nc"_s, content);
+    TMySerialCom engine(&cfg);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    QTest::qWait(100);
+    const qsizetype before = scripted.Received.size();
+    scripted.Hold(true);
+    // Released once the line's pace would long have carried the whole file.
+    bool released = false;
+    QTimer::singleShot(holdMs, &engine, [&] {
+        released = true;
+        scripted.Hold(false);
+    });
+    QCOMPARE(engine.SendFile(path), std::uint8_t(0));
+    engine.CloseComPort();
+    QVERIFY(!engine.Stopped());
+    QVERIFY(released);
+    QTRY_VERIFY_WITH_TIMEOUT(scripted.Received.size() - before >= content.size(), Long);
+    QCOMPARE(scripted.Received.mid(before, content.size()), content);
+    QCOMPARE(reports.messages, QStringList());
+}
+
+// A stop while the server holds its line: what it had not taken when the user stopped never
+// reaches it.
+void TstRsNetPort::stopDropsWhatTheServerHasNotTaken_data()
+{
+    ServerKindRows();
+}
+
+void TstRsNetPort::stopDropsWhatTheServerHasNotTaken()
+{
+    QFETCH(bool, telnet);
+    TScriptedServer scripted(telnet, 4096);
+    TCfgSerial cfg = VcncRecord(scripted.PortName());
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, u"long.nc"_s, Program(60000));
+    TMySerialCom engine(&cfg);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+    QTest::qWait(100);
+    scripted.Hold(true);
+    qsizetype atStop = -1;
+    QTimer::singleShot(2000, &engine, [&] {
+        engine.SetStopped(true);
+        atStop = scripted.Arrived();
+    });
+    engine.SendFile(path);
+    QVERIFY(engine.Stopped());
+    engine.CloseComPort();
+    QVERIFY(!engine.ComPort()->IsOpen());
+    scripted.Hold(false);
+    QTRY_VERIFY_WITH_TIMEOUT(scripted.Gone, Long);
+    QVERIFY(atStop > 0);
+    QVERIFY2(scripted.Received.size() <= atStop,
+             qPrintable(u"%1 after %2"_s.arg(scripted.Received.size()).arg(atStop)));
+}
+
+// A server that floods the open, reading next to nothing: the program's memory stays bounded
+// and the open ends with the reason.
+void TstRsNetPort::floodingServerIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::newRow("option requests") << TFloodingServer::OptionRequests();
+    QTest::newRow("line data") << QByteArray("N10 G1 X1\r\n");
+}
+
+void TstRsNetPort::floodingServerIsBounded()
+{
+    QFETCH(QByteArray, pattern);
+    TFloodingServer flooding(pattern);
+    TCfgSerial cfg = VcncRecord(flooding.PortName());
+    TMySerialCom engine(&cfg);
+    QString error;
+    const qint64 growth = ResidentGrowthDuring([&] { error = OpenError(engine); });
+    QVERIFY2(error.contains(u"without ending the RFC 2217 negotiation"_s), qPrintable(error));
+    QVERIFY(!engine.ComPort()->IsOpen());
+    QVERIFY2(growth < 32 * 1024 * 1024, qPrintable(QString::number(growth)));
+}
+
+// The user stops while the port connects or negotiates: the open ends at once, the port closed,
+// without an error.
+void TstRsNetPort::stopWhileOpening()
+{
+    // A server that accepts and then never answers the negotiation.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    TCfgSerial cfg = VcncRecord(u"rfc2217://127.0.0.1:"_s + QString::number(silent.serverPort()));
+    TMySerialCom engine(&cfg);
+    QTimer::singleShot(300, &engine, [&] { engine.SetStopped(true); });
+    // Waited to its end, the negotiation would fail with its reason.
+    QCOMPARE(OpenError(engine), QString());
+    QVERIFY(!engine.ComPort()->IsOpen());
 }
 
 // The server's buffers are emptied where the engine empties the port's: both at the open and at
@@ -936,5 +1148,90 @@ void TstRsNetPort::portKindFollowsTheName()
     QCOMPARE(opened.last().first().toBool(), false);
 }
 
-QTEST_GUILESS_MAIN(TstRsNetPort)
+namespace
+{
+
+constexpr char DeadConnectionArgument[] = "--dead-connection";
+
+// Brings this network namespace's loopback interface up or down.
+bool SetLoopback(bool up)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool done = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (done) {
+        if (up)
+            request.ifr_flags |= IFF_UP;
+        else
+            request.ifr_flags &= ~IFF_UP;
+        done = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+// Run in a network namespace of its own: the connection to the server dies in the middle of a
+// send (its packets go nowhere), and the send ends with the reason. Prints what happened.
+int DeadConnection()
+{
+    if (!SetLoopback(true)) {
+        std::puts("no loopback");
+        return 1;
+    }
+    Reports reports;
+    TScriptedServer server(false);
+    TCfgSerial cfg = VcncRecord(server.PortName());
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, u"long.nc"_s, Program(60000));
+    TMySerialCom engine(&cfg);
+    QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, [](int) {
+        static int sent = 0;
+        if (++sent == 2000)
+            SetLoopback(false);
+    });
+    engine.SetupComPort();
+    engine.OpenComPort();
+    engine.SendFile(path);
+    engine.CloseComPort();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    std::puts(qPrintable(reports.messages.join(u'\n')));
+    return engine.Stopped() ? 0 : 1;
+}
+
+} // namespace
+
+// A connection that dies without a word (a cable pulled out): the packets of this test go
+// nowhere in a network namespace of its own, where the loopback interface is taken down.
+void TstRsNetPort::deadConnection()
+{
+    QProcess inside;
+    inside.start(u"unshare"_s,
+                 {u"--net"_s, u"--map-root-user"_s, QCoreApplication::applicationFilePath(),
+                  QString::fromLatin1(DeadConnectionArgument)});
+    if (!inside.waitForFinished(60000)) {
+        inside.kill();
+        inside.waitForFinished();
+        QFAIL("the send in the namespace did not end");
+    }
+    const QString output = QString::fromLocal8Bit(inside.readAllStandardOutput());
+    if (output.isEmpty())
+        QSKIP(qPrintable(u"no network namespace here: "_s +
+                         QString::fromLocal8Bit(inside.readAllStandardError())));
+    QVERIFY2(inside.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(u"has not answered for 10 seconds"_s), qPrintable(output));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], DeadConnectionArgument) == 0)
+        return DeadConnection();
+    TstRsNetPort test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_rsnetport.moc"
