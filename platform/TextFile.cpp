@@ -111,12 +111,28 @@ QByteArray joinLines(const QStringList &lines)
     return bytes;
 }
 
+QString escapeControls(QStringView text, LineBreaks lineBreaks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
+        if (!control || (u == u'\n' && lineBreaks == LineBreaks::Keep))
+            out += c;
+        else
+            out += QStringLiteral("\\x") +
+                   QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return out;
+}
+
 QString excerpt(QStringView text)
 {
     constexpr qsizetype kMost = 80;
     if (text.size() <= kMost)
-        return text.toString();
-    return text.first(kMost - 3).toString() + QStringLiteral("...");
+        return escapeControls(text);
+    return escapeControls(text.first(kMost - 3)) + QStringLiteral("...");
 }
 
 bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why)
@@ -173,8 +189,15 @@ QByteArray readBytes(const QString &path)
     QString why;
     if (!openRegular(file, QIODevice::ReadOnly, why))
         throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, why));
+    if (file.size() > kMostBytes)
+        throw Error(QStringLiteral("Cannot read the file \"%1\": at %2 bytes it is too large for "
+                                   "a data file of this program (at most %3).")
+                        .arg(path)
+                        .arg(file.size())
+                        .arg(kMostBytes));
     errno = 0;
-    const QByteArray bytes = file.readAll();
+    // A file that grows meanwhile is cut at the limit rather than read without end.
+    const QByteArray bytes = file.read(kMostBytes);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read the file \"%1\": %2.")
                         .arg(path, FileErrorText(file, errno)));
@@ -198,10 +221,12 @@ void writeBytes(const QString &path, const QByteArray &bytes, Replace how)
     QSaveFile file(path);
     file.setDirectWriteFallback(how == Replace::InPlaceIfNeeded);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a full disk fails the write here: a buffered write only fails at the
+    // flush inside commit(), which then puts the short file in place all the same.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(FileErrorText(file, errno));
     errno = 0;
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         // Not committed, the new content goes with the object.
         fail(FileErrorText(file, errno));
     }
