@@ -6,6 +6,7 @@
 #include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "platform/TextFile.h"
 #include "transfer/RSPortName.h"
 #include "transfer/RSTrans.h"
 #include "transfer/RSTransCmd.h"
@@ -172,9 +173,11 @@ void WriteText(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// One or more lines: control characters, which a name or a message may carry from a file,
+// are shown escaped rather than sent to the terminal.
 void PrintLine(FILE *stream, const QString &line)
 {
-    WriteText(stream, line + u'\n');
+    WriteText(stream, TextFile::escapeControls(line, TextFile::LineBreaks::Keep) + u'\n');
 }
 
 QString ProgramName()
@@ -530,18 +533,29 @@ int RunImport(TCliContext &context, const TCliRequest &request)
                               " is no valid configuration file"_L1);
         return ExitFailed;
     }
-    // The name picker's rules: a name, and one that the store does not hold in any case.
-    const QString name = request.HasNewName ? request.NewName : imported.ConfigName;
-    if (name.isEmpty())
-        return UsageError(u"the configuration in %1 has no name; give it one with --name"_s.arg(
-            request.Files.first()));
+    // The name picker's rules: a name, without control characters, that the store does not
+    // hold in any case.
+    const TConfigName checked =
+        CleanConfigName(request.HasNewName ? request.NewName : imported.ConfigName);
+    const QString &name = checked.Name;
+    switch (checked.Problem) {
+    case TConfigName::Blank:
+        return UsageError(
+            request.HasNewName
+                ? u"the name given with --name is blank"_s
+                : u"the configuration in %1 has no name; give it one with --name"_s.arg(
+                      request.Files.first()));
+    case TConfigName::ControlCharacter:
+        return UsageError(u"the name \"%1\" holds control characters; give %2 with --name"_s.arg(
+            name, request.HasNewName ? u"another"_s : u"one"_s));
+    case TConfigName::None:
+        break;
+    }
     QStringList names;
     ReadConfigNames(context.StoreFile, names);
-    for (const QString &used : std::as_const(names)) {
-        if (used.compare(name, Qt::CaseInsensitive) == 0)
-            return UsageError(u"the store already holds a configuration named \"%1\"; give "
-                              "another name with --name"_s.arg(used));
-    }
+    if (const QString used = ConfigNameInUse(names, name); !used.isNull())
+        return UsageError(u"the store already holds a configuration named \"%1\"; give "
+                          "another name with --name"_s.arg(used));
     imported.ConfigName = name;
     imported.SaveConfig(context.StoreFile, name);
     PrintLine(stdout, name);

@@ -117,8 +117,7 @@ QString escapeControls(QStringView text, LineBreaks lineBreaks)
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
-        if (!control || (u == u'\n' && lineBreaks == LineBreaks::Keep))
+        if (!isControl(u) || (u == u'\n' && lineBreaks == LineBreaks::Keep))
             out += c;
         else
             out += QStringLiteral("\\x") +

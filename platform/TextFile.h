@@ -28,6 +28,12 @@ QStringList splitLines(const QString &text);
 // Each line followed by CR LF.
 QByteArray joinLines(const QStringList &lines);
 
+// C0 controls, DEL and the C1 controls.
+constexpr bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
 // The text with each control character (C0, DEL, C1) written as "\xHH", so that what a file or
 // a user put in a name never acts on a terminal; LineBreaks::Keep leaves LF as it is.
 enum class LineBreaks { Escape, Keep };

@@ -4,6 +4,7 @@
 #include "app/RSCli.h"
 #include "app/RSCommon.h"
 
+#include "tests/TestFiles.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
@@ -242,6 +243,8 @@ private slots:
     void exportThenImport();
     void importRefused_data();
     void importRefused();
+    void fullDataFolder_data();
+    void fullDataFolder();
     void ports();
 };
 
@@ -412,7 +415,8 @@ void TestRSCli::machines_data()
     QTest::addColumn<bool>("userFolder");
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray own = "Zeta\nAlpha\nMid\nAlpha\n";
+    // A control character of a name is shown escaped, never sent to the terminal.
+    const QByteArray own = "Zeta\nAlpha\nMid\\x1B[2J\nAlpha\n";
     QTest::newRow("store order, duplicates kept") << QStringList{u"machines"_s} << false << own;
     QTest::newRow("per-user data folder")
         << QStringList{u"machines"_s} << true << QByteArray("User machine\n");
@@ -427,7 +431,7 @@ void TestRSCli::machines()
     QFETCH(QByteArray, expected);
 
     TProgramFolder folder;
-    folder.WriteStore({{"Zeta"}, {"Alpha"}, {"Mid"}, {"Alpha"}});
+    folder.WriteStore({{"Zeta"}, {"Alpha"}, {"Mid\x1b[2J"}, {"Alpha"}});
     if (userFolder) {
         const QString user = folder.DataHome + "Kelmar/vespira/"_L1;
         QDir().mkpath(user);
@@ -764,6 +768,13 @@ void TestRSCli::exportThenImport()
     const QByteArray copied = "1#Alpha 2\r\n" + block.mid(block.indexOf("2#"));
     QVERIFY2(store.contains(copied), store.constData());
     QVERIFY(store.endsWith("{--------------------------------}\r\n"));
+
+    // The name given is stored and printed as the store reads it back: without end blanks.
+    const TRun trimmed = folder.Run({u"import"_s, u"alpha.xrs"_s, u"--name"_s, u" Beta "_s});
+    QCOMPARE(trimmed.Status, ExitDone);
+    QCOMPARE(trimmed.Out, QByteArray("Beta\n"));
+    QVERIFY(folder.Read(u"vespira.crs"_s).contains("\r\n1#Beta\r\n"));
+    QCOMPARE(folder.Run({u"import"_s, u"alpha.xrs"_s, u"--name"_s, u"beta  "_s}).Status, ExitUsage);
 }
 
 void TestRSCli::importRefused_data()
@@ -784,6 +795,17 @@ void TestRSCli::importRefused_data()
                              << QStringList{} << int(ExitUsage) << QByteArray("has no name");
     QTest::newRow("no block and no name")
         << header << QStringList{} << int(ExitUsage) << QByteArray("has no name");
+    QTest::newRow("a blank name given")
+        << header + "1#New\r\n"
+        << QStringList{u"--name"_s, u"  "_s} << int(ExitUsage) << QByteArray("is blank");
+    QTest::newRow("an escape sequence in the file's name")
+        << header + "1#\x1b]0;owned\x07Mill\r\n"
+        << QStringList{} << int(ExitUsage)
+        << QByteArray("\"\\x1B]0;owned\\x07Mill\" holds control characters");
+    QTest::newRow("a tab in the name given")
+        << header + "1#New\r\n"
+        << QStringList{u"--name"_s, u"A\tB"_s} << int(ExitUsage)
+        << QByteArray("\"A\\x09B\" holds control characters");
     QTest::newRow("version 1.1") << QByteArray("{ Version 1.1 }\r\n1#New\r\n") << QStringList{}
                                  << int(ExitFailed) << QByteArray("no valid configuration file");
     QTest::newRow("a coding that is no number")
@@ -807,8 +829,56 @@ void TestRSCli::importRefused()
     const TRun run = folder.Run(QStringList{u"import"_s, u"in.xrs"_s} + arguments);
     QCOMPARE(run.Status, status);
     QVERIFY2(run.Err.contains(error), run.Err.constData());
+    QVERIFY(!run.Err.contains('\x1b'));
     QCOMPARE(run.Out, QByteArray());
     QCOMPARE(folder.Read(u"vespira.crs"_s), before);
+}
+
+void TestRSCli::fullDataFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("kept"); // the file of the full folder that must not change
+    QTest::newRow("import") << QStringList{u"import"_s, u"in.xrs"_s, u"--name"_s, u"Full3"_s}
+                            << u"vespira.crs"_s;
+    QTest::newRow("export") << QStringList{u"export"_s, u"-m"_s, u"Zeta"_s, u"--force"_s}
+                            << u"zeta.xrs"_s;
+}
+
+void TestRSCli::fullDataFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, kept);
+    const TFullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    TProgramFolder folder;
+    // The per-user data folder lies on the full disk.
+    QVERIFY(QDir().mkpath(folder.DataHome + "Kelmar"_L1));
+    QVERIFY(QFile::link(disk.Folder(), folder.DataHome + "Kelmar/vespira"_L1));
+    QFile store(disk.Path(u"vespira.crs"_s));
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    store.write(TMachine{"Zeta"}.Block(folder.Folder));
+    store.close();
+    folder.Write(u"in.xrs"_s, "{ Version 1.0 }\r\n1#New\r\n");
+    QFile older(disk.Path(u"zeta.xrs"_s));
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("an older export\r\n");
+    older.close();
+    // A first run writes the default settings while there is room.
+    QCOMPARE(folder.Run({u"machines"_s}).Out, QByteArray("Zeta\n"));
+    QFile file(disk.Path(kept));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    disk.Fill();
+
+    if (arguments.first() == u"export"_s)
+        arguments << disk.Path(u"zeta.xrs"_s);
+    const TRun run = folder.Run(arguments);
+    QCOMPARE(run.Status, ExitFailed);
+    QCOMPARE(run.Out, QByteArray());
+    QVERIFY2(run.Err.contains("No space left on device"), run.Err.constData());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestRSCli::ports()
