@@ -1165,17 +1165,35 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
         return UsageError(u"%1 is a folder"_s.arg(request.Files.first()));
     if (!info.absoluteDir().exists())
         return UsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
-    if (info.exists() && !request.Force)
+    // A link, even one to nothing, is a file of the user's: it is not followed unasked.
+    const bool existed = info.exists() || info.isSymLink();
+    if (existed && !request.Force)
         return UsageError(u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
 
+    bool received = false;
     struct {
         const QString &target;
         bool searchesEndCode;
-        bool operator()(TTransferSession &session) const { return session.Receive(target); }
-        // Without a search for the end code only the user ends a receive: that is its end.
-        bool StopIsSuccess(bool stopRequested) const { return stopRequested && !searchesEndCode; }
-    } command{target, context.Current.ReceiveFindStartEnd};
-    return RunTransfer(context, false, command);
+        bool &received;
+        bool operator()(TTransferSession &session) const
+        {
+            const bool done = session.Receive(target);
+            received = session.Received();
+            return done;
+        }
+        // Without a search for the end code only the user ends a receive: that is its end, once
+        // something has come.
+        bool StopIsSuccess(bool stopRequested) const
+        {
+            return stopRequested && !searchesEndCode && received;
+        }
+    } command{target, context.Current.ReceiveFindStartEnd, received};
+    const int errorsBefore = *context.Reported;
+    const int status = RunTransfer(context, false, command);
+    if (!received && *context.Reported == errorsBefore)
+        PrintLine(stderr, ProgramName() + ": nothing was received; "_L1 + request.Files.first() +
+                              (existed ? " was left as it was"_L1 : " was not created"_L1));
+    return status;
 }
 
 } // namespace

@@ -33,8 +33,12 @@ int byteOf(char16_t c)
     return -1;
 }
 
-// Why a file of this kind is refused as a data file.
-QString notRegular(mode_t mode)
+} // namespace
+
+namespace TextFile
+{
+
+QString notRegular(unsigned mode)
 {
     const char *kind = S_ISDIR(mode)    ? "a folder"
                        : S_ISFIFO(mode) ? "a FIFO"
@@ -46,11 +50,6 @@ QString notRegular(mode_t mode)
         return QStringLiteral("it is not a regular file");
     return QStringLiteral("it is ") + QLatin1String(kind) + QStringLiteral(", not a regular file");
 }
-
-} // namespace
-
-namespace TextFile
-{
 
 QString fromCp1252(const QByteArray &bytes)
 {

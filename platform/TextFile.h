@@ -48,6 +48,9 @@ QString excerpt(QStringView text);
 // file of this program, and reading it whole would only take the memory.
 constexpr qsizetype kMostBytes = 4 * 1024 * 1024;
 
+// Why a file of this st_mode is refused as a data file: "it is a FIFO, not a regular file".
+QString notRegular(unsigned mode);
+
 // Opens file for mode only when its path names a regular file, or a link to one; a missing
 // file is created when mode writes. A FIFO, device, socket or folder is refused without waiting
 // on it (nothing is read from it or written to it): false, and why tells the reason (the

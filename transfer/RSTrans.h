@@ -252,7 +252,9 @@ public:
     void WaitForSending();
     std::uint8_t SendFile(const QString &FileName);
     void AskForData();
-    void ReceiveFile(const QString &FileName);
+    // True when bytes came and FileName holds them; without any, an existing file stays as it
+    // was.
+    bool ReceiveFile(const QString &FileName);
 
 signals:
     void OnStatusChange(TStatusCode StatusCode);

@@ -3,6 +3,7 @@
 #include "transfer/RSTrans.h"
 
 #include "config/RSCfgmng.h"
+#include "platform/DeferredFile.h"
 #include "platform/Error.h"
 #include "transfer/RSCoding.h"
 
@@ -97,14 +98,16 @@ private:
     bool m_ended = false;
 };
 
-void WriteAndFlush(QFile &file, const QByteArray &bytes)
+[[noreturn]] void CannotWrite(const QString &fileName, const QString &why)
 {
-    if (bytes.isEmpty())
-        return;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Error(
-            QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
-                .arg(file.fileName(), file.errorString()));
+    throw Error(QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
+                    .arg(fileName, why));
+}
+
+void WriteAll(TDeferredFile &file, const QString &fileName, const QByteArray &bytes)
+{
+    if (!bytes.isEmpty() && !file.write(bytes))
+        CannotWrite(fileName, file.errorString());
 }
 
 } // namespace
@@ -251,7 +254,7 @@ void TMySerialCom::AskForData()
     }
 }
 
-void TMySerialCom::ReceiveFile(const QString &FileName)
+bool TMySerialCom::ReceiveFile(const QString &FileName)
 {
     emit OnStatusChange(scReceivingFile);
     Receiving = true;
@@ -274,12 +277,10 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
         // An EIA line ends its lines with its end-of-block code and never with LF.
         const char lineEnd = char(coding == 2 ? EiaEndOfBlock : Lf);
 
-        QFile file(FileName, this);
-        file.setObjectName(u"TransferFile"_s);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Error(
-                QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
-                    .arg(FileName, file.errorString()));
+        // The old file stays until the first bytes have come.
+        TDeferredFile file(FileName);
+        if (!file.open())
+            CannotWrite(FileName, file.errorString());
         InBuffer.clear();
         OutBuffer.clear();
 
@@ -303,7 +304,7 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
                 turn(LookAhead);
         }
         if (m_stopped)
-            return;
+            return false;
 
         if (findStartEnd) {
             bool found = false;
@@ -338,7 +339,7 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
             if (!endFound) {
                 const qsizetype ready = OutBuffer.size() - LookAhead;
                 if (ready > 0) {
-                    WriteAndFlush(file, OutBuffer.first(ready));
+                    WriteAll(file, FileName, OutBuffer.first(ready));
                     OutBuffer.remove(0, ready);
                 }
                 turn(LookAhead);
@@ -354,13 +355,11 @@ void TMySerialCom::ReceiveFile(const QString &FileName)
                 InBuffer.truncate(1);
             }
         }
-        WriteAndFlush(file, OutBuffer);
+        WriteAll(file, FileName, OutBuffer);
         OutBuffer.clear();
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw Error(
-                QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
-                    .arg(FileName, file.errorString()));
+        if (!file.close())
+            CannotWrite(FileName, file.errorString());
+        return file.placed();
     } catch (...) {
         SetStopped(true);
         throw;

@@ -237,6 +237,7 @@ private slots:
     void receive();
     void interrupt_data();
     void interrupt();
+    void interruptBeforeData();
     void promptAndProgressOnTerminal();
     void errors_data();
     void errors();
@@ -620,6 +621,33 @@ void TestRSCli::interrupt()
     QVERIFY(folder.Read(u"vespira.log"_s).contains("\r\n-> Stop requested by user\r\n"));
 }
 
+// A receive stopped before any byte came leaves the file that --force would replace as it was,
+// and fails.
+void TestRSCli::interruptBeforeData()
+{
+    TProgramFolder folder;
+    TServedCnc cnc(Serving(TVcncOptions()));
+    folder.WriteStore({{"Mill", 0, "37", "37"}});
+    folder.Write(u"old.nc"_s, Flange);
+
+    const TRun run = folder.Run(
+        {u"receive"_s, u"-m"_s, u"Mill"_s, u"--port"_s, cnc.Path(), u"--force"_s, u"old.nc"_s},
+        [&](QProcess &p) {
+            // The receive is under way once its file is being made.
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder.Folder)
+                                          .entryList({u".old.nc.*"_s}, QDir::Hidden | QDir::Files)
+                                          .isEmpty(),
+                                     Long);
+            ::kill(pid_t(p.processId()), SIGINT);
+        });
+    QCOMPARE(run.Status, ExitFailed);
+    QVERIFY2(run.Err.contains("nothing was received; old.nc was left as it was"),
+             run.Err.constData());
+    QCOMPARE(folder.Read(u"old.nc"_s), Flange);
+    QCOMPARE(QDir(folder.Folder).entryList({u".old.nc.*"_s}, QDir::Hidden | QDir::Files),
+             QStringList());
+}
+
 void TestRSCli::promptAndProgressOnTerminal()
 {
     // Standard input and error on a terminal: the prompt waits for Enter with the port open and
@@ -695,6 +723,9 @@ void TestRSCli::errors_data()
                                   << QByteArray("Mill") << ExitUsage << u"no such file: gone.nc"_s;
     QTest::newRow("existing target")
         << QStringList{u"receive"_s, u"p.nc"_s} << QByteArray("Mill") << ExitUsage << u"--force"_s;
+    QTest::newRow("link to nothing as the target")
+        << QStringList{u"receive"_s, u"dangling.nc"_s} << QByteArray("Mill") << ExitUsage
+        << u"--force"_s;
     QTest::newRow("prompt without a terminal")
         << QStringList{u"send"_s, u"-m"_s, u"Prompting"_s, u"p.nc"_s} << QByteArray("Mill")
         << ExitUsage << u"add --yes"_s;
@@ -725,6 +756,7 @@ void TestRSCli::errors()
     folder.WriteStore({{"Mill"}, prompting});
     folder.WriteSettings(savedMachine);
     folder.Write(u"p.nc"_s, Flange);
+    QVERIFY(QFile::link(folder.Path(u"new.nc"_s), folder.Path(u"dangling.nc"_s)));
 
     const TRun run = folder.Run(arguments);
     QCOMPARE(run.Status, status);

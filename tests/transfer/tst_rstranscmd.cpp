@@ -10,10 +10,12 @@
 #include "log/RSLog.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileError.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QSignalSpy>
@@ -948,10 +950,12 @@ void TstRsTransCmd::cancelReceive_data()
     QTest::addColumn<QString>("config");
     QTest::addColumn<QByteArray>("punch");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("while dropping lines: the file stays empty")
-        << u"ReceiveRemoveLines=3"_s << QByteArray("one\ntwo\n") << QByteArray();
+    // Until the first bytes of the program come, the file keeps what it held.
+    QTest::newRow("while dropping lines: the old file stays")
+        << u"ReceiveRemoveLines=3"_s << QByteArray("one\ntwo\n") << QByteArray("old program");
     QTest::newRow("while looking for the start code")
-        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << QByteArray();
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here")
+        << QByteArray("old program");
     QTest::newRow("in the data: everything received is kept")
         << u"ReceiveFindStartEnd=1;Coding=1"_s << QByteArray("x%\n:12\nG1")
         << QByteArray("%\r\nO12\r\nG1");
@@ -973,11 +977,15 @@ void TstRsTransCmd::cancelReceive()
     Rig rig(Puncher(punchFile));
     Apply(rig.cfg, config);
     rig.CancelAtRx(int(punch.size()));
-    const QString target = rig.Path(u"r.txt"_s);
+    const QString target = rig.File(u"r.txt"_s, "old program");
     QVERIFY(!rig.session.Receive(target));
     QCOMPARE(ReadFile(target), file);
+    QCOMPARE(rig.session.Received(), file != "old program");
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(QFileInfo(target).path()).entryList({u".r.txt*"_s}, QDir::Hidden | QDir::Files),
+             QStringList());
 }
 
 void TstRsTransCmd::receiveFailures_data()
@@ -1059,6 +1067,8 @@ void TstRsTransCmd::receiveDiskFull()
 
     QVERIFY2(message.contains(target) && message.contains(u"cannot be written"_s),
              qPrintable(message));
+    // The cause is named, not left an "Unknown error".
+    QVERIFY2(message.contains(SystemErrorText(EFBIG)), qPrintable(message));
     QCOMPARE(ReadFile(target), punch.left(1000));
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     QVERIFY(!rig.front.Active);
