@@ -57,6 +57,7 @@ public:
             throw Error(
                 QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
                     .arg(m_file.fileName(), m_file.errorString()));
+        m_expected = m_file.size();
     }
 
     // The next character; false at the end of the file or at SUB.
@@ -86,12 +87,25 @@ public:
                 QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
                     .arg(m_file.fileName(), m_file.errorString()));
         }
+        m_read += m_size;
         m_ended = m_size == 0;
+        // A file cut short meanwhile (by another program) would end the program early
+        // without a word.
+        if (m_ended && m_read < m_expected)
+            throw Error(QCoreApplication::translate(
+                            "TMySerialCom",
+                            "The file \"%1\" became shorter while it was being sent: it ended "
+                            "after %2 of its %3 bytes.")
+                            .arg(m_file.fileName())
+                            .arg(m_read)
+                            .arg(m_expected));
         return m_ended;
     }
 
 private:
     QFile &m_file;
+    qint64 m_expected = 0; // the size when the send began
+    qint64 m_read = 0;
     char m_buffer[FileBufferSize];
     qint64 m_pos = 0;
     qint64 m_size = 0;

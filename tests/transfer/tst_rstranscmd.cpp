@@ -387,6 +387,7 @@ private slots:
     void sendRefused();
     void sendFailures_data();
     void sendFailures();
+    void fileShrinksDuringSend();
     void sendWaitsForRequestCode();
     void cancelSend_data();
     void cancelSend();
@@ -581,6 +582,26 @@ void TstRsTransCmd::sendFailures_data()
         << QStringList{Sending(u"A.nc"_s), SendStopped};
     QTest::newRow("port cannot be opened")
         << QString() << false << true << u"does not exist"_s << QByteArray() << QStringList();
+}
+
+// A file cut short while it is being sent fails the send: the CNC has not got the program.
+void TstRsTransCmd::fileShrinksDuringSend()
+{
+    Rig rig;
+    const QString path = rig.File(u"A.nc"_s, QByteArray(20000, 'a'));
+    QObject::connect(&rig.engine, &TMySerialCom::OnProcessTxValue, &rig.engine,
+                     [&, n = 0](int) mutable {
+                         if (++n == 100)
+                             QFile::resize(path, 3000);
+                     });
+    try {
+        rig.session.Send({path});
+        QFAIL("the send did not fail");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(path) && e.message().contains(u"shorter"_s),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
 }
 
 void TstRsTransCmd::sendFailures()
@@ -784,7 +805,7 @@ void TstRsTransCmd::deviceVanishesDuringSend()
     QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
     QVERIFY(!rig.front.Active);
     QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
+    QVERIFY2(reports.messages.first().contains(u"stopped working: the device went away"_s),
              qPrintable(reports.messages.first()));
 }
 
@@ -1106,7 +1127,8 @@ void TstRsTransCmd::deviceVanishesDuringReceive()
     QCOMPARE(ReadFile(target), QByteArray("%\r\nG1 X1\r\nG1 X2\r\n"));
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY(reports.messages.first().contains(u"stopped working"_s));
+    QVERIFY2(reports.messages.first().contains(u"stopped working: the device went away"_s),
+             qPrintable(reports.messages.first()));
 }
 
 // The whole log of a send: configuration block, status lines, code and data lines, separator.
