@@ -373,6 +373,7 @@ public:
             items |= TRSLog::itlData;
         Log.LogItems = items;
         Log.Filename = LogFile;
+        Log.RemoveStaleSpills();
 
         Guarded([this] {
             if (!QFileInfo::exists(StoreFile))
