@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -183,13 +184,6 @@ void PrintLine(FILE *stream, const QString &line)
 QString ProgramName()
 {
     return u"vespira"_s;
-}
-
-// One line on standard error that names the problem; the exit status is the caller's.
-int UsageError(const QString &problem)
-{
-    PrintLine(stderr, ProgramName() + ": "_L1 + problem + " (see vespira --help)"_L1);
-    return ExitUsage;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -509,11 +503,12 @@ int RunExport(TCliContext &context, const TCliRequest &request)
 {
     const QFileInfo info(request.Files.first());
     if (info.isDir())
-        return UsageError(u"%1 is a folder"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"%1 is a folder"_s.arg(request.Files.first()));
     if (!info.absoluteDir().exists())
-        return UsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
+        return CommandLineUsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
     if (info.exists() && !request.Force)
-        return UsageError(u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
+        return CommandLineUsageError(
+            u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
     context.Current.ExportConfig(info.absoluteFilePath(), context.Current.ConfigName);
     return ExitDone;
 }
@@ -522,9 +517,9 @@ int RunImport(TCliContext &context, const TCliRequest &request)
 {
     const QFileInfo info(request.Files.first());
     if (!info.exists())
-        return UsageError(u"no such file: %1"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"no such file: %1"_s.arg(request.Files.first()));
     if (!info.isFile())
-        return UsageError(u"not a file: %1"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"not a file: %1"_s.arg(request.Files.first()));
     // Lines that the file lacks take the defaults; a file without any block carries no name.
     TCfgSerial imported;
     imported.SetDefaults();
@@ -541,22 +536,23 @@ int RunImport(TCliContext &context, const TCliRequest &request)
     const QString &name = checked.Name;
     switch (checked.Problem) {
     case TConfigName::Blank:
-        return UsageError(
+        return CommandLineUsageError(
             request.HasNewName
                 ? u"the name given with --name is blank"_s
                 : u"the configuration in %1 has no name; give it one with --name"_s.arg(
                       request.Files.first()));
     case TConfigName::ControlCharacter:
-        return UsageError(u"the name \"%1\" holds control characters; give %2 with --name"_s.arg(
-            name, request.HasNewName ? u"another"_s : u"one"_s));
+        return CommandLineUsageError(
+            u"the name \"%1\" holds control characters; give %2 with --name"_s.arg(
+                name, request.HasNewName ? u"another"_s : u"one"_s));
     case TConfigName::None:
         break;
     }
     QStringList names;
     ReadConfigNames(context.StoreFile, names);
     if (const QString used = ConfigNameInUse(names, name); !used.isNull())
-        return UsageError(u"the store already holds a configuration named \"%1\"; give "
-                          "another name with --name"_s.arg(used));
+        return CommandLineUsageError(u"the store already holds a configuration named \"%1\"; give "
+                                     "another name with --name"_s.arg(used));
     imported.ConfigName = name;
     imported.SaveConfig(context.StoreFile, name);
     PrintLine(stdout, name);
@@ -617,6 +613,35 @@ bool CheckConfigCommand(const TCliRequest &request, QString &problem)
 }
 
 } // namespace
+
+int CommandLineUsageError(const QString &problem)
+{
+    PrintLine(stderr, ProgramName() + ": "_L1 + problem + " (see vespira --help)"_L1);
+    return ExitUsage;
+}
+
+QStringList DecodeArguments(int argc, const char *const *argv, QString &problem)
+{
+    problem.clear();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString text = QFile::decodeName(bytes);
+        if (problem.isEmpty() && QFile::encodeName(text) != bytes) {
+            QString shown;
+            for (const char c : bytes) {
+                const auto b = static_cast<unsigned char>(c);
+                shown += b >= 0x20 && b < 0x7F
+                             ? QString(QLatin1Char(char(b)))
+                             : u"\\x"_s + QString::number(b, 16).toUpper().rightJustified(2, u'0');
+            }
+            problem = u"the name \"%1\" is not valid UTF-8, the encoding of file names here; "
+                      "rename the file (convmv does it)"_s.arg(shown);
+        }
+        arguments << text;
+    }
+    return arguments;
+}
 
 bool IsCommandLine(const QStringList &arguments)
 {
@@ -945,7 +970,7 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
     TCliRequest request;
     QString problem;
     if (!ParseCommandLine(arguments, request, problem))
-        return UsageError(problem);
+        return CommandLineUsageError(problem);
     if (request.Command == TCliRequest::Help) {
         WriteText(stdout, CommandLineHelp(CommandOf(request.Topic)));
         return ExitDone;
@@ -984,7 +1009,7 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
             return;
         }
         if (!context.ChooseMachine(request, problem)) {
-            status = UsageError(problem);
+            status = CommandLineUsageError(problem);
             return;
         }
         switch (request.Command) {
@@ -1140,13 +1165,13 @@ int RunSend(TCliContext &context, const TCliRequest &request)
     for (const QString &file : request.Files) {
         const QFileInfo info(file);
         if (!info.exists())
-            return UsageError(u"no such file: %1"_s.arg(file));
+            return CommandLineUsageError(u"no such file: %1"_s.arg(file));
         if (!info.isFile())
-            return UsageError(u"not a file: %1"_s.arg(file));
+            return CommandLineUsageError(u"not a file: %1"_s.arg(file));
         paths << info.absoluteFilePath();
     }
     if (context.Current.MessageBefore && !request.Yes && ::isatty(STDIN_FILENO) != 1)
-        return UsageError(
+        return CommandLineUsageError(
             u"the machine \"%1\" asks to prepare the CNC before a send, and "
             "standard input is no terminal to answer: add --yes"_s.arg(context.Current.ConfigName));
 
@@ -1163,13 +1188,14 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
     const QFileInfo info(request.Files.first());
     const QString target = info.absoluteFilePath();
     if (info.isDir())
-        return UsageError(u"%1 is a folder"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"%1 is a folder"_s.arg(request.Files.first()));
     if (!info.absoluteDir().exists())
-        return UsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
+        return CommandLineUsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
     // A link, even one to nothing, is a file of the user's: it is not followed unasked.
     const bool existed = info.exists() || info.isSymLink();
     if (existed && !request.Force)
-        return UsageError(u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
+        return CommandLineUsageError(
+            u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
 
     bool received = false;
     struct {

@@ -246,6 +246,8 @@ private slots:
     void importRefused();
     void fullDataFolder_data();
     void fullDataFolder();
+    void decodeArguments_data();
+    void decodeArguments();
     void ports();
 };
 
@@ -911,6 +913,37 @@ void TestRSCli::fullDataFolder()
     QVERIFY2(run.Err.contains("No space left on device"), run.Err.constData());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+// A file name is taken as the system's bytes; one that text cannot give back is refused, never
+// turned into the name of another file.
+void TestRSCli::decodeArguments_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.nc") << u"café.nc"_s << QString();
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.nc") << QString()
+                                  << u"the name \"caf\\xE9.nc\" is not valid UTF-8"_s;
+    QTest::newRow("cut sequence") << QByteArray("x\xc3") << QString()
+                                  << u"the name \"x\\xC3\" is not valid UTF-8"_s;
+}
+
+void TestRSCli::decodeArguments()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    const char *argv[] = {"vespira", "send", argument.constData()};
+    QString found;
+    const QStringList arguments = DecodeArguments(3, argv, found);
+    QCOMPARE(arguments.size(), 2);
+    if (problem.isEmpty()) {
+        QCOMPARE(arguments.last(), text);
+        QCOMPARE(found, QString());
+    } else {
+        QVERIFY2(found.startsWith(problem), qPrintable(found));
+    }
 }
 
 void TestRSCli::ports()
