@@ -4,6 +4,10 @@
 <context>
     <name>TMySerialCom</name>
     <message>
+        <source>The file &quot;%1&quot; became shorter while it was being sent: it ended after %2 of its %3 bytes.</source>
+        <translation>The file &quot;%1&quot; became shorter while it was being sent: it ended after %2 of its %3 bytes.</translation>
+    </message>
+    <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
         <translation>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</translation>
     </message>
@@ -51,6 +55,10 @@
 <context>
     <name>TQtComPort</name>
     <message>
+        <source>the device went away (unplugged, switched off, or its other end closed)</source>
+        <translation>the device went away (unplugged, switched off, or its other end closed)</translation>
+    </message>
+    <message>
         <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
         <translation>The serial port &quot;%1&quot; does not accept its settings: %2</translation>
     </message>
@@ -71,8 +79,8 @@
         <translation>The serial port &quot;%1&quot; (%2) cannot be opened: %3</translation>
     </message>
     <message>
-        <source>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</source>
-        <translation>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</translation>
+        <source>The serial port &quot;%1&quot; stopped working: %2</source>
+        <translation>The serial port &quot;%1&quot; stopped working: %2</translation>
     </message>
 </context>
 <context>
@@ -88,6 +96,13 @@
     <message>
         <source>%1 left</source>
         <translation>%1 left</translation>
+    </message>
+</context>
+<context>
+    <name>TFSelectName</name>
+    <message>
+        <source>A configuration name cannot hold control characters (such as a tab or a line break).</source>
+        <translation>A configuration name cannot hold control characters (such as a tab or a line break).</translation>
     </message>
 </context>
 </TS>

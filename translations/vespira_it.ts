@@ -4,6 +4,10 @@
 <context>
     <name>TMySerialCom</name>
     <message>
+        <source>The file &quot;%1&quot; became shorter while it was being sent: it ended after %2 of its %3 bytes.</source>
+        <translation>Il file &quot;%1&quot; si è accorciato durante l'invio: è finito dopo %2 dei suoi %3 byte.</translation>
+    </message>
+    <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
         <translation>Il valore &quot;%2&quot; (%1) della macchina &quot;%3&quot; non è un numero.</translation>
     </message>
@@ -51,6 +55,10 @@
 <context>
     <name>TQtComPort</name>
     <message>
+        <source>the device went away (unplugged, switched off, or its other end closed)</source>
+        <translation>il dispositivo non c'è più (scollegato, spento, o chiuso dall'altro capo)</translation>
+    </message>
+    <message>
         <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
         <translation>La porta seriale &quot;%1&quot; non accetta le sue impostazioni: %2</translation>
     </message>
@@ -71,8 +79,8 @@
         <translation>Impossibile aprire la porta seriale &quot;%1&quot; (%2): %3</translation>
     </message>
     <message>
-        <source>The serial port &quot;%1&quot; stopped working (was the device removed?): %2</source>
-        <translation>La porta seriale &quot;%1&quot; ha smesso di funzionare (il dispositivo è stato rimosso?): %2</translation>
+        <source>The serial port &quot;%1&quot; stopped working: %2</source>
+        <translation>La porta seriale &quot;%1&quot; ha smesso di funzionare: %2</translation>
     </message>
 </context>
 <context>
@@ -88,6 +96,13 @@
     <message>
         <source>%1 left</source>
         <translation>mancano %1</translation>
+    </message>
+</context>
+<context>
+    <name>TFSelectName</name>
+    <message>
+        <source>A configuration name cannot hold control characters (such as a tab or a line break).</source>
+        <translation>Un nome di configurazione non può contenere caratteri di controllo (come una tabulazione o un a capo).</translation>
     </message>
 </context>
 </TS>
