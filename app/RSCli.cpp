@@ -865,14 +865,15 @@ which keeps everything received so far.
   -m, --machine NAME  the machine configuration, named exactly as in the store; without it
                       the machine saved in the settings
   --port NAME         the serial port for this run only; the store keeps its own
-  --force             overwrite FILE when it exists (without it an existing FILE is refused)
+  --force             overwrite FILE when it exists (without it an existing FILE, or a
+                      link, is refused); FILE is replaced once the first bytes have come
   -L                  settings, store and log in the program folder
 
 Follow-up lines go to standard output, errors to standard error, a progress line to
-standard error when it is a terminal.
+standard error when it is a terminal. A receive that brings nothing leaves FILE as it was.
 
-Exit status: 0 ended at the end code, or at Ctrl+C when the machine searches no end code;
-1 stopped or failed; 2 usage error (nothing received).
+Exit status: 0 ended at the end code, or at Ctrl+C after some bytes when the machine
+searches no end code; 1 stopped or failed; 2 usage error (nothing received).
 )"_s;
     case TCliRequest::Machines:
         return uR"(Usage: vespira machines [-L]
@@ -909,8 +910,9 @@ error (no such machine, FILE exists).
         return uR"(Usage: vespira import [--name NAME] [-L] FILE
 
 Adds the configuration of FILE (an export file, or the first machine of a store file) to
-the store, under the name it carries or the one given. The name must not be empty and
-must not be in the store already, in any letter case. The name is printed when done.
+the store, under the name it carries or the one given. Blanks at the ends of the name
+go; it must not be blank, must hold no control characters and must not be in the store
+already, in any letter case. The name is printed when done.
 
   --name NAME         the name of the new configuration
 
