@@ -506,7 +506,7 @@ int RunExport(TCliContext &context, const TCliRequest &request)
         return CommandLineUsageError(u"%1 is a folder"_s.arg(request.Files.first()));
     if (!info.absoluteDir().exists())
         return CommandLineUsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
-    if (info.exists() && !request.Force)
+    if (TextFile::pathTaken(info.filePath()) && !request.Force)
         return CommandLineUsageError(
             u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
     context.Current.ExportConfig(info.absoluteFilePath(), context.Current.ConfigName);
@@ -1194,7 +1194,7 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
     if (!info.absoluteDir().exists())
         return CommandLineUsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
     // A link, even one to nothing, is a file of the user's: it is not followed unasked.
-    const bool existed = info.exists() || info.isSymLink();
+    const bool existed = TextFile::pathTaken(info.filePath());
     if (existed && !request.Force)
         return CommandLineUsageError(
             u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));

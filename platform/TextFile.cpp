@@ -133,6 +133,13 @@ QString excerpt(QStringView text)
     return escapeControls(text.first(kMost - 3)) + QStringLiteral("...");
 }
 
+bool pathTaken(const QString &path)
+{
+    struct stat info {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why)
 {
     const QString path = file.fileName();

@@ -48,6 +48,10 @@ QString excerpt(QStringView text);
 // file of this program, and reading it whole would only take the memory.
 constexpr qsizetype kMostBytes = 4 * 1024 * 1024;
 
+// True when path names anything, a link that points nowhere included: a file about to be
+// written there would replace something of the user's (or land where the link points).
+bool pathTaken(const QString &path);
+
 // Why a file of this st_mode is refused as a data file: "it is a FIFO, not a regular file".
 QString notRegular(unsigned mode);
 

@@ -728,6 +728,9 @@ void TestRSCli::errors_data()
     QTest::newRow("link to nothing as the target")
         << QStringList{u"receive"_s, u"dangling.nc"_s} << QByteArray("Mill") << ExitUsage
         << u"--force"_s;
+    QTest::newRow("link to nothing as the export file")
+        << QStringList{u"export"_s, u"-m"_s, u"Mill"_s, u"dangling.nc"_s} << QByteArray("Mill")
+        << ExitUsage << u"--force"_s;
     QTest::newRow("prompt without a terminal")
         << QStringList{u"send"_s, u"-m"_s, u"Prompting"_s, u"p.nc"_s} << QByteArray("Mill")
         << ExitUsage << u"add --yes"_s;
