@@ -79,21 +79,26 @@ bool TDeferredFile::write(const QByteArray &bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
+    int error = 0;
     while (left > 0) {
         const ssize_t n = ::write(m_fd, data, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : ENOSPC);
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
         data += n;
         left -= n;
+        m_written += n;
     }
-    if (!m_placed && !bytes.isEmpty()) {
+    // What reached the disk is kept, also when the rest of the bytes did not.
+    if (!m_placed && m_written > 0) {
         if (::rename(m_temporary.constData(), QFile::encodeName(m_path).constData()) != 0)
             return fail(errno);
         m_placed = true;
     }
-    return true;
+    return error == 0 || fail(error);
 }
 
 bool TDeferredFile::close()

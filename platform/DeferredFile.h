@@ -19,7 +19,8 @@ public:
     // Creates the temporary file. False with errorString() set when it cannot be made.
     bool open();
     // Writes every byte; false with errorString() set (the system's reason, such as "No space
-    // left on device") when the disk takes them not all.
+    // left on device") when the disk takes them not all. Bytes that did reach the disk take
+    // the target's place all the same.
     bool write(const QByteArray &bytes);
     // Closes the file; without any byte written the temporary file goes.
     bool close();
@@ -34,6 +35,7 @@ private:
     QString m_path; // the file that is replaced, links followed
     QByteArray m_temporary;
     int m_fd = -1;
+    qint64 m_written = 0;
     bool m_placed = false;
     QString m_error;
 };
