@@ -110,5 +110,6 @@ private:
 #define REQUIRE_FULL_DISK(disk)                                                                    \
     do {                                                                                           \
         if (!(disk).Mounted())                                                                     \
-            QSKIP("a full disk needs a tmpfs, which only root may mount");                         \
+            QSKIP(                                                                                 \
+                "a full disk needs a small tmpfs, which this process may not mount (root only)");  \
     } while (false)
