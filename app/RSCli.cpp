@@ -7,6 +7,7 @@
 #include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "platform/TextFile.h"
 #include "transfer/RSPortName.h"
 #include "transfer/RSTrans.h"
 #include "transfer/RSTransCmd.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -177,21 +179,16 @@ void WriteText(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// One or more lines: control characters, which a name or a message may carry from a file,
+// are shown escaped rather than sent to the terminal.
 void PrintLine(FILE *stream, const QString &line)
 {
-    WriteText(stream, line + u'\n');
+    WriteText(stream, TextFile::escapeControls(line, TextFile::LineBreaks::Keep) + u'\n');
 }
 
 QString ProgramName()
 {
     return u"vespira"_s;
-}
-
-// One line on standard error that names the problem; the exit status is the caller's.
-int UsageError(const QString &problem)
-{
-    PrintLine(stderr, ProgramName() + ": "_L1 + problem + " (see vespira --help)"_L1);
-    return ExitUsage;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,6 +373,7 @@ public:
             items |= TRSLog::itlData;
         Log.LogItems = items;
         Log.Filename = LogFile;
+        Log.RemoveStaleSpills();
 
         Guarded([this] {
             if (!QFileInfo::exists(StoreFile))
@@ -518,11 +516,12 @@ int RunExport(TCliContext &context, const TCliRequest &request)
 {
     const QFileInfo info(request.Files.first());
     if (info.isDir())
-        return UsageError(u"%1 is a folder"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"%1 is a folder"_s.arg(request.Files.first()));
     if (!info.absoluteDir().exists())
-        return UsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
-    if (info.exists() && !request.Force)
-        return UsageError(u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
+    if (TextFile::pathTaken(info.filePath()) && !request.Force)
+        return CommandLineUsageError(
+            u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
     context.Current.ExportConfig(info.absoluteFilePath(), context.Current.ConfigName);
     return ExitDone;
 }
@@ -531,9 +530,9 @@ int RunImport(TCliContext &context, const TCliRequest &request)
 {
     const QFileInfo info(request.Files.first());
     if (!info.exists())
-        return UsageError(u"no such file: %1"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"no such file: %1"_s.arg(request.Files.first()));
     if (!info.isFile())
-        return UsageError(u"not a file: %1"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"not a file: %1"_s.arg(request.Files.first()));
     // Lines that the file lacks take the defaults; a file without any block carries no name.
     TCfgSerial imported;
     imported.SetDefaults();
@@ -543,18 +542,30 @@ int RunImport(TCliContext &context, const TCliRequest &request)
                               " is no valid configuration file"_L1);
         return ExitFailed;
     }
-    // The name picker's rules: a name, and one that the store does not hold in any case.
-    const QString name = request.HasNewName ? request.NewName : imported.ConfigName;
-    if (name.isEmpty())
-        return UsageError(u"the configuration in %1 has no name; give it one with --name"_s.arg(
-            request.Files.first()));
+    // The name picker's rules: a name, without control characters, that the store does not
+    // hold in any case.
+    const TConfigName checked =
+        CleanConfigName(request.HasNewName ? request.NewName : imported.ConfigName);
+    const QString &name = checked.Name;
+    switch (checked.Problem) {
+    case TConfigName::Blank:
+        return CommandLineUsageError(
+            request.HasNewName
+                ? u"the name given with --name is blank"_s
+                : u"the configuration in %1 has no name; give it one with --name"_s.arg(
+                      request.Files.first()));
+    case TConfigName::ControlCharacter:
+        return CommandLineUsageError(
+            u"the name \"%1\" holds control characters; give %2 with --name"_s.arg(
+                name, request.HasNewName ? u"another"_s : u"one"_s));
+    case TConfigName::None:
+        break;
+    }
     QStringList names;
     ReadConfigNames(context.StoreFile, names);
-    for (const QString &used : std::as_const(names)) {
-        if (used.compare(name, Qt::CaseInsensitive) == 0)
-            return UsageError(u"the store already holds a configuration named \"%1\"; give "
-                              "another name with --name"_s.arg(used));
-    }
+    if (const QString used = ConfigNameInUse(names, name); !used.isNull())
+        return CommandLineUsageError(u"the store already holds a configuration named \"%1\"; give "
+                                     "another name with --name"_s.arg(used));
     imported.ConfigName = name;
     imported.SaveConfig(context.StoreFile, name);
     PrintLine(stdout, name);
@@ -615,6 +626,35 @@ bool CheckConfigCommand(const TCliRequest &request, QString &problem)
 }
 
 } // namespace
+
+int CommandLineUsageError(const QString &problem)
+{
+    PrintLine(stderr, ProgramName() + ": "_L1 + problem + " (see vespira --help)"_L1);
+    return ExitUsage;
+}
+
+QStringList DecodeArguments(int argc, const char *const *argv, QString &problem)
+{
+    problem.clear();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString text = QFile::decodeName(bytes);
+        if (problem.isEmpty() && QFile::encodeName(text) != bytes) {
+            QString shown;
+            for (const char c : bytes) {
+                const auto b = static_cast<unsigned char>(c);
+                shown += b >= 0x20 && b < 0x7F
+                             ? QString(QLatin1Char(char(b)))
+                             : u"\\x"_s + QString::number(b, 16).toUpper().rightJustified(2, u'0');
+            }
+            problem = u"the name \"%1\" is not valid UTF-8, the encoding of file names here; "
+                      "rename the file (convmv does it)"_s.arg(shown);
+        }
+        arguments << text;
+    }
+    return arguments;
+}
 
 bool IsCommandLine(const QStringList &arguments)
 {
@@ -857,14 +897,15 @@ after the idle time, or at Ctrl+C, which keeps everything received so far.
   --idle SECONDS      end the receive, as complete, once SECONDS (such as 5 or 2.5) have
                       passed without a byte after the program began; 0 never; without it
                       the machine's own idle time (configuration dialog, vespira show)
-  --force             overwrite FILE when it exists (without it an existing FILE is refused)
+  --force             overwrite FILE when it exists (without it an existing FILE, or a
+                      link, is refused); FILE is replaced once the first bytes have come
   -L                  settings, store and log in the program folder
 
 Follow-up lines go to standard output, errors to standard error, a progress line to
-standard error when it is a terminal.
+standard error when it is a terminal. A receive that brings nothing leaves FILE as it was.
 
-Exit status: 0 ended at the end code or after the idle time, or at Ctrl+C when the
-machine searches no end code; 1 stopped or failed; 2 usage error (nothing received).
+Exit status: 0 ended at the end code or after the idle time, or at Ctrl+C after some bytes
+when the machine searches no end code; 1 stopped or failed; 2 usage error (nothing received).
 )"_s;
     case TCliRequest::Machines:
         return uR"(Usage: vespira machines [-L]
@@ -901,8 +942,9 @@ error (no such machine, FILE exists).
         return uR"(Usage: vespira import [--name NAME] [-L] FILE
 
 Adds the configuration of FILE (an export file, or the first machine of a store file) to
-the store, under the name it carries or the one given. The name must not be empty and
-must not be in the store already, in any letter case. The name is printed when done.
+the store, under the name it carries or the one given. Blanks at the ends of the name
+go; it must not be blank, must hold no control characters and must not be in the store
+already, in any letter case. The name is printed when done.
 
   --name NAME         the name of the new configuration
 
@@ -963,7 +1005,7 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
     TCliRequest request;
     QString problem;
     if (!ParseCommandLine(arguments, request, problem))
-        return UsageError(problem);
+        return CommandLineUsageError(problem);
     if (request.Command == TCliRequest::Help) {
         WriteText(stdout, CommandLineHelp(CommandOf(request.Topic)));
         return ExitDone;
@@ -1002,7 +1044,7 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
             return;
         }
         if (!context.ChooseMachine(request, problem)) {
-            status = UsageError(problem);
+            status = CommandLineUsageError(problem);
             return;
         }
         switch (request.Command) {
@@ -1158,13 +1200,13 @@ int RunSend(TCliContext &context, const TCliRequest &request)
     for (const QString &file : request.Files) {
         const QFileInfo info(file);
         if (!info.exists())
-            return UsageError(u"no such file: %1"_s.arg(file));
+            return CommandLineUsageError(u"no such file: %1"_s.arg(file));
         if (!info.isFile())
-            return UsageError(u"not a file: %1"_s.arg(file));
+            return CommandLineUsageError(u"not a file: %1"_s.arg(file));
         paths << info.absoluteFilePath();
     }
     if (context.Current.MessageBefore && !request.Yes && ::isatty(STDIN_FILENO) != 1)
-        return UsageError(
+        return CommandLineUsageError(
             u"the machine \"%1\" asks to prepare the CNC before a send, and "
             "standard input is no terminal to answer: add --yes"_s.arg(context.Current.ConfigName));
 
@@ -1181,24 +1223,43 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
     const QFileInfo info(request.Files.first());
     const QString target = info.absoluteFilePath();
     if (info.isDir())
-        return UsageError(u"%1 is a folder"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"%1 is a folder"_s.arg(request.Files.first()));
     if (!info.absoluteDir().exists())
-        return UsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
-    if (info.exists() && !request.Force)
-        return UsageError(u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
+        return CommandLineUsageError(u"no such folder: %1"_s.arg(info.absolutePath()));
+    // A link, even one to nothing, is a file of the user's: it is not followed unasked.
+    const bool existed = TextFile::pathTaken(info.filePath());
+    if (existed && !request.Force)
+        return CommandLineUsageError(
+            u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
 
     const double idle =
         request.HasIdle ? request.IdleSeconds
                         : ReadMachineExtra(context.ExtraFile, context.Current.ConfigName).IdleTime;
+    bool received = false;
     struct {
         const QString &target;
         double idle;
         bool searchesEndCode;
-        bool operator()(TTransferSession &session) const { return session.Receive(target, idle); }
-        // Without a search for the end code only the user ends a receive: that is its end.
-        bool StopIsSuccess(bool stopRequested) const { return stopRequested && !searchesEndCode; }
-    } command{target, idle, context.Current.ReceiveFindStartEnd};
-    return RunTransfer(context, false, command);
+        bool &received;
+        bool operator()(TTransferSession &session) const
+        {
+            const bool done = session.Receive(target, idle);
+            received = session.Received();
+            return done;
+        }
+        // Without a search for the end code only the user ends a receive: that is its end, once
+        // something has come.
+        bool StopIsSuccess(bool stopRequested) const
+        {
+            return stopRequested && !searchesEndCode && received;
+        }
+    } command{target, idle, context.Current.ReceiveFindStartEnd, received};
+    const int errorsBefore = *context.Reported;
+    const int status = RunTransfer(context, false, command);
+    if (!received && *context.Reported == errorsBefore)
+        PrintLine(stderr, ProgramName() + ": nothing was received; "_L1 + request.Files.first() +
+                              (existed ? " was left as it was"_L1 : " was not created"_L1));
+    return status;
 }
 
 } // namespace

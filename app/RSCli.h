@@ -55,6 +55,15 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
 // The help text of a command (Help with an empty topic, or None: the general text).
 QString CommandLineHelp(TCliRequest::TCommand command);
 
+// The program's arguments (argv without the program) as text, in the file-name encoding of the
+// system. Problem names the first argument whose bytes that text cannot give back (a file name
+// that is not valid UTF-8), its bytes shown escaped: a command would reach another file under
+// such a name, so it is refused. Empty when every argument is whole.
+QStringList DecodeArguments(int argc, const char *const *argv, QString &problem);
+
+// Writes the usage error (one line on standard error) and returns ExitUsage.
+int CommandLineUsageError(const QString &problem);
+
 // Runs the command that the arguments (without the program) ask for, on the QCoreApplication
 // that the caller has created, and returns the exit status. executablePath names the program
 // folder and the base name, as for the window.

@@ -466,6 +466,7 @@ void TFMain::FormShow()
     PnlPC->SetShown(true);
     PnlPC->LvFileList->setFocus();
     m_log->Filename = m_logFile;
+    m_log->RemoveStaleSpills();
     m_log->Reset();
 }
 

@@ -6,14 +6,14 @@
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    QString problem;
+    const QStringList arguments = DecodeArguments(argc, argv, problem);
     // A command runs without a window, so that it also works on a PC without a screen.
     if (IsCommandLine(arguments)) {
+        if (!problem.isEmpty())
+            return CommandLineUsageError(problem);
         QCoreApplication app(argc, argv);
-        return RunCommandLine(QCoreApplication::applicationFilePath(),
-                              QCoreApplication::arguments().mid(1));
+        return RunCommandLine(QCoreApplication::applicationFilePath(), arguments);
     }
 
     PrintStartUpNote(arguments);

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <bitset>
 #include <optional>
 
@@ -383,6 +384,26 @@ bool loadBlock(TCfgSerial &cfg, const QStringList &lines, const QString &name,
 }
 
 } // namespace
+
+TConfigName CleanConfigName(const QString &Name)
+{
+    if (std::any_of(Name.cbegin(), Name.cend(),
+                    [](QChar c) { return TextFile::isControl(c.unicode()); }))
+        return {Name, TConfigName::ControlCharacter};
+    TConfigName result{trimLine(Name)};
+    if (result.Name.isEmpty())
+        result.Problem = TConfigName::Blank;
+    return result;
+}
+
+QString ConfigNameInUse(const QStringList &Names, const QString &Name)
+{
+    for (const QString &used : Names) {
+        if (used.compare(Name, Qt::CaseInsensitive) == 0)
+            return used;
+    }
+    return QString();
+}
 
 QString ConfigBackupFile()
 {

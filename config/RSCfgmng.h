@@ -76,3 +76,18 @@ void ReadConfigNames(const QString &FileName, QStringList &Names);
 
 // The file to which the store is copied before each rewrite: old.crs in the program folder.
 QString ConfigBackupFile();
+
+// A name given for a new configuration (New, Copy, Import), cleaned: the blanks at its ends go,
+// as the store drops them when it reads the name back. Problem says why the name cannot be
+// used: nothing is left, or it holds a control character (a line break would split the
+// block, an escape sequence would act on a terminal that lists the names).
+struct TConfigName {
+    enum TProblem { None, Blank, ControlCharacter };
+    QString Name;
+    TProblem Problem = None;
+};
+TConfigName CleanConfigName(const QString &Name);
+
+// The name of Names that Name would clash with (letter case ignored, as the machine box
+// matches names); a null string when there is none.
+QString ConfigNameInUse(const QStringList &Names, const QString &Name);

@@ -1,5 +1,6 @@
 #include "config/RSSelnam.h"
 
+#include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
 #include "lang/RSMsg.h"
 
@@ -68,19 +69,24 @@ QString TFSelectName::Execute(const QStringList &Names, const QString &Proposal)
 
 void TFSelectName::BtnOKClick()
 {
-    const QString name = EdtCfgName->text();
-    if (name.isEmpty()) {
-        MsgError(EdtCfgName, GetLngText(1213));
+    const TConfigName checked = CleanConfigName(EdtCfgName->text());
+    const auto refuse = [this](const QString &text, const QStringList &args = {}) {
+        MsgError(EdtCfgName, text, args);
         EdtCfgName->setFocus();
-        return;
+    };
+    switch (checked.Problem) {
+    case TConfigName::Blank:
+        return refuse(GetLngText(1213));
+    case TConfigName::ControlCharacter:
+        return refuse(tr("A configuration name cannot hold control characters (such as a tab "
+                         "or a line break)."));
+    case TConfigName::None:
+        break;
     }
-    for (const QString &used : std::as_const(NameList)) {
-        if (used.compare(name, Qt::CaseInsensitive) == 0) {
-            MsgError(EdtCfgName, GetLngText(1214), {name});
-            EdtCfgName->setFocus();
-            return;
-        }
-    }
+    if (!ConfigNameInUse(NameList, checked.Name).isNull())
+        return refuse(GetLngText(1214), {checked.Name});
+    // The name as the store will read it back.
+    EdtCfgName->setText(checked.Name);
     Accepted = true;
     accept();
 }

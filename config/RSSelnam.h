@@ -7,8 +7,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Asks for the name of a new machine configuration and refuses an empty name or one that is
-// already in use (letter case ignored). New, Copy and Import of the configuration dialog use it.
+// Asks for the name of a new machine configuration, cleaned as CleanConfigName does, and refuses
+// a blank name, one with control characters or one that is already in use (letter case ignored).
+// New, Copy and Import of the configuration dialog use it.
 class TFSelectName : public QDialog
 {
     Q_OBJECT

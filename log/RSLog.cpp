@@ -2,12 +2,17 @@
 
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+
+#include <signal.h>
 
 namespace
 {
@@ -144,7 +149,9 @@ void TRSLog::spillIfFull()
     QString spillFile = m_spillFile;
     if (spillFile.isEmpty()) {
         // A name of its own: a command run beside the window writes the same log file.
-        QTemporaryFile file(Filename + QStringLiteral(".XXXXXX.spill"));
+        QTemporaryFile file(Filename + QLatin1Char('.') +
+                            QString::number(QCoreApplication::applicationPid()) +
+                            QStringLiteral(".XXXXXX.spill"));
         file.setAutoRemove(false);
         if (file.open()) {
             spillFile = file.fileName();
@@ -163,6 +170,24 @@ void TRSLog::spillIfFull()
     // As a failed Save: every pending line is lost, the transfer goes on.
     dropSpill();
     emit Beep();
+}
+
+void TRSLog::RemoveStaleSpills() const
+{
+    if (Filename.isEmpty())
+        return;
+    const QFileInfo log(Filename);
+    const QString prefix = log.fileName() + QLatin1Char('.');
+    const QFileInfoList spills =
+        log.dir().entryInfoList({prefix + QStringLiteral("*.spill")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &spill : spills) {
+        // The name: prefix, process id, ".", unique part, ".spill".
+        const QString rest = spill.fileName().mid(prefix.size());
+        bool isNumber = false;
+        const qint64 pid = rest.left(rest.indexOf(QLatin1Char('.'))).toLongLong(&isNumber);
+        if (isNumber && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(spill.filePath());
+    }
 }
 
 void TRSLog::dropSpill()

@@ -10,8 +10,8 @@
 // log file during the transfer. The user chooses which kinds of line are written.
 // A transfer with a line per byte collects about 35 bytes of text per byte on the line: once the
 // pending lines pass SpillThreshold they move, in one block, to a spill file beside the log file
-// (its name, a unique part and ".spill"), so that memory stays bounded whatever the transfer's
-// size.
+// (its name, the process id, a unique part and ".spill"), so that memory stays bounded whatever
+// the transfer's size.
 // Save appends the spill file and then the lines still in memory, in order, and removes it.
 // A file that cannot be written is never raised as an error: Reset and Save return false, and a
 // failed Save or spill emits Beep(), which the window connects to the system's beep.
@@ -65,6 +65,10 @@ public:
     // pending lines pass SpillThreshold they move to the spill file; if that fails, the pending
     // lines are dropped and Beep() is emitted, as for a failed Save.
     void Write(quint32 Time, quint8 Value, const QString &Text, quint8 Kind);
+
+    // Removes the spill files of this log file that a program which was killed left behind:
+    // those whose process is gone. A command running beside the window keeps its own.
+    void RemoveStaleSpills() const;
 
 signals:
     // A Save could not write the log file, or the pending lines could not be spilled.

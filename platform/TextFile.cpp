@@ -33,8 +33,12 @@ int byteOf(char16_t c)
     return -1;
 }
 
-// Why a file of this kind is refused as a data file.
-QString notRegular(mode_t mode)
+} // namespace
+
+namespace TextFile
+{
+
+QString notRegular(unsigned mode)
 {
     const char *kind = S_ISDIR(mode)    ? "a folder"
                        : S_ISFIFO(mode) ? "a FIFO"
@@ -46,11 +50,6 @@ QString notRegular(mode_t mode)
         return QStringLiteral("it is not a regular file");
     return QStringLiteral("it is ") + QLatin1String(kind) + QStringLiteral(", not a regular file");
 }
-
-} // namespace
-
-namespace TextFile
-{
 
 QString fromCp1252(const QByteArray &bytes)
 {
@@ -111,12 +110,34 @@ QByteArray joinLines(const QStringList &lines)
     return bytes;
 }
 
+QString escapeControls(QStringView text, LineBreaks lineBreaks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!isControl(u) || (u == u'\n' && lineBreaks == LineBreaks::Keep))
+            out += c;
+        else
+            out += QStringLiteral("\\x") +
+                   QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return out;
+}
+
 QString excerpt(QStringView text)
 {
     constexpr qsizetype kMost = 80;
     if (text.size() <= kMost)
-        return text.toString();
-    return text.first(kMost - 3).toString() + QStringLiteral("...");
+        return escapeControls(text);
+    return escapeControls(text.first(kMost - 3)) + QStringLiteral("...");
+}
+
+bool pathTaken(const QString &path)
+{
+    struct stat info {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why)
@@ -173,8 +194,15 @@ QByteArray readBytes(const QString &path)
     QString why;
     if (!openRegular(file, QIODevice::ReadOnly, why))
         throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, why));
+    if (file.size() > kMostBytes)
+        throw Error(QStringLiteral("Cannot read the file \"%1\": at %2 bytes it is too large for "
+                                   "a data file of this program (at most %3).")
+                        .arg(path)
+                        .arg(file.size())
+                        .arg(kMostBytes));
     errno = 0;
-    const QByteArray bytes = file.readAll();
+    // A file that grows meanwhile is cut at the limit rather than read without end.
+    const QByteArray bytes = file.read(kMostBytes);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read the file \"%1\": %2.")
                         .arg(path, FileErrorText(file, errno)));
@@ -198,10 +226,12 @@ void writeBytes(const QString &path, const QByteArray &bytes, Replace how)
     QSaveFile file(path);
     file.setDirectWriteFallback(how == Replace::InPlaceIfNeeded);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a full disk fails the write here: a buffered write only fails at the
+    // flush inside commit(), which then puts the short file in place all the same.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(FileErrorText(file, errno));
     errno = 0;
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         // Not committed, the new content goes with the object.
         fail(FileErrorText(file, errno));
     }

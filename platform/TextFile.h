@@ -28,9 +28,32 @@ QStringList splitLines(const QString &text);
 // Each line followed by CR LF.
 QByteArray joinLines(const QStringList &lines);
 
+// C0 controls, DEL and the C1 controls.
+constexpr bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// The text with each control character (C0, DEL, C1) written as "\xHH", so that what a file or
+// a user put in a name never acts on a terminal; LineBreaks::Keep leaves LF as it is.
+enum class LineBreaks { Escape, Keep };
+QString escapeControls(QStringView text, LineBreaks lineBreaks = LineBreaks::Escape);
+
 // At most about 80 characters of text, for a message that quotes a line of a file: a longer
-// text is cut and ends in "...", so that a huge line never fills a message box.
+// text is cut and ends in "...", so that a huge line never fills a message box. Control
+// characters are escaped as escapeControls does.
 QString excerpt(QStringView text);
+
+// The largest data file that is read (settings, store, export, language): a larger one is no
+// file of this program, and reading it whole would only take the memory.
+constexpr qsizetype kMostBytes = 4 * 1024 * 1024;
+
+// True when path names anything, a link that points nowhere included: a file about to be
+// written there would replace something of the user's (or land where the link points).
+bool pathTaken(const QString &path);
+
+// Why a file of this st_mode is refused as a data file: "it is a FIFO, not a regular file".
+QString notRegular(unsigned mode);
 
 // Opens file for mode only when its path names a regular file, or a link to one; a missing
 // file is created when mode writes. A FIFO, device, socket or folder is refused without waiting
@@ -39,7 +62,7 @@ QString excerpt(QStringView text);
 bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why);
 
 // The bytes of a whole regular file. Raises Error naming the file and the reason when it
-// cannot be read or is no regular file.
+// cannot be read, is no regular file or is larger than kMostBytes.
 QByteArray readBytes(const QString &path);
 
 // Reads a whole text file. Raises Error naming the file and the reason when it cannot be read.
@@ -53,8 +76,8 @@ enum class Replace {
 };
 
 // Replaces the file with bytes: the old content stays until the new one is complete (see
-// Replace for a read-only folder). An existing path that is no regular file is refused. Raises
-// Error naming the file and the reason.
+// Replace for a read-only folder), also when the disk fills up. An existing path that is no
+// regular file is refused. Raises Error naming the file and the system's reason.
 void writeBytes(const QString &path, const QByteArray &bytes, Replace how = Replace::Whole);
 
 // Writes the lines, each ended by CR LF, as writeBytes does.

@@ -3,12 +3,16 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Whole-file reads and writes for tests that compare files byte for byte, and files that
 // are not what a data file should be.
@@ -58,3 +62,54 @@ private:
     rlimit m_previous{};
     void (*m_signal)(int) = nullptr;
 };
+
+// A folder on a small filesystem of its own (a tmpfs of 200 KB, which only root may mount),
+// which Fill leaves without a free byte: every write into it fails as on a full disk.
+class TFullDisk
+{
+public:
+    TFullDisk()
+    {
+        m_mounted = m_dir.isValid() && ::getuid() == 0 &&
+                    ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                            "size=200k") == 0;
+    }
+    ~TFullDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    TFullDisk(const TFullDisk &) = delete;
+    TFullDisk &operator=(const TFullDisk &) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    QString Folder() const { return m_dir.path() + QLatin1Char('/'); }
+    QString Path(const QString &name) const { return Folder() + name; }
+
+    // Takes every free byte with a file of its own.
+    void Fill() const
+    {
+        const int fd = ::open(QFile::encodeName(Path(QStringLiteral(".filler"))).constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        const QByteArray block(4096, 'x');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        while (::write(fd, block.constData(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// Skips the test when no full disk can be made (not root, or no tmpfs).
+#define REQUIRE_FULL_DISK(disk)                                                                    \
+    do {                                                                                           \
+        if (!(disk).Mounted())                                                                     \
+            QSKIP(                                                                                 \
+                "a full disk needs a small tmpfs, which this process may not mount (root only)");  \
+    } while (false)

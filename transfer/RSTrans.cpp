@@ -532,9 +532,13 @@ void TQtComPort::PortError(QSerialPort::SerialPortError error)
 void TQtComPort::Fail(const QString &detail)
 {
     const QString name = m_settings.Port;
+    // A device that has gone answers every call with errors that say nothing of the kind
+    // ("Inappropriate ioctl for device", "Input/output error").
+    const QString why =
+        LineGone() ? tr("the device went away (unplugged, switched off, or its other end closed)")
+                   : detail;
     Close();
-    emit Failed(tr("The serial port \"%1\" stopped working (was the device removed?): %2")
-                    .arg(name, detail));
+    emit Failed(tr("The serial port \"%1\" stopped working: %2").arg(name, why));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -259,8 +259,9 @@ public:
     // Ends at the end code (when the machine searches it), at a stop, or, with IdleSeconds
     // above 0, once the program has begun and the line has then carried no byte for that long;
     // Stopped tells a stop from the other two. An end code followed by nothing is found once
-    // the line has been quiet for a moment (QuietTime).
-    void ReceiveFile(const QString &FileName, double IdleSeconds = 0);
+    // the line has been quiet for a moment (QuietTime). True when bytes came and FileName holds
+    // them; without any, an existing file stays as it was.
+    bool ReceiveFile(const QString &FileName, double IdleSeconds = 0);
     // How long a receive lets the line rest before it looks for the end code among the last
     // characters: ten characters of the line, at least 20 ms, at most half a second.
     static double QuietTime(const TComSettings &settings);

@@ -368,6 +368,7 @@ bool TTransferSession::Receive(const QString &FileName, double IdleSeconds)
     const TCfgSerial &cfg = *engine.Config();
 
     BeginCommand(TTransferFrontEnd::TKind::Receive, -1);
+    m_received = false;
 
     bool endCodeReached = false;
     bool portOpened = false;
@@ -395,7 +396,7 @@ bool TTransferSession::Receive(const QString &FileName, double IdleSeconds)
         try {
             if (cfg.ReceiveWaitSignal)
                 engine.AskForData();
-            engine.ReceiveFile(FileName, IdleSeconds);
+            m_received = engine.ReceiveFile(FileName, IdleSeconds);
         } catch (...) {
             m_frontEnd->AddFollowup(FillText(GetLngText(1239)));
             throw;

@@ -109,11 +109,14 @@ public:
     // log saved. Nothing happens (false) for an empty list or while a command runs.
     bool Send(const QStringList &Paths);
 
-    // Receives into FileName (full path; an existing file is overwritten). True when the
-    // receive ended at its end code, or after IdleSeconds (above 0) without a byte once the
-    // program had begun; false when stopped. Raises Error as Send does; whatever was received
-    // before a failure stays in the file.
+    // Receives into FileName (full path; an existing file is replaced once the first bytes
+    // have come, and stays as it was when none come). True when the receive ended at its end
+    // code, or after IdleSeconds (above 0) without a byte once the program had begun; false
+    // when stopped. Raises Error as Send does; whatever was received before a failure stays in
+    // the file.
     bool Receive(const QString &FileName, double IdleSeconds = 0);
+    // True when the last receive brought bytes into its file.
+    bool Received() const { return m_received; }
 
     // Stops the running command at its next step (and says so in the log).
     void Cancel();
@@ -157,6 +160,7 @@ private:
     qint64 m_fileSize = 0;   // size of the file being sent
     qint64 m_fileTx = 0;     // data bytes of the file being sent handed to the line
     qint64 m_firstRxMs = -1; // elapsed time of a receive's first byte, -1 before it
+    bool m_received = false;
     mutable TRateMeter m_rate;
 };
 

@@ -3,6 +3,7 @@
 #include "transfer/RSTrans.h"
 
 #include "config/RSCfgmng.h"
+#include "platform/DeferredFile.h"
 #include "platform/Error.h"
 #include "transfer/RSCoding.h"
 
@@ -61,6 +62,7 @@ public:
             throw Error(
                 QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
                     .arg(m_file.fileName(), m_file.errorString()));
+        m_expected = m_file.size();
     }
 
     // The next character; false at the end of the file or at SUB.
@@ -90,12 +92,25 @@ public:
                 QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
                     .arg(m_file.fileName(), m_file.errorString()));
         }
+        m_read += m_size;
         m_ended = m_size == 0;
+        // A file cut short meanwhile (by another program) would end the program early
+        // without a word.
+        if (m_ended && m_read < m_expected)
+            throw Error(QCoreApplication::translate(
+                            "TMySerialCom",
+                            "The file \"%1\" became shorter while it was being sent: it ended "
+                            "after %2 of its %3 bytes.")
+                            .arg(m_file.fileName())
+                            .arg(m_read)
+                            .arg(m_expected));
         return m_ended;
     }
 
 private:
     QFile &m_file;
+    qint64 m_expected = 0; // the size when the send began
+    qint64 m_read = 0;
     char m_buffer[FileBufferSize];
     qint64 m_pos = 0;
     qint64 m_size = 0;
@@ -125,14 +140,16 @@ bool DecodeRest(int coding, int endCode, QByteArray &in, QByteArray &out)
     return endFound;
 }
 
-void WriteAndFlush(QFile &file, const QByteArray &bytes)
+[[noreturn]] void CannotWrite(const QString &fileName, const QString &why)
 {
-    if (bytes.isEmpty())
-        return;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Error(
-            QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
-                .arg(file.fileName(), file.errorString()));
+    throw Error(QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
+                    .arg(fileName, why));
+}
+
+void WriteAll(TDeferredFile &file, const QString &fileName, const QByteArray &bytes)
+{
+    if (!bytes.isEmpty() && !file.write(bytes))
+        CannotWrite(fileName, file.errorString());
 }
 
 } // namespace
@@ -284,7 +301,7 @@ double TMySerialCom::QuietTime(const TComSettings &settings)
     return std::clamp(10 * CharacterTime(settings), 0.02, 0.5);
 }
 
-void TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
+bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
 {
     emit OnStatusChange(scReceivingFile);
     Receiving = true;
@@ -308,12 +325,10 @@ void TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         // An EIA line ends its lines with its end-of-block code and never with LF.
         const char lineEnd = char(coding == 2 ? EiaEndOfBlock : Lf);
 
-        QFile file(FileName, this);
-        file.setObjectName(u"TransferFile"_s);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Error(
-                QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
-                    .arg(FileName, file.errorString()));
+        // The old file stays until the first bytes have come.
+        TDeferredFile file(FileName);
+        if (!file.open())
+            CannotWrite(FileName, file.errorString());
         InBuffer.clear();
         OutBuffer.clear();
 
@@ -337,7 +352,7 @@ void TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                 turn(LookAhead);
         }
         if (m_stopped)
-            return;
+            return false;
 
         if (findStartEnd) {
             // What arrived with a stop is still searched: nothing before the start code is
@@ -388,7 +403,7 @@ void TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                 break;
             const qsizetype ready = OutBuffer.size() - LookAhead;
             if (ready > 0) {
-                WriteAndFlush(file, OutBuffer.first(ready));
+                WriteAll(file, FileName, OutBuffer.first(ready));
                 OutBuffer.remove(0, ready);
             }
 
@@ -428,13 +443,11 @@ void TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         // The end code, a stop or the idle time: what waits is decoded and stored. No pump runs
         // from here on, so nothing that arrives later is stored.
         DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer);
-        WriteAndFlush(file, OutBuffer);
+        WriteAll(file, FileName, OutBuffer);
         OutBuffer.clear();
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw Error(
-                QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
-                    .arg(FileName, file.errorString()));
+        if (!file.close())
+            CannotWrite(FileName, file.errorString());
+        return file.placed();
     } catch (...) {
         SetStopped(true);
         throw;

@@ -8,6 +8,7 @@
 #include "lang/RSMsg.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "platform/TextFile.h"
 #include "transfer/RSMachinePanel.h"
 
 #include <QAction>
@@ -104,7 +105,8 @@ void TTransferWindow::ActReceiveExecute()
     for (;;) {
         if (!m_saveDialog(folder, fileName))
             return;
-        if (!QFileInfo::exists(fileName))
+        // A link to nothing is asked about as a file would be.
+        if (!TextFile::pathTaken(fileName))
             break;
         if (MsgConfirm(m_main, GetLngText(1251), {fileName}) == mrYes)
             break;

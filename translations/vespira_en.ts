@@ -33,6 +33,13 @@ With No they are dropped.</translation>
         </message>
     </context>
     <context>
+        <name>TFSelectName</name>
+        <message>
+            <source>A configuration name cannot hold control characters (such as a tab or a line break).</source>
+            <translation>A configuration name cannot hold control characters (such as a tab or a line break).</translation>
+        </message>
+    </context>
+    <context>
         <name>TFView</name>
         <message>
             <source>Open</source>
@@ -278,6 +285,10 @@ Cancel: Goes back to the text.</translation>
             <source>number of lines to remove on receiving</source>
             <translation>number of lines to remove on receiving</translation>
         </message>
+        <message>
+            <source>The file "%1" became shorter while it was being sent: it ended after %2 of its %3 bytes.</source>
+            <translation>The file "%1" became shorter while it was being sent: it ended after %2 of its %3 bytes.</translation>
+        </message>
     </context>
     <context>
         <name>TNetComPort</name>
@@ -395,6 +406,14 @@ Cancel: Goes back to the text.</translation>
         <message>
             <source>The serial port "%1" stopped working (was the device removed?): %2</source>
             <translation>The serial port "%1" stopped working (was the device removed?): %2</translation>
+        </message>
+        <message>
+            <source>the device went away (unplugged, switched off, or its other end closed)</source>
+            <translation>the device went away (unplugged, switched off, or its other end closed)</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" stopped working: %2</source>
+            <translation>The serial port "%1" stopped working: %2</translation>
         </message>
     </context>
     <context>

@@ -33,6 +33,13 @@ Con No vanno perse.</translation>
         </message>
     </context>
     <context>
+        <name>TFSelectName</name>
+        <message>
+            <source>A configuration name cannot hold control characters (such as a tab or a line break).</source>
+            <translation>Un nome di configurazione non può contenere caratteri di controllo (come una tabulazione o un a capo).</translation>
+        </message>
+    </context>
+    <context>
         <name>TFView</name>
         <message>
             <source>Open</source>
@@ -278,6 +285,10 @@ Annulla: Torna al testo.</translation>
             <source>number of lines to remove on receiving</source>
             <translation>numero di righe da eliminare in ricezione</translation>
         </message>
+        <message>
+            <source>The file "%1" became shorter while it was being sent: it ended after %2 of its %3 bytes.</source>
+            <translation>Il file "%1" si è accorciato durante l'invio: è finito dopo %2 dei suoi %3 byte.</translation>
+        </message>
     </context>
     <context>
         <name>TNetComPort</name>
@@ -395,6 +406,14 @@ Annulla: Torna al testo.</translation>
         <message>
             <source>The serial port "%1" stopped working (was the device removed?): %2</source>
             <translation>La porta seriale "%1" ha smesso di funzionare (il dispositivo è stato rimosso?): %2</translation>
+        </message>
+        <message>
+            <source>the device went away (unplugged, switched off, or its other end closed)</source>
+            <translation>il dispositivo non c'è più (scollegato, spento, o chiuso dall'altro capo)</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" stopped working: %2</source>
+            <translation>La porta seriale "%1" ha smesso di funzionare: %2</translation>
         </message>
     </context>
     <context>

@@ -4,6 +4,7 @@
 #include "app/RSCli.h"
 #include "app/RSCommon.h"
 
+#include "tests/TestFiles.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
@@ -238,12 +239,17 @@ private slots:
     void idle();
     void interrupt_data();
     void interrupt();
+    void interruptBeforeData();
     void promptAndProgressOnTerminal();
     void errors_data();
     void errors();
     void exportThenImport();
     void importRefused_data();
     void importRefused();
+    void fullDataFolder_data();
+    void fullDataFolder();
+    void decodeArguments_data();
+    void decodeArguments();
     void ports();
 };
 
@@ -426,7 +432,8 @@ void TestRSCli::machines_data()
     QTest::addColumn<bool>("userFolder");
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray own = "Zeta\nAlpha\nMid\nAlpha\n";
+    // A control character of a name is shown escaped, never sent to the terminal.
+    const QByteArray own = "Zeta\nAlpha\nMid\\x1B[2J\nAlpha\n";
     QTest::newRow("store order, duplicates kept") << QStringList{u"machines"_s} << false << own;
     QTest::newRow("per-user data folder")
         << QStringList{u"machines"_s} << true << QByteArray("User machine\n");
@@ -441,7 +448,7 @@ void TestRSCli::machines()
     QFETCH(QByteArray, expected);
 
     TProgramFolder folder;
-    folder.WriteStore({{"Zeta"}, {"Alpha"}, {"Mid"}, {"Alpha"}});
+    folder.WriteStore({{"Zeta"}, {"Alpha"}, {"Mid\x1b[2J"}, {"Alpha"}});
     if (userFolder) {
         const QString user = folder.DataHome + "Kelmar/vespira/"_L1;
         QDir().mkpath(user);
@@ -694,6 +701,33 @@ void TestRSCli::interrupt()
     QVERIFY(folder.Read(u"vespira.log"_s).contains("\r\n-> Stop requested by user\r\n"));
 }
 
+// A receive stopped before any byte came leaves the file that --force would replace as it was,
+// and fails.
+void TestRSCli::interruptBeforeData()
+{
+    TProgramFolder folder;
+    TServedCnc cnc(Serving(TVcncOptions()));
+    folder.WriteStore({{"Mill", 0, "37", "37"}});
+    folder.Write(u"old.nc"_s, Flange);
+
+    const TRun run = folder.Run(
+        {u"receive"_s, u"-m"_s, u"Mill"_s, u"--port"_s, cnc.Path(), u"--force"_s, u"old.nc"_s},
+        [&](QProcess &p) {
+            // The receive is under way once its file is being made.
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder.Folder)
+                                          .entryList({u".old.nc.*"_s}, QDir::Hidden | QDir::Files)
+                                          .isEmpty(),
+                                     Long);
+            ::kill(pid_t(p.processId()), SIGINT);
+        });
+    QCOMPARE(run.Status, ExitFailed);
+    QVERIFY2(run.Err.contains("nothing was received; old.nc was left as it was"),
+             run.Err.constData());
+    QCOMPARE(folder.Read(u"old.nc"_s), Flange);
+    QCOMPARE(QDir(folder.Folder).entryList({u".old.nc.*"_s}, QDir::Hidden | QDir::Files),
+             QStringList());
+}
+
 void TestRSCli::promptAndProgressOnTerminal()
 {
     // Standard input and error on a terminal: the prompt waits for Enter with the port open and
@@ -769,6 +803,12 @@ void TestRSCli::errors_data()
                                   << QByteArray("Mill") << ExitUsage << u"no such file: gone.nc"_s;
     QTest::newRow("existing target")
         << QStringList{u"receive"_s, u"p.nc"_s} << QByteArray("Mill") << ExitUsage << u"--force"_s;
+    QTest::newRow("link to nothing as the target")
+        << QStringList{u"receive"_s, u"dangling.nc"_s} << QByteArray("Mill") << ExitUsage
+        << u"--force"_s;
+    QTest::newRow("link to nothing as the export file")
+        << QStringList{u"export"_s, u"-m"_s, u"Mill"_s, u"dangling.nc"_s} << QByteArray("Mill")
+        << ExitUsage << u"--force"_s;
     QTest::newRow("prompt without a terminal")
         << QStringList{u"send"_s, u"-m"_s, u"Prompting"_s, u"p.nc"_s} << QByteArray("Mill")
         << ExitUsage << u"add --yes"_s;
@@ -799,6 +839,7 @@ void TestRSCli::errors()
     folder.WriteStore({{"Mill"}, prompting});
     folder.WriteSettings(savedMachine);
     folder.Write(u"p.nc"_s, Flange);
+    QVERIFY(QFile::link(folder.Path(u"new.nc"_s), folder.Path(u"dangling.nc"_s)));
 
     const TRun run = folder.Run(arguments);
     QCOMPARE(run.Status, status);
@@ -842,6 +883,13 @@ void TestRSCli::exportThenImport()
     const QByteArray copied = "1#Alpha 2\r\n" + block.mid(block.indexOf("2#"));
     QVERIFY2(store.contains(copied), store.constData());
     QVERIFY(store.endsWith("{--------------------------------}\r\n"));
+
+    // The name given is stored and printed as the store reads it back: without end blanks.
+    const TRun trimmed = folder.Run({u"import"_s, u"alpha.xrs"_s, u"--name"_s, u" Beta "_s});
+    QCOMPARE(trimmed.Status, ExitDone);
+    QCOMPARE(trimmed.Out, QByteArray("Beta\n"));
+    QVERIFY(folder.Read(u"vespira.crs"_s).contains("\r\n1#Beta\r\n"));
+    QCOMPARE(folder.Run({u"import"_s, u"alpha.xrs"_s, u"--name"_s, u"beta  "_s}).Status, ExitUsage);
 }
 
 void TestRSCli::importRefused_data()
@@ -862,6 +910,17 @@ void TestRSCli::importRefused_data()
                              << QStringList{} << int(ExitUsage) << QByteArray("has no name");
     QTest::newRow("no block and no name")
         << header << QStringList{} << int(ExitUsage) << QByteArray("has no name");
+    QTest::newRow("a blank name given")
+        << header + "1#New\r\n"
+        << QStringList{u"--name"_s, u"  "_s} << int(ExitUsage) << QByteArray("is blank");
+    QTest::newRow("an escape sequence in the file's name")
+        << header + "1#\x1b]0;owned\x07Mill\r\n"
+        << QStringList{} << int(ExitUsage)
+        << QByteArray("\"\\x1B]0;owned\\x07Mill\" holds control characters");
+    QTest::newRow("a tab in the name given")
+        << header + "1#New\r\n"
+        << QStringList{u"--name"_s, u"A\tB"_s} << int(ExitUsage)
+        << QByteArray("\"A\\x09B\" holds control characters");
     QTest::newRow("version 1.1") << QByteArray("{ Version 1.1 }\r\n1#New\r\n") << QStringList{}
                                  << int(ExitFailed) << QByteArray("no valid configuration file");
     QTest::newRow("a coding that is no number")
@@ -885,8 +944,87 @@ void TestRSCli::importRefused()
     const TRun run = folder.Run(QStringList{u"import"_s, u"in.xrs"_s} + arguments);
     QCOMPARE(run.Status, status);
     QVERIFY2(run.Err.contains(error), run.Err.constData());
+    QVERIFY(!run.Err.contains('\x1b'));
     QCOMPARE(run.Out, QByteArray());
     QCOMPARE(folder.Read(u"vespira.crs"_s), before);
+}
+
+void TestRSCli::fullDataFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("kept"); // the file of the full folder that must not change
+    QTest::newRow("import") << QStringList{u"import"_s, u"in.xrs"_s, u"--name"_s, u"Full3"_s}
+                            << u"vespira.crs"_s;
+    QTest::newRow("export") << QStringList{u"export"_s, u"-m"_s, u"Zeta"_s, u"--force"_s}
+                            << u"zeta.xrs"_s;
+}
+
+void TestRSCli::fullDataFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, kept);
+    const TFullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    TProgramFolder folder;
+    // The per-user data folder lies on the full disk.
+    QVERIFY(QDir().mkpath(folder.DataHome + "Kelmar"_L1));
+    QVERIFY(QFile::link(disk.Folder(), folder.DataHome + "Kelmar/vespira"_L1));
+    QFile store(disk.Path(u"vespira.crs"_s));
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    store.write(TMachine{"Zeta"}.Block(folder.Folder));
+    store.close();
+    folder.Write(u"in.xrs"_s, "{ Version 1.0 }\r\n1#New\r\n");
+    QFile older(disk.Path(u"zeta.xrs"_s));
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("an older export\r\n");
+    older.close();
+    // A first run writes the default settings while there is room.
+    QCOMPARE(folder.Run({u"machines"_s}).Out, QByteArray("Zeta\n"));
+    QFile file(disk.Path(kept));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    disk.Fill();
+
+    if (arguments.first() == u"export"_s)
+        arguments << disk.Path(u"zeta.xrs"_s);
+    const TRun run = folder.Run(arguments);
+    QCOMPARE(run.Status, ExitFailed);
+    QCOMPARE(run.Out, QByteArray());
+    QVERIFY2(run.Err.contains("No space left on device"), run.Err.constData());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+// A file name is taken as the system's bytes; one that text cannot give back is refused, never
+// turned into the name of another file.
+void TestRSCli::decodeArguments_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.nc") << u"café.nc"_s << QString();
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.nc") << QString()
+                                  << u"the name \"caf\\xE9.nc\" is not valid UTF-8"_s;
+    QTest::newRow("cut sequence") << QByteArray("x\xc3") << QString()
+                                  << u"the name \"x\\xC3\" is not valid UTF-8"_s;
+}
+
+void TestRSCli::decodeArguments()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    const char *argv[] = {"vespira", "send", argument.constData()};
+    QString found;
+    const QStringList arguments = DecodeArguments(3, argv, found);
+    QCOMPARE(arguments.size(), 2);
+    if (problem.isEmpty()) {
+        QCOMPARE(arguments.last(), text);
+        QCOMPARE(found, QString());
+    } else {
+        QVERIFY2(found.startsWith(problem), qPrintable(found));
+    }
 }
 
 void TestRSCli::ports()

@@ -889,6 +889,90 @@ private slots:
         QCOMPARE(readBytes(ConfigBackupFile()), QByteArray("previous backup\r\n"));
         QCOMPARE(readBytes(m_store), store);
     }
+
+    // On a full disk the store, its backup and an export keep what they held, and the message
+    // names the cause.
+    void fullDiskKeepsEveryFile_data()
+    {
+        QTest::addColumn<QString>("full"); // the folder on the full disk
+        QTest::addColumn<bool>("exporting");
+        QTest::newRow("store") << u"data"_qs << false;
+        QTest::newRow("backup") << u"program"_qs << false;
+        QTest::newRow("export") << u"data"_qs << true;
+    }
+    void fullDiskKeepsEveryFile()
+    {
+        QFETCH(QString, full);
+        QFETCH(bool, exporting);
+        const TFullDisk disk;
+        REQUIRE_FULL_DISK(disk);
+        if (full == u"program"_qs)
+            SetFolders(disk.Folder(), u"vespira"_qs, m_data);
+        else
+            SetFolders(m_program, u"vespira"_qs, disk.Folder());
+        const QString store = DataFolder() + u"vespira.crs"_qs;
+        const QString exported = DataFolder() + u"tornio.xrs"_qs;
+        CreateDefaultConfigFile(store);
+        const QByteArray storeBefore = readBytes(store);
+        writeBytes(ConfigBackupFile(), "previous backup\r\n");
+        writeBytes(exported, "an older export\r\n");
+        disk.Fill();
+        try {
+            if (exporting)
+                lathe().ExportConfig(exported, u"Tornio"_qs);
+            else
+                lathe().SaveConfig(store, u"Tornio"_qs);
+            QFAIL("no error raised");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(SystemErrorText(ENOSPC)), qPrintable(e.message()));
+        }
+        QCOMPARE(readBytes(store), storeBefore);
+        QCOMPARE(readBytes(exported), QByteArray("an older export\r\n"));
+        // A full program folder keeps the earlier backup; with room for it, the backup is the
+        // store as it was.
+        QCOMPARE(readBytes(ConfigBackupFile()), full == u"program"_qs || exporting
+                                                    ? QByteArray("previous backup\r\n")
+                                                    : storeBefore);
+        QFile::remove(ConfigBackupFile());
+    }
+
+    // One cleaning for every name given to a new configuration.
+    void cleanConfigName_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("plain") << u"Fresa 2"_qs << u"Fresa 2"_qs << int(TConfigName::None);
+        QTest::newRow("blanks at the ends")
+            << u"  Default "_qs << u"Default"_qs << int(TConfigName::None);
+        QTest::newRow("comma and hash") << u"A,#1"_qs << u"A,#1"_qs << int(TConfigName::None);
+        QTest::newRow("empty") << QString() << QString() << int(TConfigName::Blank);
+        QTest::newRow("blanks only") << u"   "_qs << QString() << int(TConfigName::Blank);
+        QTest::newRow("escape sequence")
+            << u"\x1b[31mRed"_qs << u"\x1b[31mRed"_qs << int(TConfigName::ControlCharacter);
+        QTest::newRow("tab") << u"A\tB"_qs << u"A\tB"_qs << int(TConfigName::ControlCharacter);
+        QTest::newRow("line break at the end")
+            << u"A\n"_qs << u"A\n"_qs << int(TConfigName::ControlCharacter);
+        QTest::newRow("C1 control")
+            << u"A\u009b"_qs << u"A\u009b"_qs << int(TConfigName::ControlCharacter);
+    }
+    void cleanConfigName()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, name);
+        QFETCH(int, problem);
+        const TConfigName cleaned = CleanConfigName(given);
+        QCOMPARE(int(cleaned.Problem), problem);
+        if (problem != TConfigName::Blank)
+            QCOMPARE(cleaned.Name, name);
+    }
+
+    void configNameInUse()
+    {
+        const QStringList names{u"Default"_qs, u"Tornio"_qs};
+        QCOMPARE(ConfigNameInUse(names, u"TORNIO"_qs), u"Tornio"_qs);
+        QVERIFY(ConfigNameInUse(names, u"Tornio 2"_qs).isNull());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRSCfgmng)

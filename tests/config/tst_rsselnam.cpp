@@ -43,8 +43,21 @@ private slots:
             << QString() << QStringList{u"<keep>"_s} << none << false << u"NuovoNome"_s;
         QTest::newRow("a proposal")
             << u"Tornio"_s << QStringList{u"<keep>"_s} << none << false << u"Tornio"_s;
-        QTest::newRow("blanks, commas and # pass")
-            << QString() << QStringList{u" a, b # c "_s} << none << false << u" a, b # c "_s;
+        // The name comes back as the store will read it: without the blanks at its ends.
+        QTest::newRow("commas and # pass, end blanks go")
+            << QString() << QStringList{u" a, b # c "_s} << none << false << u"a, b # c"_s;
+        QTest::newRow("blanks only, then a name")
+            << QString() << QStringList{u"   "_s, u"Fresa 2"_s}
+            << QStringList{u"E' necessario specificare un nome per questa configurazione!"_s}
+            << false << u"Fresa 2"_s;
+        QTest::newRow("a name in use but for a trailing blank")
+            << QString() << QStringList{u"Default "_s, u"Default 2"_s}
+            << QStringList{u"\"Default\" è un nome già utilizzato!"_s} << false << u"Default 2"_s;
+        QTest::newRow("an imported name with an escape sequence")
+            << u"Fresa\x1b[1m"_s << QStringList{u"<keep>"_s, u"Fresa 3"_s}
+            << QStringList{u"A configuration name cannot hold control characters (such as a "
+                           "tab or a line break)."_s}
+            << false << u"Fresa 3"_s;
         QTest::newRow("empty, then a name")
             << QString() << QStringList{QString(), u"Fresa 2"_s}
             << QStringList{u"E' necessario specificare un nome per questa configurazione!"_s}

@@ -2,11 +2,15 @@
 
 #include "tests/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -277,6 +281,35 @@ private slots:
         QCOMPARE(spills(), QStringList());
         QVERIFY(spilled.Save());
         QCOMPARE(readAll(spillFile), kHeader);
+    }
+
+    // The spill files that a killed program left go at the next start; those of a program
+    // that still runs (a command beside the window, this one) and those of other logs stay.
+    void staleSpillsGo()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0);
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        const QString dead = QString::number(child);
+        const QString own = QString::number(QCoreApplication::applicationPid());
+        const QString parent = QString::number(::getppid());
+        QTemporaryDir dir;
+        const auto spill = [](const char *log, const QString &pid) -> QString {
+            return QLatin1String(log) + pid + QStringLiteral(".aB3dEf.spill");
+        };
+        const QStringList names{spill("v.log.", dead), spill("v.log.", own),
+                                spill("v.log.", parent), spill("other.log.", dead),
+                                QStringLiteral("v.log.aB3dEf.spill")};
+        for (const QString &name : names)
+            writeBytes(dir.filePath(name), "lines\r\n");
+        TRSLog log;
+        log.Filename = dir.filePath(QStringLiteral("v.log"));
+        log.RemoveStaleSpills();
+        QStringList kept = names.mid(1);
+        kept.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), kept);
     }
 
     // A spill file that cannot be written fails as a Save does: a beep, the pending lines

@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "platform/FileError.h"
 #include "platform/IniFile.h"
 #include "tests/TestFiles.h"
 
@@ -244,6 +245,25 @@ private slots:
         ini.writeBool(u"S"_qs, u"F"_qs, false);
         ini.updateFile();
         QCOMPARE(readBytes(path), QByteArray("[S]\r\nI=-2147483648\r\nT=1\r\nF=0\r\n"));
+    }
+
+    // Settings saved on a full disk stay as they were, and the message names the cause.
+    void fullDiskKeepsTheSettings()
+    {
+        const TFullDisk disk;
+        REQUIRE_FULL_DISK(disk);
+        const QString path = disk.Path(u"vespira.ini"_qs);
+        writeBytes(path, "[Values]\r\nMachine=Fresa\r\n");
+        disk.Fill();
+        IniFile ini(path);
+        ini.writeString(u"Values"_qs, u"Machine"_qs, u"Tornio"_qs);
+        try {
+            ini.updateFile();
+            QFAIL("the settings were written");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(SystemErrorText(ENOSPC)), qPrintable(e.message()));
+        }
+        QCOMPARE(readBytes(path), QByteArray("[Values]\r\nMachine=Fresa\r\n"));
     }
 
     void errors()

@@ -160,6 +160,57 @@ private slots:
         QCOMPARE(readBytes(path), QByteArray("old\r\n"));
     }
 
+    // On a disk without a free byte a new content of any size, even one that fits a write
+    // buffer, fails with the system's cause, and the file keeps its previous content.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("how");
+        QTest::newRow("a few bytes") << 10 << int(TextFile::Replace::Whole);
+        QTest::newRow("less than a write buffer") << 5000 << int(TextFile::Replace::Whole);
+        QTest::newRow("more than a write buffer") << 100000 << int(TextFile::Replace::Whole);
+        QTest::newRow("in place if needed") << 5000 << int(TextFile::Replace::InPlaceIfNeeded);
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, size);
+        QFETCH(int, how);
+        const TFullDisk disk;
+        REQUIRE_FULL_DISK(disk);
+        const QString path = disk.Path(u"vespira.crs"_qs);
+        writeBytes(path, "old\r\n");
+        disk.Fill();
+        try {
+            TextFile::writeBytes(path, QByteArray(size, 'n'), TextFile::Replace(how));
+            QFAIL("the write succeeded");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(SystemErrorText(ENOSPC)), qPrintable(e.message()));
+        }
+        QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+        QCOMPARE(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A data file is small: a huge one (a file chosen by mistake) is refused before it is read.
+    void hugeFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"huge.xrs"_qs);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(TextFile::kMostBytes + 1));
+        f.close();
+        try {
+            TextFile::readLines(path);
+            QFAIL("the file was read");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"too large"_qs), qPrintable(e.message()));
+        }
+        QVERIFY(f.resize(TextFile::kMostBytes));
+        QCOMPARE(TextFile::readBytes(path).size(), TextFile::kMostBytes);
+    }
+
     void excerptOfALongLine_data()
     {
         QTest::addColumn<QString>("text");
@@ -167,6 +218,9 @@ private slots:
         QTest::newRow("short") << u"1#Fresa"_qs << u"1#Fresa"_qs;
         QTest::newRow("80 characters") << QString(80, u'x') << QString(80, u'x');
         QTest::newRow("huge") << QString(1000000, u'x') << QString(77, u'x') + u"..."_qs;
+        // Control characters of a line never reach a terminal or a message box as they are.
+        QTest::newRow("escape sequence")
+            << u"1#\x1b[2J\x1b]0;x\a\tA\u009b"_qs << u"1#\\x1B[2J\\x1B]0;x\\x07\\x09A\\x9B"_qs;
     }
     void excerptOfALongLine()
     {

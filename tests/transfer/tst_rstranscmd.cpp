@@ -10,10 +10,12 @@
 #include "log/RSLog.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileError.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QSignalSpy>
@@ -437,6 +439,7 @@ private slots:
     void sendRefused();
     void sendFailures_data();
     void sendFailures();
+    void fileShrinksDuringSend();
     void sendWaitsForRequestCode();
     void cancelSend_data();
     void cancelSend();
@@ -635,6 +638,26 @@ void TstRsTransCmd::sendFailures_data()
         << QStringList{Sending(u"A.nc"_s), SendStopped};
     QTest::newRow("port cannot be opened")
         << QString() << false << true << u"does not exist"_s << QByteArray() << QStringList();
+}
+
+// A file cut short while it is being sent fails the send: the CNC has not got the program.
+void TstRsTransCmd::fileShrinksDuringSend()
+{
+    Rig rig;
+    const QString path = rig.File(u"A.nc"_s, QByteArray(20000, 'a'));
+    QObject::connect(&rig.engine, &TMySerialCom::OnProcessTxValue, &rig.engine,
+                     [&, n = 0](int) mutable {
+                         if (++n == 100)
+                             QFile::resize(path, 3000);
+                     });
+    try {
+        rig.session.Send({path});
+        QFAIL("the send did not fail");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(path) && e.message().contains(u"shorter"_s),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
 }
 
 void TstRsTransCmd::sendFailures()
@@ -838,7 +861,7 @@ void TstRsTransCmd::deviceVanishesDuringSend()
     QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
     QVERIFY(!rig.front.Active);
     QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
+    QVERIFY2(reports.messages.first().contains(u"stopped working: the device went away"_s),
              qPrintable(reports.messages.first()));
 }
 
@@ -1073,12 +1096,16 @@ void TstRsTransCmd::cancelReceive_data()
     QTest::addColumn<QByteArray>("punch");
     QTest::addColumn<int>("delay"); // ms after the last byte; -1: as it arrives
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("while dropping lines: the file stays empty")
-        << u"ReceiveRemoveLines=3"_s << QByteArray("one\ntwo\n") << 100 << QByteArray();
+    // Until the first bytes of the program come, the file keeps what it held.
+    QTest::newRow("while dropping lines: the old file stays")
+        << u"ReceiveRemoveLines=3"_s << QByteArray("one\ntwo\n") << 100
+        << QByteArray("old program");
     QTest::newRow("while looking for the start code")
-        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << 100 << QByteArray();
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << 100
+        << QByteArray("old program");
     QTest::newRow("looking for the start code, a byte arriving with the stop")
-        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << -1 << QByteArray();
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code here") << -1
+        << QByteArray("old program");
     QTest::newRow("in the data: everything received is kept")
         << u"ReceiveFindStartEnd=1;Coding=1"_s << QByteArray("x%\n:12\nG1") << 100
         << QByteArray("%\r\nO12\r\nG1");
@@ -1101,11 +1128,15 @@ void TstRsTransCmd::cancelReceive()
     Rig rig(Puncher(punchFile));
     Apply(rig.cfg, config);
     rig.CancelAtRx(int(punch.size()), delay);
-    const QString target = rig.Path(u"r.txt"_s);
+    const QString target = rig.File(u"r.txt"_s, "old program");
     QVERIFY(!rig.session.Receive(target));
     QCOMPARE(ReadFile(target), file);
+    QCOMPARE(rig.session.Received(), file != "old program");
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(QFileInfo(target).path()).entryList({u".r.txt*"_s}, QDir::Hidden | QDir::Files),
+             QStringList());
 }
 
 void TstRsTransCmd::receiveFailures_data()
@@ -1187,6 +1218,8 @@ void TstRsTransCmd::receiveDiskFull()
 
     QVERIFY2(message.contains(target) && message.contains(u"cannot be written"_s),
              qPrintable(message));
+    // The cause is named, not left an "Unknown error".
+    QVERIFY2(message.contains(SystemErrorText(EFBIG)), qPrintable(message));
     QCOMPARE(ReadFile(target), punch.left(1000));
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     QVERIFY(!rig.front.Active);
@@ -1224,7 +1257,8 @@ void TstRsTransCmd::deviceVanishesDuringReceive()
     QCOMPARE(ReadFile(target), QByteArray("%\r\nG1 X1\r\nG1 X2\r\n"));
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY(reports.messages.first().contains(u"stopped working"_s));
+    QVERIFY2(reports.messages.first().contains(u"stopped working: the device went away"_s),
+             qPrintable(reports.messages.first()));
 }
 
 // The whole log of a send: configuration block, status lines, code and data lines, separator.

@@ -534,7 +534,8 @@ void TstRsTransWindow::receiveOverwriteQuestion()
     QVERIFY(rig.Followup().isEmpty());
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
 
-    // "Yes" overwrites; the test's own dialog stands in for DlgSave.
+    // "Yes" overwrites, once bytes come: a receive cancelled before any keeps the file. The
+    // test's own dialog stands in for DlgSave.
     rig.transfer->SetSaveDialog([&](const QString &, QString &name) {
         name = existing;
         return true;
@@ -542,7 +543,9 @@ void TstRsTransWindow::receiveOverwriteQuestion()
     WhenModal(Answer("BtnOk"));
     QTimer::singleShot(400, qApp, [&] { rig.transfer->ActCancelExecute(); });
     rig.transfer->ActReceiveExecute();
-    QCOMPARE(QFileInfo(existing).size(), 0);
+    QFile after(existing);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("keep"));
     QCOMPARE(rig.Followup().last(), u"Ricezione interrotta!"_s);
 }
 
