@@ -47,8 +47,6 @@ constexpr int StyleIcon = 3;
 // An entry whose time the system could not give (a broken link): shown without a date.
 constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
 
-const QString NewFolderName = QStringLiteral("Nuova cartella");
-
 template <typename T> int Compare3(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -217,7 +215,7 @@ public:
 // The browser's own messages, in the platform's standard box.
 void ShowError(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, TPCPanel::tr("Error"), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -1045,12 +1043,13 @@ void TPCPanel::ActPreviousDirExecute()
 
 void TPCPanel::ActNewDirExecute()
 {
-    if (m_currentFolder.isEmpty() || !QDir(m_currentFolder).mkdir(NewFolderName)) {
+    const QString newFolder = tr("New folder");
+    if (m_currentFolder.isEmpty() || !QDir(m_currentFolder).mkdir(newFolder)) {
         QApplication::beep();
-        ShowError(this, QStringLiteral("Impossibile creare la cartella"));
+        ShowError(this, tr("Cannot create the folder"));
         return;
     }
-    const QFileInfo created(m_currentFolder + NewFolderName);
+    const QFileInfo created(m_currentFolder + newFolder);
     if (!created.exists()) {
         ActReadDirExecute();
         return;
@@ -1094,8 +1093,7 @@ void TPCPanel::ActDriveChangeExecute()
         ActReadDirExecute();
     } else {
         QApplication::beep();
-        ShowError(this,
-                  QStringLiteral("Unit\u00e0 \"") + root + QStringLiteral("\" non disponibile"));
+        ShowError(this, tr("Drive \"%1\" not available").arg(root));
         ShowDrive(m_currentDrive);
     }
     if (m_shown)
@@ -1143,8 +1141,7 @@ void TPCPanel::LvFileListDelete()
         if (!LvFileList->selectionModel()->isSelected(index))
             continue;
         if (!all) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                            QStringLiteral("Eliminare : ") + name,
+            QMessageBox box(QMessageBox::Warning, tr("Warning"), tr("Delete: %1").arg(name),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, this);
             box.setEscapeButton(QMessageBox::No);
             const int answer = box.exec();
@@ -1166,9 +1163,9 @@ void TPCPanel::LvFileListDelete()
             m_model->Remove(m_model->RowOf(name));
         } else {
             QApplication::beep();
-            ShowError(this, folder ? QStringLiteral("Impossibile eliminare la cartella.\n"
-                                                    "Cartella non vuota o protetta.")
-                                   : QStringLiteral("Impossibile eliminare il file."));
+            ShowError(this, folder ? tr("Cannot delete the folder.\nThe folder is not empty or is "
+                                        "protected.")
+                                   : tr("Cannot delete the file."));
             const int stillAt = m_model->RowOf(name);
             if (stillAt >= 0)
                 LvFileList->selectionModel()->select(m_model->index(stillAt, 0),

@@ -8,6 +8,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 
@@ -41,9 +43,46 @@ bool ToWholeNumber(const QString &Digits, int &Number)
     return ok;
 }
 
+Error FillError(const QString &Text, const QString &Reason)
+{
+    return Error(u"The message \""_s + Text + u"\" "_s + Reason);
+}
+
 } // namespace
 
 TLngTarget::~TLngTarget() = default;
+
+QString FillText(const QString &Text, const QStringList &Args)
+{
+    QString message;
+    message.reserve(Text.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        const QChar following = i + 1 < Text.size() ? Text.at(i + 1) : QChar();
+        if (c == u'%') {
+            if (following == u'%') {
+                message += u'%';
+            } else if (following == u's') {
+                if (next >= Args.size())
+                    throw FillError(Text, u"has more placeholders than values."_s);
+                message += Args.at(next++);
+            } else {
+                throw FillError(Text, u"has a \"%\" at position "_s + QString::number(i + 1) +
+                                          u" that starts no placeholder."_s);
+            }
+            ++i;
+        } else if (c == u'\\' && following == u'n') {
+            message += u'\n';
+            ++i;
+        } else {
+            message += c;
+        }
+    }
+    if (next < Args.size())
+        throw FillError(Text, u"has more values than placeholders."_s);
+    return message;
+}
 
 QString GetLngText(int Number)
 {

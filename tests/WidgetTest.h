@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/RSTranslator.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "tests/WhenModal.h"
@@ -39,4 +40,12 @@ inline void AnswerMessage(const char *button, QString *text = nullptr)
         QTest::mouseClick(pressed, Qt::LeftButton);
         return true;
     });
+}
+
+// Installs the program's and Qt's translations of the language Name, as choosing it in the
+// language menu does.
+inline void InstallTranslations(const QString &Name)
+{
+    static TTranslator *translator = new TTranslator(qApp);
+    translator->SetLanguage(Name);
 }

@@ -158,8 +158,3 @@ private:
     qint64 m_firstRxMs = -1; // elapsed time of a receive's first byte, -1 before it
     mutable TRateMeter m_rate;
 };
-
-// A text of the language with each "%s" replaced by the next of Args (nothing when Args runs
-// out) and "%%" by "%"; anything else stays as written. The values are never read as format
-// text, and a translation with a stray "%" still gives a line.
-QString FillText(const QString &Text, const QStringList &Args = {});

@@ -2,6 +2,234 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>QIODevice</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Errore sconosciuto</translation>
+    </message>
+</context>
+<context>
+    <name>TErrorReport</name>
+    <message>
+        <source>Out of memory.</source>
+        <translation>Memoria esaurita.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Errore sconosciuto.</translation>
+    </message>
+</context>
+<context>
+    <name>TFAbout</name>
+    <message>
+        <source>About %1</source>
+        <translation>Info su %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versione %1</translation>
+    </message>
+</context>
+<context>
+    <name>TFConfig</name>
+    <message>
+        <source>Custom</source>
+        <translation>Personalizzata</translation>
+    </message>
+    <message>
+        <source>Configuration files (*.xrs);;All files (*)</source>
+        <translation>File di configurazione (*.xrs);;Tutti i file (*)</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>assente</translation>
+    </message>
+</context>
+<context>
+    <name>TFPreference</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Ok</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>TFView</name>
+    <message>
+        <source>Apri</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Salva con nome</source>
+        <translation>Salva con nome</translation>
+    </message>
+    <message>
+        <source>Stampa</source>
+        <translation>Stampa</translation>
+    </message>
+    <message>
+        <source>Copia</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Incolla</source>
+        <translation>Incolla</translation>
+    </message>
+    <message>
+        <source>Elimina</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Trova</source>
+        <translation>Trova</translation>
+    </message>
+    <message>
+        <source>Trova successivo</source>
+        <translation>Trova successivo</translation>
+    </message>
+    <message>
+        <source>Trova precedente</source>
+        <translation>Trova precedente</translation>
+    </message>
+    <message>
+        <source>Sostituisci</source>
+        <translation>Sostituisci</translation>
+    </message>
+    <message>
+        <source>Ingrandisci</source>
+        <translation>Ingrandisci</translation>
+    </message>
+    <message>
+        <source>Riduci</source>
+        <translation>Riduci</translation>
+    </message>
+    <message>
+        <source>Dimensione normale</source>
+        <translation>Dimensione normale</translation>
+    </message>
+    <message>
+        <source>Stampato da Vespira</source>
+        <translation>Stampato da Vespira</translation>
+    </message>
+    <message>
+        <source>Nome del file:</source>
+        <translation>Nome del file:</translation>
+    </message>
+    <message>
+        <source>Data di stampa: $DATE$. Ora: $TIME$</source>
+        <translation>Data di stampa: $DATE$. Ora: $TIME$</translation>
+    </message>
+    <message>
+        <source>Pagina: $PAGENUM$ di $PAGECOUNT$</source>
+        <translation>Pagina: $PAGENUM$ di $PAGECOUNT$</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazione</translation>
+    </message>
+    <message>
+        <source>Testo da trovare vuoto!</source>
+        <translation>Testo da trovare vuoto!</translation>
+    </message>
+    <message>
+        <source>Testo di ricerca &apos;</source>
+        <translation>Testo di ricerca &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; non trovato!</source>
+        <translation>&apos; non trovato!</translation>
+    </message>
+    <message>
+        <source>Testo da sostituire vuoto!</source>
+        <translation>Testo da sostituire vuoto!</translation>
+    </message>
+    <message>
+        <source>Il testo di ricerca &apos;</source>
+        <translation>Il testo di ricerca &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; non può essere sostituito!</source>
+        <translation>&apos; non può essere sostituito!</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Conferma</translation>
+    </message>
+    <message>
+        <source>Il file è stato modificato. Salvarlo prima di uscire?
+Yes: Sovrascrive.
+No : Non registra le modifiche al file.</source>
+        <translation>Il file è stato modificato. Salvarlo prima di uscire?
+Yes: Sovrascrive.
+No : Non registra le modifiche al file.</translation>
+    </message>
+</context>
+<context>
+    <name>TFindDialog</name>
+    <message>
+        <source>Trova</source>
+        <translation>Trova</translation>
+    </message>
+    <message>
+        <source>&amp;Su</source>
+        <translation>&amp;Su</translation>
+    </message>
+    <message>
+        <source>&amp;Giù</source>
+        <translation>&amp;Giù</translation>
+    </message>
+    <message>
+        <source>Direzione</source>
+        <translation>Direzione</translation>
+    </message>
+    <message>
+        <source>T&amp;rova:</source>
+        <translation>T&amp;rova:</translation>
+    </message>
+</context>
+<context>
+    <name>TGCodeLexer</name>
+    <message>
+        <source>Testo</source>
+        <translation>Testo</translation>
+    </message>
+    <message>
+        <source>Numero di blocco</source>
+        <translation>Numero di blocco</translation>
+    </message>
+    <message>
+        <source>Funzione G</source>
+        <translation>Funzione G</translation>
+    </message>
+    <message>
+        <source>Funzione M</source>
+        <translation>Funzione M</translation>
+    </message>
+    <message>
+        <source>Quota</source>
+        <translation>Quota</translation>
+    </message>
+    <message>
+        <source>Avanzamento e velocità</source>
+        <translation>Avanzamento e velocità</translation>
+    </message>
+    <message>
+        <source>Commento</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Riga di programma</source>
+        <translation>Riga di programma</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
@@ -49,6 +277,126 @@
     </message>
 </context>
 <context>
+    <name>TNetComPort</name>
+    <message>
+        <source>The port name &quot;%1&quot; is no network address: write tcp://HOST:PORT or rfc2217://HOST:PORT.</source>
+        <translation>Il nome di porta &quot;%1&quot; non è un indirizzo di rete: scrivere tcp://HOST:PORTA o rfc2217://HOST:PORTA.</translation>
+    </message>
+    <message>
+        <source>The port &quot;%1&quot; cannot be opened: %2</source>
+        <translation>Impossibile aprire la porta &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 seconds (is the server switched on and on the network?).</source>
+        <translation>%1 non ha risposto entro %2 secondi (il server è acceso e collegato alla rete?).</translation>
+    </message>
+    <message>
+        <source>the host &quot;%1&quot; is unknown (no address found for that name).</source>
+        <translation>l&apos;host &quot;%1&quot; è sconosciuto (nessun indirizzo trovato per quel nome).</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection (no server listens on that TCP port).</source>
+        <translation>%1 ha rifiutato la connessione (nessun server in ascolto su quella porta TCP).</translation>
+    </message>
+    <message>
+        <source>no connection to %1: %2</source>
+        <translation>nessuna connessione con %1: %2</translation>
+    </message>
+    <message>
+        <source>the server %1 did not answer the RFC 2217 negotiation within %2 seconds (for a raw TCP server, write tcp://%1).</source>
+        <translation>il server %1 non ha risposto alla negoziazione RFC 2217 entro %2 secondi (per un server TCP semplice, scrivere tcp://%1).</translation>
+    </message>
+    <message>
+        <source>the server %1 does not offer RFC 2217 (it refused the COM port option; for a raw TCP server, write tcp://%1).</source>
+        <translation>il server %1 non offre RFC 2217 (ha rifiutato l&apos;opzione della porta COM; per un server TCP semplice, scrivere tcp://%1).</translation>
+    </message>
+    <message>
+        <source>the server %1 closed the connection (is another program connected to it?).</source>
+        <translation>il server %1 ha chiuso la connessione (un altro programma è collegato?).</translation>
+    </message>
+    <message>
+        <source>The port &quot;%1&quot; does not accept its settings: %2</source>
+        <translation>La porta &quot;%1&quot; non accetta le sue impostazioni: %2</translation>
+    </message>
+    <message>
+        <source>The port &quot;%1&quot; stopped working.</source>
+        <translation>La porta &quot;%1&quot; ha smesso di funzionare.</translation>
+    </message>
+    <message>
+        <source>the server %1 did not confirm the line settings within %2 seconds.</source>
+        <translation>il server %1 non ha confermato le impostazioni della linea entro %2 secondi.</translation>
+    </message>
+    <message>
+        <source>baud rate</source>
+        <translation>velocità</translation>
+    </message>
+    <message>
+        <source>data bits</source>
+        <translation>bit di dati</translation>
+    </message>
+    <message>
+        <source>parity</source>
+        <translation>parità</translation>
+    </message>
+    <message>
+        <source>stop bits</source>
+        <translation>bit di stop</translation>
+    </message>
+    <message>
+        <source>flow control</source>
+        <translation>controllo di flusso</translation>
+    </message>
+    <message>
+        <source>the server %1 set the %2 to %3 instead of %4 (code of RFC 2217).</source>
+        <translation>il server %1 ha impostato %2 a %3 invece di %4 (codice RFC 2217).</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>il server ha chiuso la connessione</translation>
+    </message>
+    <message>
+        <source>The port &quot;%1&quot; stopped working (was the connection to %2 lost?): %3</source>
+        <translation>La porta &quot;%1&quot; ha smesso di funzionare (la connessione con %2 si è interrotta?): %3</translation>
+    </message>
+</context>
+<context>
+    <name>TPCPanel</name>
+    <message>
+        <source>Error</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>Nuova cartella</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder</source>
+        <translation>Impossibile creare la cartella</translation>
+    </message>
+    <message>
+        <source>Drive &quot;%1&quot; not available</source>
+        <translation>Unità &quot;%1&quot; non disponibile</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avviso</translation>
+    </message>
+    <message>
+        <source>Delete: %1</source>
+        <translation>Eliminare : %1</translation>
+    </message>
+    <message>
+        <source>Cannot delete the folder.
+The folder is not empty or is protected.</source>
+        <translation>Impossibile eliminare la cartella.
+Cartella non vuota o protetta.</translation>
+    </message>
+    <message>
+        <source>Cannot delete the file.</source>
+        <translation>Impossibile eliminare il file.</translation>
+    </message>
+</context>
+<context>
     <name>TQtComPort</name>
     <message>
         <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
@@ -76,6 +424,48 @@
     </message>
 </context>
 <context>
+    <name>TReplaceDialog</name>
+    <message>
+        <source>Sostituisci</source>
+        <translation>Sostituisci</translation>
+    </message>
+    <message>
+        <source>&amp;Sostituisci</source>
+        <translation>&amp;Sostituisci</translation>
+    </message>
+    <message>
+        <source>Sostituisci t&amp;utto</source>
+        <translation>Sostituisci t&amp;utto</translation>
+    </message>
+    <message>
+        <source>T&amp;rova:</source>
+        <translation>T&amp;rova:</translation>
+    </message>
+    <message>
+        <source>Sostituisci &amp;con:</source>
+        <translation>Sostituisci &amp;con:</translation>
+    </message>
+</context>
+<context>
+    <name>TSearchDialog</name>
+    <message>
+        <source>&amp;Maiuscole/minuscole</source>
+        <translation>&amp;Maiuscole/minuscole</translation>
+    </message>
+    <message>
+        <source>Solo parole &amp;intere</source>
+        <translation>Solo parole &amp;intere</translation>
+    </message>
+    <message>
+        <source>&amp;Trova successivo</source>
+        <translation>&amp;Trova successivo</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
     <name>TTransferWindow</name>
     <message>
         <source>%1 kB/s</source>
@@ -88,6 +478,18 @@
     <message>
         <source>%1 left</source>
         <translation>mancano %1</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Tutti i files (*.*)</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Files di testo (*.txt)</translation>
+    </message>
+    <message>
+        <source>ISO files (*.iso)</source>
+        <translation>Files ISO (*.iso)</translation>
     </message>
 </context>
 </TS>

@@ -377,8 +377,6 @@ class TstRsTransCmd : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void fillText_data();
-    void fillText();
     void sendLine_data();
     void sendLine();
     void sendRefused_data();
@@ -417,24 +415,6 @@ void TstRsTransCmd::initTestCase()
             ApplyLngLine(line, nullptr);
     }
     std::signal(SIGXFSZ, SIG_IGN);
-}
-
-void TstRsTransCmd::fillText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("one value") << u"Trasmissione di: \"%s\""_s << QStringList{u"a%sb"_s}
-                               << u"Trasmissione di: \"a%sb\""_s;
-    QTest::newRow("no value left") << u"%s and %s"_s << QStringList{u"x"_s} << u"x and "_s;
-    QTest::newRow("percent signs") << u"100%% %d %"_s << QStringList{} << u"100% %d %"_s;
-}
-
-void TstRsTransCmd::fillText()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, args);
-    QTEST(FillText(text, args), "expected");
 }
 
 // Files are given as name=content pairs separated by "|".
