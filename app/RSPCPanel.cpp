@@ -646,11 +646,12 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
     m_volumeSource = &TPCPanel::MountedVolumes;
     const QStyle *st = style();
     const QColor ink = palette().color(QPalette::WindowText);
-    auto makeAction = [this](const char *name, const QIcon &icon, const QString &hint) {
-        auto *action = new QAction(icon, hint, this);
+    // The loaded language puts its hints on the commands; their names follow the program's
+    // translation (changeEvent).
+    auto makeAction = [this](const char *name, const QIcon &icon, const char *text) {
+        auto *action = new QAction(icon, tr(text), this);
         action->setObjectName(QLatin1String(name));
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
+        m_actionTexts.append({action, text});
         return action;
     };
 
@@ -666,7 +667,7 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
 
     DcbPCDriveList = new TDriveBox(this, TbrPC);
     DcbPCDriveList->setObjectName(QStringLiteral("DcbPCDriveList"));
-    DcbPCDriveList->setToolTip(QStringLiteral("Selezione disco"));
+    DcbPCDriveList->setToolTip(tr("Drive selection"));
     DcbPCDriveList->setStatusTip(DcbPCDriveList->toolTip());
     DcbPCDriveList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     DcbPCDriveList->setMinimumContentsLength(10);
@@ -674,34 +675,33 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
     ActPreviousDir = makeAction(
         "ActPreviousDir",
         QIcon::fromTheme(QStringLiteral("go-up"), st->standardIcon(QStyle::SP_FileDialogToParent)),
-        QStringLiteral("Cartella superiore"));
+        QT_TR_NOOP("Parent folder"));
     ActNewDir = makeAction("ActNewDir",
                            QIcon::fromTheme(QStringLiteral("folder-new"),
                                             st->standardIcon(QStyle::SP_FileDialogNewFolder)),
-                           QStringLiteral("Crea nuova cartella"));
+                           QT_TR_NOOP("Create a new folder"));
     ActIcon = makeAction(
         "ActIcon", QIcon::fromTheme(QStringLiteral("view-list-icons"), StyleGlyph(StyleIcon, ink)),
-        QStringLiteral("Visualizza gli elementi usando icone grandi."));
+        QT_TR_NOOP("Shows the items as large icons."));
     ActSmallIcon = makeAction(
         "ActSmallIcon",
         QIcon::fromTheme(QStringLiteral("view-list-compact"), StyleGlyph(StyleSmallIcon, ink)),
-        QStringLiteral("Visualizza gli elementi usando icone piccole."));
+        QT_TR_NOOP("Shows the items as small icons."));
     ActList = makeAction(
         "ActList", QIcon::fromTheme(QStringLiteral("view-list-text"), StyleGlyph(StyleList, ink)),
-        QStringLiteral("Visualizza gli elementi in forma di elenco."));
+        QT_TR_NOOP("Shows the items as a list."));
     ActDetail = makeAction(
         "ActDetail",
         QIcon::fromTheme(QStringLiteral("view-list-details"), StyleGlyph(StyleDetail, ink)),
-        QStringLiteral("Visualizza i dettagli per ogni elemento della finestra."));
-    ActReadDir =
-        makeAction("ActReadDir",
-                   QIcon::fromTheme(QStringLiteral("view-refresh"),
-                                    st->standardIcon(QStyle::SP_BrowserReload)),
-                   QStringLiteral("Aggiorna la visualizzazione della finestra dei files."));
+        QT_TR_NOOP("Shows the details of each item."));
+    ActReadDir = makeAction("ActReadDir",
+                            QIcon::fromTheme(QStringLiteral("view-refresh"),
+                                             st->standardIcon(QStyle::SP_BrowserReload)),
+                            QT_TR_NOOP("Refreshes the list of files."));
     ActReadDir->setShortcut(QKeySequence(Qt::Key_F5));
-    ActViewFile = makeAction("ActViewFile", QIcon(), QStringLiteral("Visualizza"));
+    ActViewFile = makeAction("ActViewFile", QIcon(), QT_TR_NOOP("View"));
     ActViewFile->setShortcut(QKeySequence(Qt::Key_F3));
-    ActDriveChange = makeAction("ActDriveChange", QIcon(), QString());
+    ActDriveChange = makeAction("ActDriveChange", QIcon(), "");
 
     DisplayGroup = new QActionGroup(this);
     DisplayGroup->setExclusive(true);
@@ -750,13 +750,13 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
 
     PopMnuPCFileList = new QMenu(this);
     PopMnuPCFileList->setObjectName(QStringLiteral("PopMnuPCFileList"));
-    PmnuRefresh = PopMnuPCFileList->addAction(QStringLiteral("Aggiorna"));
+    PmnuRefresh = PopMnuPCFileList->addAction(tr("Refresh"));
     PmnuRefresh->setObjectName(QStringLiteral("PmnuRefresh"));
-    PmnuRefresh->setStatusTip(QStringLiteral("Legge il contenuto della cartella corrente."));
+    PmnuRefresh->setStatusTip(tr("Reads the current folder again."));
     PmnuRefresh->setToolTip(PmnuRefresh->statusTip());
-    PmnuDisplay = PopMnuPCFileList->addAction(QStringLiteral("Visualizza"));
+    PmnuDisplay = PopMnuPCFileList->addAction(tr("View"));
     PmnuDisplay->setObjectName(QStringLiteral("PmnuDisplay"));
-    PmnuDisplay->setStatusTip(QStringLiteral("Visualizza il file selezionato."));
+    PmnuDisplay->setStatusTip(tr("Shows the selected file."));
     PmnuDisplay->setToolTip(PmnuDisplay->statusTip());
 
     PnlInfo = new QWidget(this);
@@ -1039,6 +1039,15 @@ void TPCPanel::ActPreviousDirExecute()
     }
     m_currentFolder = ParentFolder(m_currentFolder);
     ActReadDirExecute();
+}
+
+void TPCPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        for (const auto &[action, text] : std::as_const(m_actionTexts))
+            action->setText(tr(text));
+    }
+    QWidget::changeEvent(event);
 }
 
 void TPCPanel::ActNewDirExecute()

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>TDialogLocale</name>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+</context>
+<context>
     <name>TErrorReport</name>
     <message>
         <source>Out of memory.</source>
@@ -394,6 +401,54 @@ The folder is not empty or is protected.</translation>
     <message>
         <source>Cannot delete the file.</source>
         <translation>Cannot delete the file.</translation>
+    </message>
+    <message>
+        <source>Drive selection</source>
+        <translation>Drive selection</translation>
+    </message>
+    <message>
+        <source>Parent folder</source>
+        <translation>Parent folder</translation>
+    </message>
+    <message>
+        <source>Create a new folder</source>
+        <translation>Create a new folder</translation>
+    </message>
+    <message>
+        <source>Shows the items as large icons.</source>
+        <translation>Shows the items as large icons.</translation>
+    </message>
+    <message>
+        <source>Shows the items as small icons.</source>
+        <translation>Shows the items as small icons.</translation>
+    </message>
+    <message>
+        <source>Shows the items as a list.</source>
+        <translation>Shows the items as a list.</translation>
+    </message>
+    <message>
+        <source>Shows the details of each item.</source>
+        <translation>Shows the details of each item.</translation>
+    </message>
+    <message>
+        <source>Refreshes the list of files.</source>
+        <translation>Refreshes the list of files.</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Reads the current folder again.</source>
+        <translation>Reads the current folder again.</translation>
+    </message>
+    <message>
+        <source>Shows the selected file.</source>
+        <translation>Shows the selected file.</translation>
     </message>
 </context>
 <context>

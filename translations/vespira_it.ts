@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>TDialogLocale</name>
+    <message>
+        <source>Folder</source>
+        <translation>Cartella</translation>
+    </message>
+</context>
+<context>
     <name>TErrorReport</name>
     <message>
         <source>Out of memory.</source>
@@ -394,6 +401,54 @@ Cartella non vuota o protetta.</translation>
     <message>
         <source>Cannot delete the file.</source>
         <translation>Impossibile eliminare il file.</translation>
+    </message>
+    <message>
+        <source>Drive selection</source>
+        <translation>Selezione disco</translation>
+    </message>
+    <message>
+        <source>Parent folder</source>
+        <translation>Cartella superiore</translation>
+    </message>
+    <message>
+        <source>Create a new folder</source>
+        <translation>Crea nuova cartella</translation>
+    </message>
+    <message>
+        <source>Shows the items as large icons.</source>
+        <translation>Visualizza gli elementi usando icone grandi.</translation>
+    </message>
+    <message>
+        <source>Shows the items as small icons.</source>
+        <translation>Visualizza gli elementi usando icone piccole.</translation>
+    </message>
+    <message>
+        <source>Shows the items as a list.</source>
+        <translation>Visualizza gli elementi in forma di elenco.</translation>
+    </message>
+    <message>
+        <source>Shows the details of each item.</source>
+        <translation>Visualizza i dettagli per ogni elemento della finestra.</translation>
+    </message>
+    <message>
+        <source>Refreshes the list of files.</source>
+        <translation>Aggiorna la visualizzazione della finestra dei files.</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Visualizza</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aggiorna</translation>
+    </message>
+    <message>
+        <source>Reads the current folder again.</source>
+        <translation>Legge il contenuto della cartella corrente.</translation>
+    </message>
+    <message>
+        <source>Shows the selected file.</source>
+        <translation>Visualizza il file selezionato.</translation>
     </message>
 </context>
 <context>

@@ -507,7 +507,7 @@ void TstRsTransCmd::sendRefused_data()
     QTest::newRow("too few lines to drop")
         << u"SendRemoveLines=2;StartNullChar=2"_s << QByteArray("one line\r\n")
         << QByteArray("\0\0", 2)
-        << u"Impossibile cancellare \"2\" linee.\\n Il file è troppo piccolo."_s;
+        << u"Impossibile cancellare \"2\" linee.\n Il file è troppo piccolo."_s;
     QTest::newRow("start code missing")
         << u"SendFindStartEnd=1;StartNullChar=1;EndNullChar=1"_s << QByteArray("G1\r\nM30\r\n")
         << QByteArray("\0", 1) << u"Il codice \"37 (%)\" non è presente nel file"_s;
