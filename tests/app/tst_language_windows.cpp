@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -396,7 +397,17 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
         break;
     case TWindow::Pickers:
         WhenModal<TFConfig>([&Texts](TFConfig *config) {
-            WhenModal<TFSelectDir>([&Texts](TFSelectDir *picker) { Texts.AddWindow(picker); });
+            WhenModal<TFSelectDir>([&Texts](TFSelectDir *picker) {
+                Texts.AddWindow(picker);
+                // The one-line box that asks for a new folder's name.
+                bool seen = false;
+                WhenModal<QInputDialog>([&Texts, &seen](QInputDialog *box) {
+                    Texts.AddWindow(box);
+                    seen = true;
+                });
+                QTest::mouseClick(picker->BtnNewDir, Qt::LeftButton);
+                QVERIFY(QTest::qWaitFor([&seen] { return seen; }));
+            });
             QTest::mouseClick(config->SbnWorkingDir, Qt::LeftButton);
             WhenModal<TFCharTable>([&Texts](TFCharTable *table) { Texts.AddWindow(table); });
             QTest::mouseClick(config->SbnStartCode, Qt::LeftButton);
