@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <array>
@@ -43,9 +44,11 @@ bool ToWholeNumber(const QString &Digits, int &Number)
     return ok;
 }
 
-Error FillError(const QString &Text, const QString &Reason)
+// The errors of FillText, shown in the language of the program's own texts.
+Error FillError(const char *Reason, const QString &Text, int Position = 0)
 {
-    return Error(u"The message \""_s + Text + u"\" "_s + Reason);
+    const QString message = QCoreApplication::translate("TLngText", Reason);
+    return Error(Position > 0 ? message.arg(Text, QString::number(Position)) : message.arg(Text));
 }
 
 } // namespace
@@ -65,11 +68,16 @@ QString FillText(const QString &Text, const QStringList &Args)
                 message += u'%';
             } else if (following == u's') {
                 if (next >= Args.size())
-                    throw FillError(Text, u"has more placeholders than values."_s);
+                    throw FillError(
+                        QT_TRANSLATE_NOOP("TLngText",
+                                          "The text \"%1\" has more placeholders than values."),
+                        Text);
                 message += Args.at(next++);
             } else {
-                throw FillError(Text, u"has a \"%\" at position "_s + QString::number(i + 1) +
-                                          u" that starts no placeholder."_s);
+                throw FillError(QT_TRANSLATE_NOOP("TLngText", "The text \"%1\" has a \"%\" at "
+                                                              "position %2 that starts no "
+                                                              "placeholder."),
+                                Text, int(i + 1));
             }
             ++i;
         } else if (c == u'\\' && following == u'n') {
@@ -80,7 +88,9 @@ QString FillText(const QString &Text, const QStringList &Args)
         }
     }
     if (next < Args.size())
-        throw FillError(Text, u"has more values than placeholders."_s);
+        throw FillError(
+            QT_TRANSLATE_NOOP("TLngText", "The text \"%1\" has more values than placeholders."),
+            Text);
     return message;
 }
 

@@ -237,6 +237,21 @@ No : Drops the changes.</translation>
     </message>
 </context>
 <context>
+    <name>TLngText</name>
+    <message>
+        <source>The text &quot;%1&quot; has more placeholders than values.</source>
+        <translation>The text &quot;%1&quot; has more placeholders than values.</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; has a &quot;%&quot; at position %2 that starts no placeholder.</source>
+        <translation>The text &quot;%1&quot; has a &quot;%&quot; at position %2 that starts no placeholder.</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; has more values than placeholders.</source>
+        <translation>The text &quot;%1&quot; has more values than placeholders.</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>

@@ -237,6 +237,21 @@ No : Non registra le modifiche al file.</translation>
     </message>
 </context>
 <context>
+    <name>TLngText</name>
+    <message>
+        <source>The text &quot;%1&quot; has more placeholders than values.</source>
+        <translation>Il testo &quot;%1&quot; ha più segnaposto che valori.</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; has a &quot;%&quot; at position %2 that starts no placeholder.</source>
+        <translation>Il testo &quot;%1&quot; ha un &quot;%&quot; in posizione %2 che non apre alcun segnaposto.</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; has more values than placeholders.</source>
+        <translation>Il testo &quot;%1&quot; ha più valori che segnaposto.</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
