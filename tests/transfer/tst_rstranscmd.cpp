@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -383,6 +384,7 @@ private slots:
     void sendRefused();
     void sendFailures_data();
     void sendFailures();
+    void stopLineThatCannotBeFilled();
     void sendWaitsForRequestCode();
     void cancelSend_data();
     void cancelSend();
@@ -595,6 +597,24 @@ void TstRsTransCmd::sendFailures()
     QVERIFY(!rig.session.Busy());
     // The log got its block and the closing separator.
     QCOMPARE(rig.LogLines().at(rig.LogLines().size() - 2), QString(43, u'-'));
+}
+
+// A stop line that the language file spoils does not hide the error that stopped the send.
+void TstRsTransCmd::stopLineThatCannotBeFilled()
+{
+    const QString kept = GetLngText(1236);
+    const auto restore = qScopeGuard([&kept] { SetLngText(1236, kept); });
+    SetLngText(1236, u"50% fatto"_s);
+    Rig rig;
+    Apply(rig.cfg, u"StartNullChar=x"_s);
+    try {
+        rig.session.Send({rig.File(u"A.nc"_s, "first")});
+        QFAIL("the send did not fail");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(u"\"x\" of the machine \"Test\""_s), qPrintable(e.message()));
+    }
+    QCOMPARE(rig.front.Followup, QStringList{Sending(u"A.nc"_s)});
+    QVERIFY(!rig.session.Busy());
 }
 
 void TstRsTransCmd::sendWaitsForRequestCode()
