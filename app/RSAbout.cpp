@@ -55,9 +55,9 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent)
 void TFAbout::showEvent(QShowEvent *event)
 {
     const QString title = QApplication::applicationDisplayName();
-    setWindowTitle(QStringLiteral("Info su ") + title);
+    setWindowTitle(tr("About %1").arg(title));
     LblPrgTitle->setText(title);
-    LblVersion->setText(QStringLiteral("Versione 1.0"));
+    LblVersion->setText(tr("Version %1").arg(QStringLiteral("1.0")));
     LblDataStorageTitle->setText(GetLngText(1218));
     LblDataStorage->setText(QDir::toNativeSeparators(DataFolder()));
     if (parentWidget())

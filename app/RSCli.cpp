@@ -150,28 +150,6 @@ QString CommandName(TCliRequest::TCommand command)
 // ---------------------------------------------------------------------------------------------
 // Output.
 
-// A language text for the terminal: filled as FillText does, and the two characters "\n" of
-// the text (not of the values) give a line break.
-QString ConsoleText(const QString &text, const QStringList &args = {})
-{
-    QStringList pieces = text.split(u"\\n"_s);
-    qsizetype next = 0;
-    for (QString &piece : pieces) {
-        // Each piece takes as many values as it has "%s"; a "%%" before an "s" is no slot.
-        qsizetype places = 0;
-        for (qsizetype i = 0; i + 1 < piece.size(); ++i) {
-            if (piece[i] != u'%')
-                continue;
-            if (piece[i + 1] == u's')
-                ++places;
-            ++i;
-        }
-        piece = FillText(piece, args.mid(next, places));
-        next += places;
-    }
-    return pieces.join(u'\n');
-}
-
 void WriteText(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
@@ -1102,14 +1080,14 @@ public:
             return;
         // The progress line would overwrite the question.
         m_progress.Stop();
-        WriteText(stderr, ConsoleText(Text) + " [Enter] "_L1);
+        WriteText(stderr, FillText(Text) + " [Enter] "_L1);
         WaitForEnter();
         m_progress.Start();
     }
     void ShowSendError(const QString &Text, const QStringList &Args) override
     {
         m_progress.Wipe();
-        PrintLine(stderr, ProgramName() + ": "_L1 + ConsoleText(Text, Args));
+        PrintLine(stderr, ProgramName() + ": "_L1 + FillText(Text, Args));
     }
     void FileDone(const QString &) override {}
     void TransferFinished(TKind) override { m_progress.Stop(); }

@@ -2,6 +2,7 @@
 
 #include "app/RSAbout.h"
 #include "app/RSCommon.h"
+#include "app/RSDialogLocale.h"
 #include "app/RSPCPanel.h"
 #include "app/RSThumb.h"
 #include "app/RSTranslator.h"
@@ -216,6 +217,7 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
 
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
     m_translator = new TTranslator(this);
+    new TDialogLocale(this);
     ApplySettings();
 }
 

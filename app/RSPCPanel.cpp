@@ -51,8 +51,6 @@ constexpr int StyleIcon = 3;
 // An entry whose time the system could not give (a broken link): shown without a date.
 constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
 
-const QString NewFolderName = QStringLiteral("Nuova cartella");
-
 // How long changes of the shown folder are gathered before it is read again.
 constexpr int FollowDelayMs = 200;
 
@@ -224,7 +222,7 @@ public:
 // The browser's own messages, in the platform's standard box.
 void ShowError(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, TPCPanel::tr("Error"), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -655,11 +653,12 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
     m_volumeSource = &TPCPanel::MountedVolumes;
     const QStyle *st = style();
     const QColor ink = palette().color(QPalette::WindowText);
-    auto makeAction = [this](const char *name, const QIcon &icon, const QString &hint) {
-        auto *action = new QAction(icon, hint, this);
+    // The loaded language puts its hints on the commands; their names follow the program's
+    // translation (changeEvent).
+    auto makeAction = [this](const char *name, const QIcon &icon, const char *text) {
+        auto *action = new QAction(icon, tr(text), this);
         action->setObjectName(QLatin1String(name));
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
+        m_actionTexts.append({action, text});
         return action;
     };
 
@@ -675,7 +674,7 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
 
     DcbPCDriveList = new TDriveBox(this, TbrPC);
     DcbPCDriveList->setObjectName(QStringLiteral("DcbPCDriveList"));
-    DcbPCDriveList->setToolTip(QStringLiteral("Selezione disco"));
+    DcbPCDriveList->setToolTip(tr("Drive selection"));
     DcbPCDriveList->setStatusTip(DcbPCDriveList->toolTip());
     DcbPCDriveList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     DcbPCDriveList->setMinimumContentsLength(10);
@@ -683,34 +682,33 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
     ActPreviousDir = makeAction(
         "ActPreviousDir",
         QIcon::fromTheme(QStringLiteral("go-up"), st->standardIcon(QStyle::SP_FileDialogToParent)),
-        QStringLiteral("Cartella superiore"));
+        QT_TR_NOOP("Parent folder"));
     ActNewDir = makeAction("ActNewDir",
                            QIcon::fromTheme(QStringLiteral("folder-new"),
                                             st->standardIcon(QStyle::SP_FileDialogNewFolder)),
-                           QStringLiteral("Crea nuova cartella"));
+                           QT_TR_NOOP("Create a new folder"));
     ActIcon = makeAction(
         "ActIcon", QIcon::fromTheme(QStringLiteral("view-list-icons"), StyleGlyph(StyleIcon, ink)),
-        QStringLiteral("Visualizza gli elementi usando icone grandi."));
+        QT_TR_NOOP("Shows the items as large icons."));
     ActSmallIcon = makeAction(
         "ActSmallIcon",
         QIcon::fromTheme(QStringLiteral("view-list-compact"), StyleGlyph(StyleSmallIcon, ink)),
-        QStringLiteral("Visualizza gli elementi usando icone piccole."));
+        QT_TR_NOOP("Shows the items as small icons."));
     ActList = makeAction(
         "ActList", QIcon::fromTheme(QStringLiteral("view-list-text"), StyleGlyph(StyleList, ink)),
-        QStringLiteral("Visualizza gli elementi in forma di elenco."));
+        QT_TR_NOOP("Shows the items as a list."));
     ActDetail = makeAction(
         "ActDetail",
         QIcon::fromTheme(QStringLiteral("view-list-details"), StyleGlyph(StyleDetail, ink)),
-        QStringLiteral("Visualizza i dettagli per ogni elemento della finestra."));
-    ActReadDir =
-        makeAction("ActReadDir",
-                   QIcon::fromTheme(QStringLiteral("view-refresh"),
-                                    st->standardIcon(QStyle::SP_BrowserReload)),
-                   QStringLiteral("Aggiorna la visualizzazione della finestra dei files."));
+        QT_TR_NOOP("Shows the details of each item."));
+    ActReadDir = makeAction("ActReadDir",
+                            QIcon::fromTheme(QStringLiteral("view-refresh"),
+                                             st->standardIcon(QStyle::SP_BrowserReload)),
+                            QT_TR_NOOP("Refreshes the list of files."));
     ActReadDir->setShortcut(QKeySequence(Qt::Key_F5));
-    ActViewFile = makeAction("ActViewFile", QIcon(), QStringLiteral("Visualizza"));
+    ActViewFile = makeAction("ActViewFile", QIcon(), QT_TR_NOOP("View"));
     ActViewFile->setShortcut(QKeySequence(Qt::Key_F3));
-    ActDriveChange = makeAction("ActDriveChange", QIcon(), QString());
+    ActDriveChange = makeAction("ActDriveChange", QIcon(), "");
 
     DisplayGroup = new QActionGroup(this);
     DisplayGroup->setExclusive(true);
@@ -759,13 +757,13 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
 
     PopMnuPCFileList = new QMenu(this);
     PopMnuPCFileList->setObjectName(QStringLiteral("PopMnuPCFileList"));
-    PmnuRefresh = PopMnuPCFileList->addAction(QStringLiteral("Aggiorna"));
+    PmnuRefresh = PopMnuPCFileList->addAction(tr("Refresh"));
     PmnuRefresh->setObjectName(QStringLiteral("PmnuRefresh"));
-    PmnuRefresh->setStatusTip(QStringLiteral("Legge il contenuto della cartella corrente."));
+    PmnuRefresh->setStatusTip(tr("Reads the current folder again."));
     PmnuRefresh->setToolTip(PmnuRefresh->statusTip());
-    PmnuDisplay = PopMnuPCFileList->addAction(QStringLiteral("Visualizza"));
+    PmnuDisplay = PopMnuPCFileList->addAction(tr("View"));
     PmnuDisplay->setObjectName(QStringLiteral("PmnuDisplay"));
-    PmnuDisplay->setStatusTip(QStringLiteral("Visualizza il file selezionato."));
+    PmnuDisplay->setStatusTip(tr("Shows the selected file."));
     PmnuDisplay->setToolTip(PmnuDisplay->statusTip());
 
     PnlInfo = new QWidget(this);
@@ -1140,14 +1138,24 @@ void TPCPanel::ActPreviousDirExecute()
     ActReadDirExecute();
 }
 
+void TPCPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        for (const auto &[action, text] : std::as_const(m_actionTexts))
+            action->setText(tr(text));
+    }
+    QWidget::changeEvent(event);
+}
+
 void TPCPanel::ActNewDirExecute()
 {
-    if (m_currentFolder.isEmpty() || !QDir(m_currentFolder).mkdir(NewFolderName)) {
+    const QString newFolder = tr("New folder");
+    if (m_currentFolder.isEmpty() || !QDir(m_currentFolder).mkdir(newFolder)) {
         QApplication::beep();
-        ShowError(this, QStringLiteral("Impossibile creare la cartella"));
+        ShowError(this, tr("Cannot create the folder"));
         return;
     }
-    const QFileInfo created(m_currentFolder + NewFolderName);
+    const QFileInfo created(m_currentFolder + newFolder);
     if (!created.exists()) {
         ActReadDirExecute();
         return;
@@ -1191,8 +1199,7 @@ void TPCPanel::ActDriveChangeExecute()
         ActReadDirExecute();
     } else {
         QApplication::beep();
-        ShowError(this,
-                  QStringLiteral("Unit\u00e0 \"") + root + QStringLiteral("\" non disponibile"));
+        ShowError(this, tr("Drive \"%1\" not available").arg(root));
         ShowDrive(m_currentDrive);
     }
     if (m_shown)
@@ -1240,8 +1247,7 @@ void TPCPanel::LvFileListDelete()
         if (!LvFileList->selectionModel()->isSelected(index))
             continue;
         if (!all) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                            QStringLiteral("Eliminare : ") + name,
+            QMessageBox box(QMessageBox::Warning, tr("Warning"), tr("Delete: %1").arg(name),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, this);
             box.setEscapeButton(QMessageBox::No);
             const int answer = box.exec();
@@ -1263,9 +1269,9 @@ void TPCPanel::LvFileListDelete()
             m_model->Remove(m_model->RowOf(name));
         } else {
             QApplication::beep();
-            ShowError(this, folder ? QStringLiteral("Impossibile eliminare la cartella.\n"
-                                                    "Cartella non vuota o protetta.")
-                                   : QStringLiteral("Impossibile eliminare il file."));
+            ShowError(this, folder ? tr("Cannot delete the folder.\nThe folder is not empty or is "
+                                        "protected.")
+                                   : tr("Cannot delete the file."));
             const int stillAt = m_model->RowOf(name);
             if (stillAt >= 0)
                 LvFileList->selectionModel()->select(m_model->index(stillAt, 0),

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QAction;
 class QActionGroup;
@@ -161,6 +162,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void ActReadDirExecute();
@@ -192,6 +194,8 @@ private:
     VolumeSource m_volumeSource;
     QStringList m_volumes;
     QMap<QString, QString> m_folderOfVolume;
+    // The commands and the source texts of their names.
+    QList<std::pair<QAction *, const char *>> m_actionTexts;
     QString m_currentFolder;
     QString m_currentDrive;
     int m_sortColumn = 0;

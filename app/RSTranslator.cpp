@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 
 #include <utility>
 
@@ -46,6 +47,8 @@ void TTranslator::SetLanguage(const QString &Name)
 {
     Remove();
     const QString locale = LanguageLocale(Name);
+    // Dates, sizes and file kinds in Qt's dialogs are written the language's way too.
+    QLocale::setDefault(locale.isEmpty() ? QLocale::system() : QLocale(locale));
     if (locale.isEmpty())
         return;
     m_locale = locale;

@@ -50,11 +50,9 @@ struct TBusyCursor {
     TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
 
-const char *const Speeds[] = {"Custom", "110",    "300",    "600",   "1200",  "2400",
-                              "4800",   "9600",   "14400",  "19200", "38400", "56000",
-                              "57600",  "115200", "128000", "256000"};
-
-const QString FileFilter = u"Fichiers configuration (*.xrs);;Tous fichiers (*)"_s;
+const char *const Speeds[] = {"110",   "300",   "600",    "1200",   "2400",
+                              "4800",  "9600",  "14400",  "19200",  "38400",
+                              "56000", "57600", "115200", "128000", "256000"};
 
 } // namespace
 
@@ -125,8 +123,10 @@ void TFConfig::CreateControls()
     CbxComPort->setMinimumContentsLength(24);
     LblSpeed = named(new QLabel(GbxComPort), "LblSpeed");
     CbxSpeed = named(new QComboBox(GbxComPort), "CbxSpeed");
+    // The record keeps "Custom" in every language; the list shows it translated.
+    CbxSpeed->addItem(tr("Custom"), u"Custom"_s);
     for (const char *speed : Speeds)
-        CbxSpeed->addItem(QLatin1StringView(speed));
+        CbxSpeed->addItem(QLatin1StringView(speed), QLatin1StringView(speed));
     LblParity = named(new QLabel(GbxComPort), "LblParity");
     CbxParity = named(new QComboBox(GbxComPort), "CbxParity");
     LblDataBits = named(new QLabel(GbxComPort), "LblDataBits");
@@ -251,7 +251,7 @@ void TFConfig::CreateControls()
     DlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
     DlgOpen->setFileMode(QFileDialog::AnyFile);
     for (QFileDialog *dialog : {DlgSave, DlgOpen})
-        dialog->setNameFilter(FileFilter);
+        dialog->setNameFilter(tr("Configuration files (*.xrs);;All files (*)"));
 
     // Every command reports its own failure; the dialog stays open.
     const auto guard = [this](void (TFConfig::*handler)()) {
@@ -421,7 +421,9 @@ QString TFConfig::StoredPort() const
 
 void TFConfig::ShowListValue(QComboBox *box, const QString &value)
 {
-    int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int index = box->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0 && !value.isEmpty()) {
         // A value that the list lacks (a rate typed into the store) is kept, not dropped.
         box->addItem(value);
@@ -472,7 +474,8 @@ void TFConfig::StoreConfig()
     if (CbxCoding->currentIndex() >= 0)
         c.Coding = std::uint8_t(CbxCoding->currentIndex());
     c.ComPort = StoredPort();
-    c.Speed = CbxSpeed->currentText();
+    const QVariant speed = CbxSpeed->currentData();
+    c.Speed = speed.isValid() ? speed.toString() : CbxSpeed->currentText();
     if (CbxParity->currentIndex() >= 0)
         c.Parity = std::uint8_t(CbxParity->currentIndex());
     c.DataBits = CbxDataBits->currentText();

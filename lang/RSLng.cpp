@@ -4,9 +4,12 @@
 #include "platform/Error.h"
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <array>
+
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -41,9 +44,55 @@ bool ToWholeNumber(const QString &Digits, int &Number)
     return ok;
 }
 
+// The errors of FillText, shown in the language of the program's own texts.
+Error FillError(const char *Reason, const QString &Text, int Position = 0)
+{
+    const QString message = QCoreApplication::translate("TLngText", Reason);
+    return Error(Position > 0 ? message.arg(Text, QString::number(Position)) : message.arg(Text));
+}
+
 } // namespace
 
 TLngTarget::~TLngTarget() = default;
+
+QString FillText(const QString &Text, const QStringList &Args)
+{
+    QString message;
+    message.reserve(Text.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        const QChar following = i + 1 < Text.size() ? Text.at(i + 1) : QChar();
+        if (c == u'%') {
+            if (following == u'%') {
+                message += u'%';
+            } else if (following == u's') {
+                if (next >= Args.size())
+                    throw FillError(
+                        QT_TRANSLATE_NOOP("TLngText",
+                                          "The text \"%1\" has more placeholders than values."),
+                        Text);
+                message += Args.at(next++);
+            } else {
+                throw FillError(QT_TRANSLATE_NOOP("TLngText", "The text \"%1\" has a \"%\" at "
+                                                              "position %2 that starts no "
+                                                              "placeholder."),
+                                Text, int(i + 1));
+            }
+            ++i;
+        } else if (c == u'\\' && following == u'n') {
+            message += u'\n';
+            ++i;
+        } else {
+            message += c;
+        }
+    }
+    if (next < Args.size())
+        throw FillError(
+            QT_TRANSLATE_NOOP("TLngText", "The text \"%1\" has more values than placeholders."),
+            Text);
+    return message;
+}
 
 QString GetLngText(int Number)
 {

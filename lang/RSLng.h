@@ -17,6 +17,13 @@ QString GetLngText(int Number);
 // Stores Text under Number mod 1000.
 void SetLngText(int Number, const QString &Text);
 
+// The one way to fill a language text: each "%s" takes the next of Args, "%%" gives a percent
+// sign and the two characters "\n" give a line break. Language files are outside input, so the
+// text never reaches printf-style formatting, and values are inserted as they are, never read
+// as format text. A placeholder without a value, a value without a placeholder or any other
+// "%" raises Error naming the text.
+QString FillText(const QString &Text, const QStringList &Args = {});
+
 // What the loader needs of the main window, kept abstract so that the language stays free of
 // widgets.
 class TLngTarget

@@ -1,7 +1,6 @@
 #include "lang/RSMsg.h"
 
 #include "lang/RSLng.h"
-#include "platform/Error.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -25,11 +24,6 @@ constexpr int ButtonTop = 8;
 // Room around the widest line, on top of the icon's width.
 constexpr int WidthMargin = 30;
 
-Error FormatError(const QString &Text, const QString &Reason)
-{
-    return Error(u"The message \""_s + Text + u"\" "_s + Reason);
-}
-
 int ShowBox(QWidget *Owner, TFMessage::TMsgKind Kind, const QString &Text, const QStringList &Args)
 {
     TFMessage box(Owner);
@@ -37,38 +31,6 @@ int ShowBox(QWidget *Owner, TFMessage::TMsgKind Kind, const QString &Text, const
 }
 
 } // namespace
-
-QString FormatMessage(const QString &Text, const QStringList &Args)
-{
-    QString message;
-    message.reserve(Text.size());
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text.at(i);
-        const QChar following = i + 1 < Text.size() ? Text.at(i + 1) : QChar();
-        if (c == u'%') {
-            if (following == u'%') {
-                message += u'%';
-            } else if (following == u's') {
-                if (next >= Args.size())
-                    throw FormatError(Text, u"has more placeholders than values."_s);
-                message += Args.at(next++);
-            } else {
-                throw FormatError(Text, u"has a \"%\" at position "_s + QString::number(i + 1) +
-                                            u" that starts no placeholder."_s);
-            }
-            ++i;
-        } else if (c == u'\\' && following == u'n') {
-            message += u'\n';
-            ++i;
-        } else {
-            message += c;
-        }
-    }
-    if (next < Args.size())
-        throw FormatError(Text, u"has more values than placeholders."_s);
-    return message;
-}
 
 TFMessage::TFMessage(QWidget *Owner)
     : QDialog(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -141,7 +103,7 @@ void TFMessage::PrepareMessage(const QString &Text, const QStringList &Args)
 {
     // The line breaks come from the text's own marks only; a value that happens to hold the
     // characters "\n" is shown as it is.
-    const QString message = FormatMessage(Text, Args);
+    const QString message = FillText(Text, Args);
     setFixedSize(MeasureMessageWidth(message) + ImgMessage->width() + WidthMargin, ClientHeight);
     AlignPanels();
     LblMessage->setText(message);

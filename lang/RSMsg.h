@@ -16,12 +16,6 @@ constexpr int mrCancel = 2;
 constexpr int mrYes = 6;
 constexpr int mrNo = 7;
 
-// Fills a message text: each "%s" takes the next of Args, "%%" gives a percent sign and the two
-// characters "\n" give a line break. Values are inserted as they are, never read as format
-// text. A placeholder without a value, a value without a placeholder or any other "%" raises
-// Error.
-QString FormatMessage(const QString &Text, const QStringList &Args);
-
 // The program's message box for errors, notices and yes/no questions. Its title and button
 // captions come from the loaded language when it is shown, it is as wide as its widest line
 // plus the icon, and it sits centred over the window it belongs to, or just below the control

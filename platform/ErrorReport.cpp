@@ -2,12 +2,14 @@
 
 #include "platform/Error.h"
 
+#include <QCoreApplication>
 #include <QtDebug>
 
 #include <exception>
 #include <new>
 
-namespace {
+namespace
+{
 
 ErrorReporter &reporter()
 {
@@ -37,10 +39,10 @@ void ReportCurrentException()
     } catch (const Error &e) {
         ReportError(e.message());
     } catch (const std::bad_alloc &) {
-        ReportError(QStringLiteral("Out of memory."));
+        ReportError(QCoreApplication::translate("TErrorReport", "Out of memory."));
     } catch (const std::exception &e) {
         ReportError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ReportError(QStringLiteral("Unknown error."));
+        ReportError(QCoreApplication::translate("TErrorReport", "Unknown error."));
     }
 }

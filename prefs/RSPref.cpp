@@ -116,8 +116,8 @@ TFPreference::TFPreference(TAppliCfg &Settings, QWidget *Owner)
     PctrlPref->addTab(TshThumb, QString());
 
     // The same captions in every language. Neither is the default button: Enter presses none.
-    BtnOk = named(new QPushButton(QStringLiteral("&Ok"), this), "BtnOk");
-    BtnCancel = named(new QPushButton(QStringLiteral("&Annulla"), this), "BtnCancel");
+    BtnOk = named(new QPushButton(tr("&OK"), this), "BtnOk");
+    BtnCancel = named(new QPushButton(tr("&Cancel"), this), "BtnCancel");
     for (QPushButton *button : {BtnOk, BtnCancel}) {
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/RSTranslator.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "tests/WhenModal.h"
@@ -54,4 +55,12 @@ inline QString MessageDuring(const char *button, const std::function<void()> &co
         [button, text](QWidget *box) { return PressMessageButton(box, button, text.get()); },
         command);
     return *text;
+}
+
+// Installs the program's and Qt's translations of the language Name, as choosing it in the
+// language menu does.
+inline void InstallTranslations(const QString &Name)
+{
+    static TTranslator *translator = new TTranslator(qApp);
+    translator->SetLanguage(Name);
 }

@@ -3,6 +3,7 @@
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
 #include "log/RSLog.h"
+#include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/TextFile.h"
 
@@ -49,29 +50,20 @@ private:
 
 TTransferFrontEnd::~TTransferFrontEnd() = default;
 
-QString FillText(const QString &Text, const QStringList &Args)
+namespace
 {
-    QString result;
-    result.reserve(Text.size());
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        if (Text.at(i) == u'%' && i + 1 < Text.size()) {
-            if (Text.at(i + 1) == u's') {
-                if (next < Args.size())
-                    result += Args.at(next++);
-                ++i;
-                continue;
-            }
-            if (Text.at(i + 1) == u'%') {
-                result += u'%';
-                ++i;
-                continue;
-            }
-        }
-        result += Text.at(i);
+
+// The line that a failed transfer ends with. The error that stopped the transfer is the one
+// to report, not a flaw of the language text.
+void AddStopFollowup(TTransferFrontEnd *FrontEnd, int Number)
+{
+    try {
+        FrontEnd->AddFollowup(FillText(GetLngText(Number)));
+    } catch (const Error &) {
     }
-    return result;
 }
+
+} // namespace
 
 int TTransferProgress::Percent() const
 {
@@ -333,7 +325,7 @@ bool TTransferSession::Send(const QStringList &Paths)
             try {
                 result = engine.SendFile(path);
             } catch (...) {
-                m_frontEnd->AddFollowup(FillText(GetLngText(1236)));
+                AddStopFollowup(m_frontEnd, 1236);
                 throw;
             }
             // The last file counts as sent only once its tail has left the port: the close
@@ -398,7 +390,7 @@ bool TTransferSession::Receive(const QString &FileName, double IdleSeconds)
                 engine.AskForData();
             m_received = engine.ReceiveFile(FileName, IdleSeconds);
         } catch (...) {
-            m_frontEnd->AddFollowup(FillText(GetLngText(1239)));
+            AddStopFollowup(m_frontEnd, 1239);
             throw;
         }
         endCodeReached = !engine.Stopped();

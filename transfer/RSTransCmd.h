@@ -163,8 +163,3 @@ private:
     bool m_received = false;
     mutable TRateMeter m_rate;
 };
-
-// A text of the language with each "%s" replaced by the next of Args (nothing when Args runs
-// out) and "%%" by "%"; anything else stays as written. The values are never read as format
-// text, and a translation with a stray "%" still gives a line.
-QString FillText(const QString &Text, const QStringList &Args = {});

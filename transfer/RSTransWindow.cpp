@@ -127,8 +127,8 @@ bool TTransferWindow::DlgSaveExecute(const QString &Folder, QString &FileName)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QString everyFile = u"Tutti i files (*.*)"_s;
-    dialog.setNameFilters({everyFile, u"Files di testo (*.txt)"_s, u"Files ISO (*.iso)"_s});
+    const QString everyFile = tr("All files (*.*)");
+    dialog.setNameFilters({everyFile, tr("Text files (*.txt)"), tr("ISO files (*.iso)")});
     // "*.*" stands for every file, also one whose name has no dot (a part program often has
     // none), as it always did; the dialog itself would list only names with a dot.
     const auto listEveryFile = [&dialog, everyFile](const QString &filter) {

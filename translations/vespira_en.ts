@@ -2,6 +2,42 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
     <context>
+        <name>QIODevice</name>
+        <message>
+            <source>Unknown error</source>
+            <translation>Unknown error</translation>
+        </message>
+    </context>
+    <context>
+        <name>TDialogLocale</name>
+        <message>
+            <source>Folder</source>
+            <translation>Folder</translation>
+        </message>
+    </context>
+    <context>
+        <name>TErrorReport</name>
+        <message>
+            <source>Out of memory.</source>
+            <translation>Out of memory.</translation>
+        </message>
+        <message>
+            <source>Unknown error.</source>
+            <translation>Unknown error.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TFAbout</name>
+        <message>
+            <source>About %1</source>
+            <translation>About %1</translation>
+        </message>
+        <message>
+            <source>Version %1</source>
+            <translation>Version %1</translation>
+        </message>
+    </context>
+    <context>
         <name>TFConfig</name>
         <message>
             <source>Configurations</source>
@@ -30,6 +66,29 @@ With No they are dropped.</translation>
         <message>
             <source>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</source>
             <translation>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</translation>
+        </message>
+        <message>
+            <source>Custom</source>
+            <translation>Custom</translation>
+        </message>
+        <message>
+            <source>Configuration files (*.xrs);;All files (*)</source>
+            <translation>Configuration files (*.xrs);;All files (*)</translation>
+        </message>
+        <message>
+            <source>missing</source>
+            <translation>missing</translation>
+        </message>
+    </context>
+    <context>
+        <name>TFPreference</name>
+        <message>
+            <source>&amp;OK</source>
+            <translation>&amp;OK</translation>
+        </message>
+        <message>
+            <source>&amp;Cancel</source>
+            <translation>&amp;Cancel</translation>
         </message>
     </context>
     <context>
@@ -180,6 +239,110 @@ Cancel: Goes back to the text.</translation>
                 <numerusform>Replaced %n occurrences of '%1'.</numerusform>
             </translation>
         </message>
+        <message>
+            <source>Apri</source>
+            <translation>Open</translation>
+        </message>
+        <message>
+            <source>Salva</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Salva con nome</source>
+            <translation>Save as</translation>
+        </message>
+        <message>
+            <source>Stampa</source>
+            <translation>Print</translation>
+        </message>
+        <message>
+            <source>Copia</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Incolla</source>
+            <translation>Paste</translation>
+        </message>
+        <message>
+            <source>Elimina</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Trova</source>
+            <translation>Find</translation>
+        </message>
+        <message>
+            <source>Trova successivo</source>
+            <translation>Find next</translation>
+        </message>
+        <message>
+            <source>Trova precedente</source>
+            <translation>Find previous</translation>
+        </message>
+        <message>
+            <source>Sostituisci</source>
+            <translation>Replace</translation>
+        </message>
+        <message>
+            <source>Ingrandisci</source>
+            <translation>Zoom in</translation>
+        </message>
+        <message>
+            <source>Riduci</source>
+            <translation>Zoom out</translation>
+        </message>
+        <message>
+            <source>Dimensione normale</source>
+            <translation>Normal size</translation>
+        </message>
+        <message>
+            <source>Stampato da Vespira</source>
+            <translation>Printed by Vespira</translation>
+        </message>
+        <message>
+            <source>Nome del file:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Data di stampa: $DATE$. Ora: $TIME$</source>
+            <translation>Printed on: $DATE$. Time: $TIME$</translation>
+        </message>
+        <message>
+            <source>Pagina: $PAGENUM$ di $PAGECOUNT$</source>
+            <translation>Page: $PAGENUM$ of $PAGECOUNT$</translation>
+        </message>
+        <message>
+            <source>Testo da trovare vuoto!</source>
+            <translation>The text to find is empty!</translation>
+        </message>
+        <message>
+            <source>Testo di ricerca '</source>
+            <translation>Search text '</translation>
+        </message>
+        <message>
+            <source>' non trovato!</source>
+            <translation>' not found!</translation>
+        </message>
+        <message>
+            <source>Testo da sostituire vuoto!</source>
+            <translation>The text to replace is empty!</translation>
+        </message>
+        <message>
+            <source>Il testo di ricerca '</source>
+            <translation>The search text '</translation>
+        </message>
+        <message>
+            <source>' non può essere sostituito!</source>
+            <translation>' cannot be replaced!</translation>
+        </message>
+        <message>
+            <source>Il file è stato modificato. Salvarlo prima di uscire?
+Yes: Sovrascrive.
+No : Non registra le modifiche al file.</source>
+            <translation>The file has been changed. Save it before quitting?
+Yes: Overwrites it.
+No : Drops the changes.</translation>
+        </message>
     </context>
     <context>
         <name>TFindDialog</name>
@@ -202,6 +365,26 @@ Cancel: Goes back to the text.</translation>
         <message>
             <source>Fi&amp;nd what:</source>
             <translation>Fi&amp;nd what:</translation>
+        </message>
+        <message>
+            <source>Trova</source>
+            <translation>Find</translation>
+        </message>
+        <message>
+            <source>&amp;Su</source>
+            <translation>&amp;Up</translation>
+        </message>
+        <message>
+            <source>&amp;Giù</source>
+            <translation>&amp;Down</translation>
+        </message>
+        <message>
+            <source>Direzione</source>
+            <translation>Direction</translation>
+        </message>
+        <message>
+            <source>T&amp;rova:</source>
+            <translation>Fi&amp;nd:</translation>
         </message>
     </context>
     <context>
@@ -237,6 +420,53 @@ Cancel: Goes back to the text.</translation>
         <message>
             <source>Program line</source>
             <translation>Program line</translation>
+        </message>
+        <message>
+            <source>Testo</source>
+            <translation>Text</translation>
+        </message>
+        <message>
+            <source>Numero di blocco</source>
+            <translation>Block number</translation>
+        </message>
+        <message>
+            <source>Funzione G</source>
+            <translation>G function</translation>
+        </message>
+        <message>
+            <source>Funzione M</source>
+            <translation>M function</translation>
+        </message>
+        <message>
+            <source>Quota</source>
+            <translation>Coordinate</translation>
+        </message>
+        <message>
+            <source>Avanzamento e velocità</source>
+            <translation>Feed and speed</translation>
+        </message>
+        <message>
+            <source>Commento</source>
+            <translation>Comment</translation>
+        </message>
+        <message>
+            <source>Riga di programma</source>
+            <translation>Program line</translation>
+        </message>
+    </context>
+    <context>
+        <name>TLngText</name>
+        <message>
+            <source>The text "%1" has more placeholders than values.</source>
+            <translation>The text "%1" has more placeholders than values.</translation>
+        </message>
+        <message>
+            <source>The text "%1" has a "%" at position %2 that starts no placeholder.</source>
+            <translation>The text "%1" has a "%" at position %2 that starts no placeholder.</translation>
+        </message>
+        <message>
+            <source>The text "%1" has more values than placeholders.</source>
+            <translation>The text "%1" has more values than placeholders.</translation>
         </message>
     </context>
     <context>
@@ -382,6 +612,91 @@ Cancel: Goes back to the text.</translation>
         </message>
     </context>
     <context>
+        <name>TPCPanel</name>
+        <message>
+            <source>Error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>New folder</source>
+            <translation>New folder</translation>
+        </message>
+        <message>
+            <source>Cannot create the folder</source>
+            <translation>Cannot create the folder</translation>
+        </message>
+        <message>
+            <source>Drive "%1" not available</source>
+            <translation>Drive "%1" not available</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Warning</translation>
+        </message>
+        <message>
+            <source>Delete: %1</source>
+            <translation>Delete: %1</translation>
+        </message>
+        <message>
+            <source>Cannot delete the folder.
+The folder is not empty or is protected.</source>
+            <translation>Cannot delete the folder.
+The folder is not empty or is protected.</translation>
+        </message>
+        <message>
+            <source>Cannot delete the file.</source>
+            <translation>Cannot delete the file.</translation>
+        </message>
+        <message>
+            <source>Drive selection</source>
+            <translation>Drive selection</translation>
+        </message>
+        <message>
+            <source>Parent folder</source>
+            <translation>Parent folder</translation>
+        </message>
+        <message>
+            <source>Create a new folder</source>
+            <translation>Create a new folder</translation>
+        </message>
+        <message>
+            <source>Shows the items as large icons.</source>
+            <translation>Shows the items as large icons.</translation>
+        </message>
+        <message>
+            <source>Shows the items as small icons.</source>
+            <translation>Shows the items as small icons.</translation>
+        </message>
+        <message>
+            <source>Shows the items as a list.</source>
+            <translation>Shows the items as a list.</translation>
+        </message>
+        <message>
+            <source>Shows the details of each item.</source>
+            <translation>Shows the details of each item.</translation>
+        </message>
+        <message>
+            <source>Refreshes the list of files.</source>
+            <translation>Refreshes the list of files.</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>View</translation>
+        </message>
+        <message>
+            <source>Refresh</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Reads the current folder again.</source>
+            <translation>Reads the current folder again.</translation>
+        </message>
+        <message>
+            <source>Shows the selected file.</source>
+            <translation>Shows the selected file.</translation>
+        </message>
+    </context>
+    <context>
         <name>TQtComPort</name>
         <message>
             <source>The serial port "%1" does not accept its settings: %2</source>
@@ -438,6 +753,26 @@ Cancel: Goes back to the text.</translation>
             <source>Re&amp;place with:</source>
             <translation>Re&amp;place with:</translation>
         </message>
+        <message>
+            <source>Sostituisci</source>
+            <translation>Replace</translation>
+        </message>
+        <message>
+            <source>&amp;Sostituisci</source>
+            <translation>&amp;Replace</translation>
+        </message>
+        <message>
+            <source>Sostituisci t&amp;utto</source>
+            <translation>Replace &amp;all</translation>
+        </message>
+        <message>
+            <source>T&amp;rova:</source>
+            <translation>Fi&amp;nd:</translation>
+        </message>
+        <message>
+            <source>Sostituisci &amp;con:</source>
+            <translation>Replace &amp;with:</translation>
+        </message>
     </context>
     <context>
         <name>TSearchDialog</name>
@@ -455,6 +790,22 @@ Cancel: Goes back to the text.</translation>
         </message>
         <message>
             <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>&amp;Maiuscole/minuscole</source>
+            <translation>Match &amp;case</translation>
+        </message>
+        <message>
+            <source>Solo parole &amp;intere</source>
+            <translation>&amp;Whole words only</translation>
+        </message>
+        <message>
+            <source>&amp;Trova successivo</source>
+            <translation>&amp;Find next</translation>
+        </message>
+        <message>
+            <source>Annulla</source>
             <translation>Cancel</translation>
         </message>
     </context>
@@ -475,6 +826,18 @@ Cancel: Goes back to the text.</translation>
         <message>
             <source>Select in the list of the PC the files to send (folders are not sent).</source>
             <translation>Select in the list of the PC the files to send (folders are not sent).</translation>
+        </message>
+        <message>
+            <source>All files (*.*)</source>
+            <translation>All files (*.*)</translation>
+        </message>
+        <message>
+            <source>Text files (*.txt)</source>
+            <translation>Text files (*.txt)</translation>
+        </message>
+        <message>
+            <source>ISO files (*.iso)</source>
+            <translation>ISO files (*.iso)</translation>
         </message>
     </context>
 </TS>

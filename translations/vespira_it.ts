@@ -2,6 +2,42 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
     <context>
+        <name>QIODevice</name>
+        <message>
+            <source>Unknown error</source>
+            <translation>Errore sconosciuto</translation>
+        </message>
+    </context>
+    <context>
+        <name>TDialogLocale</name>
+        <message>
+            <source>Folder</source>
+            <translation>Cartella</translation>
+        </message>
+    </context>
+    <context>
+        <name>TErrorReport</name>
+        <message>
+            <source>Out of memory.</source>
+            <translation>Memoria esaurita.</translation>
+        </message>
+        <message>
+            <source>Unknown error.</source>
+            <translation>Errore sconosciuto.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TFAbout</name>
+        <message>
+            <source>About %1</source>
+            <translation>Info su %1</translation>
+        </message>
+        <message>
+            <source>Version %1</source>
+            <translation>Versione %1</translation>
+        </message>
+    </context>
+    <context>
         <name>TFConfig</name>
         <message>
             <source>Configurations</source>
@@ -30,6 +66,29 @@ Con No vanno perse.</translation>
         <message>
             <source>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</source>
             <translation>Secondi senza caratteri dopo i quali una ricezione iniziata termina come completa, per un CNC che non invia un codice di fine; 0: la ricezione termina solo con il codice di fine o con Annulla.</translation>
+        </message>
+        <message>
+            <source>Custom</source>
+            <translation>Personalizzata</translation>
+        </message>
+        <message>
+            <source>Configuration files (*.xrs);;All files (*)</source>
+            <translation>File di configurazione (*.xrs);;Tutti i file (*)</translation>
+        </message>
+        <message>
+            <source>missing</source>
+            <translation>assente</translation>
+        </message>
+    </context>
+    <context>
+        <name>TFPreference</name>
+        <message>
+            <source>&amp;OK</source>
+            <translation>&amp;Ok</translation>
+        </message>
+        <message>
+            <source>&amp;Cancel</source>
+            <translation>&amp;Annulla</translation>
         </message>
     </context>
     <context>
@@ -180,6 +239,110 @@ Annulla: Torna al testo.</translation>
                 <numerusform>Sostituite %n occorrenze di '%1'.</numerusform>
             </translation>
         </message>
+        <message>
+            <source>Apri</source>
+            <translation>Apri</translation>
+        </message>
+        <message>
+            <source>Salva</source>
+            <translation>Salva</translation>
+        </message>
+        <message>
+            <source>Salva con nome</source>
+            <translation>Salva con nome</translation>
+        </message>
+        <message>
+            <source>Stampa</source>
+            <translation>Stampa</translation>
+        </message>
+        <message>
+            <source>Copia</source>
+            <translation>Copia</translation>
+        </message>
+        <message>
+            <source>Incolla</source>
+            <translation>Incolla</translation>
+        </message>
+        <message>
+            <source>Elimina</source>
+            <translation>Elimina</translation>
+        </message>
+        <message>
+            <source>Trova</source>
+            <translation>Trova</translation>
+        </message>
+        <message>
+            <source>Trova successivo</source>
+            <translation>Trova successivo</translation>
+        </message>
+        <message>
+            <source>Trova precedente</source>
+            <translation>Trova precedente</translation>
+        </message>
+        <message>
+            <source>Sostituisci</source>
+            <translation>Sostituisci</translation>
+        </message>
+        <message>
+            <source>Ingrandisci</source>
+            <translation>Ingrandisci</translation>
+        </message>
+        <message>
+            <source>Riduci</source>
+            <translation>Riduci</translation>
+        </message>
+        <message>
+            <source>Dimensione normale</source>
+            <translation>Dimensione normale</translation>
+        </message>
+        <message>
+            <source>Stampato da Vespira</source>
+            <translation>Stampato da Vespira</translation>
+        </message>
+        <message>
+            <source>Nome del file:</source>
+            <translation>Nome del file:</translation>
+        </message>
+        <message>
+            <source>Data di stampa: $DATE$. Ora: $TIME$</source>
+            <translation>Data di stampa: $DATE$. Ora: $TIME$</translation>
+        </message>
+        <message>
+            <source>Pagina: $PAGENUM$ di $PAGECOUNT$</source>
+            <translation>Pagina: $PAGENUM$ di $PAGECOUNT$</translation>
+        </message>
+        <message>
+            <source>Testo da trovare vuoto!</source>
+            <translation>Testo da trovare vuoto!</translation>
+        </message>
+        <message>
+            <source>Testo di ricerca '</source>
+            <translation>Testo di ricerca '</translation>
+        </message>
+        <message>
+            <source>' non trovato!</source>
+            <translation>' non trovato!</translation>
+        </message>
+        <message>
+            <source>Testo da sostituire vuoto!</source>
+            <translation>Testo da sostituire vuoto!</translation>
+        </message>
+        <message>
+            <source>Il testo di ricerca '</source>
+            <translation>Il testo di ricerca '</translation>
+        </message>
+        <message>
+            <source>' non può essere sostituito!</source>
+            <translation>' non può essere sostituito!</translation>
+        </message>
+        <message>
+            <source>Il file è stato modificato. Salvarlo prima di uscire?
+Yes: Sovrascrive.
+No : Non registra le modifiche al file.</source>
+            <translation>Il file è stato modificato. Salvarlo prima di uscire?
+Yes: Sovrascrive.
+No : Non registra le modifiche al file.</translation>
+        </message>
     </context>
     <context>
         <name>TFindDialog</name>
@@ -201,6 +364,26 @@ Annulla: Torna al testo.</translation>
         </message>
         <message>
             <source>Fi&amp;nd what:</source>
+            <translation>T&amp;rova:</translation>
+        </message>
+        <message>
+            <source>Trova</source>
+            <translation>Trova</translation>
+        </message>
+        <message>
+            <source>&amp;Su</source>
+            <translation>&amp;Su</translation>
+        </message>
+        <message>
+            <source>&amp;Giù</source>
+            <translation>&amp;Giù</translation>
+        </message>
+        <message>
+            <source>Direzione</source>
+            <translation>Direzione</translation>
+        </message>
+        <message>
+            <source>T&amp;rova:</source>
             <translation>T&amp;rova:</translation>
         </message>
     </context>
@@ -237,6 +420,53 @@ Annulla: Torna al testo.</translation>
         <message>
             <source>Program line</source>
             <translation>Riga di programma</translation>
+        </message>
+        <message>
+            <source>Testo</source>
+            <translation>Testo</translation>
+        </message>
+        <message>
+            <source>Numero di blocco</source>
+            <translation>Numero di blocco</translation>
+        </message>
+        <message>
+            <source>Funzione G</source>
+            <translation>Funzione G</translation>
+        </message>
+        <message>
+            <source>Funzione M</source>
+            <translation>Funzione M</translation>
+        </message>
+        <message>
+            <source>Quota</source>
+            <translation>Quota</translation>
+        </message>
+        <message>
+            <source>Avanzamento e velocità</source>
+            <translation>Avanzamento e velocità</translation>
+        </message>
+        <message>
+            <source>Commento</source>
+            <translation>Commento</translation>
+        </message>
+        <message>
+            <source>Riga di programma</source>
+            <translation>Riga di programma</translation>
+        </message>
+    </context>
+    <context>
+        <name>TLngText</name>
+        <message>
+            <source>The text "%1" has more placeholders than values.</source>
+            <translation>Il testo "%1" ha più segnaposto che valori.</translation>
+        </message>
+        <message>
+            <source>The text "%1" has a "%" at position %2 that starts no placeholder.</source>
+            <translation>Il testo "%1" ha un "%" in posizione %2 che non apre alcun segnaposto.</translation>
+        </message>
+        <message>
+            <source>The text "%1" has more values than placeholders.</source>
+            <translation>Il testo "%1" ha più valori che segnaposto.</translation>
         </message>
     </context>
     <context>
@@ -382,6 +612,91 @@ Annulla: Torna al testo.</translation>
         </message>
     </context>
     <context>
+        <name>TPCPanel</name>
+        <message>
+            <source>Error</source>
+            <translation>Errore</translation>
+        </message>
+        <message>
+            <source>New folder</source>
+            <translation>Nuova cartella</translation>
+        </message>
+        <message>
+            <source>Cannot create the folder</source>
+            <translation>Impossibile creare la cartella</translation>
+        </message>
+        <message>
+            <source>Drive "%1" not available</source>
+            <translation>Unità "%1" non disponibile</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Avviso</translation>
+        </message>
+        <message>
+            <source>Delete: %1</source>
+            <translation>Eliminare : %1</translation>
+        </message>
+        <message>
+            <source>Cannot delete the folder.
+The folder is not empty or is protected.</source>
+            <translation>Impossibile eliminare la cartella.
+Cartella non vuota o protetta.</translation>
+        </message>
+        <message>
+            <source>Cannot delete the file.</source>
+            <translation>Impossibile eliminare il file.</translation>
+        </message>
+        <message>
+            <source>Drive selection</source>
+            <translation>Selezione disco</translation>
+        </message>
+        <message>
+            <source>Parent folder</source>
+            <translation>Cartella superiore</translation>
+        </message>
+        <message>
+            <source>Create a new folder</source>
+            <translation>Crea nuova cartella</translation>
+        </message>
+        <message>
+            <source>Shows the items as large icons.</source>
+            <translation>Visualizza gli elementi usando icone grandi.</translation>
+        </message>
+        <message>
+            <source>Shows the items as small icons.</source>
+            <translation>Visualizza gli elementi usando icone piccole.</translation>
+        </message>
+        <message>
+            <source>Shows the items as a list.</source>
+            <translation>Visualizza gli elementi in forma di elenco.</translation>
+        </message>
+        <message>
+            <source>Shows the details of each item.</source>
+            <translation>Visualizza i dettagli per ogni elemento della finestra.</translation>
+        </message>
+        <message>
+            <source>Refreshes the list of files.</source>
+            <translation>Aggiorna la visualizzazione della finestra dei files.</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>Visualizza</translation>
+        </message>
+        <message>
+            <source>Refresh</source>
+            <translation>Aggiorna</translation>
+        </message>
+        <message>
+            <source>Reads the current folder again.</source>
+            <translation>Legge il contenuto della cartella corrente.</translation>
+        </message>
+        <message>
+            <source>Shows the selected file.</source>
+            <translation>Visualizza il file selezionato.</translation>
+        </message>
+    </context>
+    <context>
         <name>TQtComPort</name>
         <message>
             <source>The serial port "%1" does not accept its settings: %2</source>
@@ -438,6 +753,26 @@ Annulla: Torna al testo.</translation>
             <source>Re&amp;place with:</source>
             <translation>Sostituisci &amp;con:</translation>
         </message>
+        <message>
+            <source>Sostituisci</source>
+            <translation>Sostituisci</translation>
+        </message>
+        <message>
+            <source>&amp;Sostituisci</source>
+            <translation>&amp;Sostituisci</translation>
+        </message>
+        <message>
+            <source>Sostituisci t&amp;utto</source>
+            <translation>Sostituisci t&amp;utto</translation>
+        </message>
+        <message>
+            <source>T&amp;rova:</source>
+            <translation>T&amp;rova:</translation>
+        </message>
+        <message>
+            <source>Sostituisci &amp;con:</source>
+            <translation>Sostituisci &amp;con:</translation>
+        </message>
     </context>
     <context>
         <name>TSearchDialog</name>
@@ -455,6 +790,22 @@ Annulla: Torna al testo.</translation>
         </message>
         <message>
             <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>&amp;Maiuscole/minuscole</source>
+            <translation>&amp;Maiuscole/minuscole</translation>
+        </message>
+        <message>
+            <source>Solo parole &amp;intere</source>
+            <translation>Solo parole &amp;intere</translation>
+        </message>
+        <message>
+            <source>&amp;Trova successivo</source>
+            <translation>&amp;Trova successivo</translation>
+        </message>
+        <message>
+            <source>Annulla</source>
             <translation>Annulla</translation>
         </message>
     </context>
@@ -475,6 +826,18 @@ Annulla: Torna al testo.</translation>
         <message>
             <source>Select in the list of the PC the files to send (folders are not sent).</source>
             <translation>Selezionare nella lista del PC i file da inviare (le cartelle non si inviano).</translation>
+        </message>
+        <message>
+            <source>All files (*.*)</source>
+            <translation>Tutti i files (*.*)</translation>
+        </message>
+        <message>
+            <source>Text files (*.txt)</source>
+            <translation>Files di testo (*.txt)</translation>
+        </message>
+        <message>
+            <source>ISO files (*.iso)</source>
+            <translation>Files ISO (*.iso)</translation>
         </message>
     </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "app/RSCommon.h"
 #include "app/RSPCPanel.h"
 #include "platform/ErrorReport.h"
+#include "tests/WidgetTest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,8 +33,8 @@
 namespace
 {
 
-const QString Warning = QStringLiteral("Warning");
-const QString ErrorTitle = QStringLiteral("Error");
+const QString Warning = QStringLiteral("Avviso");
+const QString ErrorTitle = QStringLiteral("Errore");
 
 // Answers the message boxes that the panel opens, one answer per box, and records what they said.
 class BoxAnswerer
@@ -150,6 +151,8 @@ void TestRSPCPanel::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     SetErrorReporter([this](const QString &message) { m_reports << message; });
+    // The browser's messages and the name of a new folder follow the language.
+    InstallTranslations(u"Italiano"_qs);
 }
 
 void TestRSPCPanel::init()

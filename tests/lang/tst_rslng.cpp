@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class TestRSLng : public QObject
 {
     Q_OBJECT
@@ -307,6 +309,68 @@ private slots:
         QStringList names = LanguageFileNames();
         names.sort();
         QCOMPARE(names, (QStringList{u"Italiano.lng"_qs, u"deutsch.LnG"_qs}));
+    }
+
+    void fillText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("empty") << QString() << QStringList() << QString();
+        QTest::newRow("plain") << u"Trasmissione terminata."_s << QStringList()
+                               << u"Trasmissione terminata."_s;
+        QTest::newRow("one value")
+            << u"Il codice \"%s\" non è presente nel file"_s << QStringList{u"37"_s}
+            << u"Il codice \"37\" non è presente nel file"_s;
+        QTest::newRow("values in order") << u"%s-%s"_s << QStringList{u"a"_s, u"b"_s} << u"a-b"_s;
+        QTest::newRow("empty value") << u"[%s]"_s << QStringList{QString()} << u"[]"_s;
+        QTest::newRow("percent sign") << u"100%% fatto"_s << QStringList() << u"100% fatto"_s;
+        QTest::newRow("escaped placeholder") << u"%%s"_s << QStringList() << u"%s"_s;
+        QTest::newRow("line break") << u"uno\\ndue"_s << QStringList() << u"uno\ndue"_s;
+        QTest::newRow("break at ends") << u"\\nx\\n"_s << QStringList() << u"\nx\n"_s;
+        QTest::newRow("backslash before break") << u"a\\\\nb"_s << QStringList() << u"a\\\nb"_s;
+        QTest::newRow("lone backslash") << u"C:\\temp"_s << QStringList() << u"C:\\temp"_s;
+        // Values are inserted as they are: no placeholder, percent or break mark inside them
+        // counts.
+        QTest::newRow("value with placeholder")
+            << u"\"%s\""_s << QStringList{u"%s%d%"_s} << u"\"%s%d%\""_s;
+        QTest::newRow("value with break mark")
+            << u"%s"_s << QStringList{u"dir\\new.nc"_s} << u"dir\\new.nc"_s;
+        QTest::newRow("value with markup")
+            << u"%s"_s << QStringList{u"<b>x</b>"_s} << u"<b>x</b>"_s;
+    }
+
+    void fillText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        QCOMPARE(FillText(text, args), expected);
+    }
+
+    void fillTextErrors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("args");
+
+        QTest::newRow("placeholder without value") << u"\"%s\" esiste"_s << QStringList();
+        QTest::newRow("second placeholder without value") << u"%s %s"_s << QStringList{u"a"_s};
+        QTest::newRow("value without placeholder") << u"Errore"_s << QStringList{u"a"_s};
+        QTest::newRow("more values than placeholders") << u"%s"_s << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("other conversion") << u"%d linee"_s << QStringList{u"3"_s};
+        QTest::newRow("upper-case s") << u"%S"_s << QStringList{u"a"_s};
+        QTest::newRow("width") << u"%10s"_s << QStringList{u"a"_s};
+        QTest::newRow("index") << u"%0:s"_s << QStringList{u"a"_s};
+        QTest::newRow("percent and blank") << u"50% fatto"_s << QStringList();
+        QTest::newRow("percent at end") << u"50%"_s << QStringList();
+    }
+
+    void fillTextErrors()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, args);
+        QVERIFY_THROWS_EXCEPTION(Error, FillText(text, args));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "app/RSCommon.h"
 #include "lang/RSLng.h"
 #include "prefs/RSPref.h"
-#include "tests/WhenModal.h"
+#include "tests/WidgetTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,6 +100,7 @@ void TestRSPref::captionsFromTheLanguage()
     SetLngText(1161, u"Thumbnails"_qs);
     SetLngText(1163, u"Show"_qs);
     SetLngText(1165, u"Height (pixels)"_qs);
+    InstallTranslations(u"Italiano"_qs);
     TAppliCfg settings;
     TFPreference d(settings, nullptr);
     QCOMPARE(d.windowTitle(), u"Preferences"_qs);
@@ -109,7 +110,8 @@ void TestRSPref::captionsFromTheLanguage()
     QCOMPARE(d.PctrlPref->tabText(3), u"Thumbnails"_qs);
     QCOMPARE(d.CbxDisplayThumb->text(), u"Show"_qs);
     QCOMPARE(d.LblThumbHeight->text(), u"Height (pixels)"_qs);
-    // The buttons read the same in every language, and neither is the default.
+    // No catalogue text captions the buttons: they follow the program's own translation. Neither
+    // is the default.
     QCOMPARE(d.BtnOk->text(), u"&Ok"_qs);
     QCOMPARE(d.BtnCancel->text(), u"&Annulla"_qs);
     QVERIFY(!d.BtnOk->isDefault() && !d.BtnOk->autoDefault());

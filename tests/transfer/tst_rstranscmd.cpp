@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -431,8 +432,6 @@ class TstRsTransCmd : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void fillText_data();
-    void fillText();
     void sendLine_data();
     void sendLine();
     void sendRefused_data();
@@ -440,6 +439,7 @@ private slots:
     void sendFailures_data();
     void sendFailures();
     void fileShrinksDuringSend();
+    void stopLineThatCannotBeFilled();
     void sendWaitsForRequestCode();
     void cancelSend_data();
     void cancelSend();
@@ -476,24 +476,6 @@ void TstRsTransCmd::initTestCase()
             ApplyLngLine(line, nullptr);
     }
     std::signal(SIGXFSZ, SIG_IGN);
-}
-
-void TstRsTransCmd::fillText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("one value") << u"Trasmissione di: \"%s\""_s << QStringList{u"a%sb"_s}
-                               << u"Trasmissione di: \"a%sb\""_s;
-    QTest::newRow("no value left") << u"%s and %s"_s << QStringList{u"x"_s} << u"x and "_s;
-    QTest::newRow("percent signs") << u"100%% %d %"_s << QStringList{} << u"100% %d %"_s;
-}
-
-void TstRsTransCmd::fillText()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, args);
-    QTEST(FillText(text, args), "expected");
 }
 
 // Files are given as name=content pairs separated by "|".
@@ -586,7 +568,7 @@ void TstRsTransCmd::sendRefused_data()
     QTest::newRow("too few lines to drop")
         << u"SendRemoveLines=2;StartNullChar=2"_s << QByteArray("one line\r\n")
         << QByteArray("\0\0", 2)
-        << u"Impossibile cancellare \"2\" linee.\\n Il file è troppo piccolo."_s;
+        << u"Impossibile cancellare \"2\" linee.\n Il file è troppo piccolo."_s;
     QTest::newRow("start code missing")
         << u"SendFindStartEnd=1;StartNullChar=1;EndNullChar=1"_s << QByteArray("G1\r\nM30\r\n")
         << QByteArray("\0", 1) << u"Il codice \"37 (%)\" non è presente nel file"_s;
@@ -694,6 +676,24 @@ void TstRsTransCmd::sendFailures()
     QVERIFY(!rig.session.Busy());
     // The log got its block and the closing separator.
     QCOMPARE(rig.LogLines().at(rig.LogLines().size() - 2), QString(43, u'-'));
+}
+
+// A stop line that the language file spoils does not hide the error that stopped the send.
+void TstRsTransCmd::stopLineThatCannotBeFilled()
+{
+    const QString kept = GetLngText(1236);
+    const auto restore = qScopeGuard([&kept] { SetLngText(1236, kept); });
+    SetLngText(1236, u"50% fatto"_s);
+    Rig rig;
+    Apply(rig.cfg, u"StartNullChar=x"_s);
+    try {
+        rig.session.Send({rig.File(u"A.nc"_s, "first")});
+        QFAIL("the send did not fail");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(u"\"x\" of the machine \"Test\""_s), qPrintable(e.message()));
+    }
+    QCOMPARE(rig.front.Followup, QStringList{Sending(u"A.nc"_s)});
+    QVERIFY(!rig.session.Busy());
 }
 
 void TstRsTransCmd::sendWaitsForRequestCode()
