@@ -350,8 +350,6 @@ void TstLanguageWindows::noWordOfTheOtherLanguage()
 
     const QStringList found =
         texts.Holding(language == u"English"_s ? ItalianOnly() : EnglishOnly());
-    if (window == TWindow::Viewer && !found.isEmpty())
-        QEXPECT_FAIL("", "the viewer's own texts do not follow the language yet", Continue);
     QVERIFY2(found.isEmpty(), qPrintable(u"\n"_s + found.join(u'\n')));
 }
 
