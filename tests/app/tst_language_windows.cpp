@@ -467,6 +467,8 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
             NoteNextBox(Texts, &seen);
             QTest::mouseClick(shown->BtnQuit, Qt::LeftButton);
             QVERIFY(QTest::qWaitFor([&seen] { return seen; }));
+            // Cancel kept the change: the close box would ask again.
+            shown->SynEdit->setModified(false);
             shown->close();
         });
         view.ShowFile(m_parts + u"o1000.txt"_s);

@@ -1055,10 +1055,12 @@ void TstRsTransCmd::idleTime_data()
     QTest::newRow("codes, the end code never comes")
         << u"ReceiveFindStartEnd=1"_s << QByteArray("x%\nG1\nM30\n") << true
         << QByteArray("%\nG1\nM30\n");
+    // A receive that brings nothing creates no file.
     QTest::newRow("nothing comes: only Cancel ends it")
-        << QString() << QByteArray() << false << QByteArray();
+        << QString() << QByteArray() << false << QByteArray("<missing>");
     QTest::newRow("no start code comes: only Cancel ends it")
-        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code") << false << QByteArray();
+        << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code") << false
+        << QByteArray("<missing>");
 }
 
 void TstRsTransCmd::idleTime()
