@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -68,9 +69,10 @@ struct LinePlace {
 
 [[noreturn]] void conversionError(const LinePlace &place, const QString &text)
 {
-    throw Error(QStringLiteral("The file \"") + place.fileName + QStringLiteral("\", line ") +
-                QString::number(place.lineNumber) + QStringLiteral(": \"") +
-                TextFile::excerpt(text) + QStringLiteral("\" is not a valid integer."));
+    throw Error(
+        QCoreApplication::translate("TCfgSerial",
+                                    "The file \"%1\", line %2: \"%3\" is not a valid integer.")
+            .arg(place.fileName, QString::number(place.lineNumber), TextFile::excerpt(text)));
 }
 
 StoreLine splitLine(const QString &line, const LinePlace &place)
@@ -231,10 +233,10 @@ bool holdsLineBreak(const QString &text)
 void checkStorable(const TCfgSerial &cfg, const QString &name, const QString &fileName)
 {
     const auto refuse = [&](const QString &what, const QString &value) {
-        throw Error(QStringLiteral("The configuration \"") + name +
-                    QStringLiteral("\" cannot be saved in the file \"") + fileName +
-                    QStringLiteral("\": ") + what + QStringLiteral(" \"") +
-                    TextFile::excerpt(value) + QStringLiteral("\" holds a comma or a line break."));
+        throw Error(QCoreApplication::translate(
+                        "TCfgSerial", "The configuration \"%1\" cannot be saved in the file "
+                                      "\"%2\": %3 \"%4\" holds a comma or a line break.")
+                        .arg(name, fileName, what, TextFile::excerpt(value)));
     };
     if (holdsLineBreak(name))
         refuse(QStringLiteral("the name"), name);
@@ -266,9 +268,10 @@ QStringList backUpStore(const QString &fileName)
 {
     const QString backup = ConfigBackupFile();
     if (!QFileInfo::exists(fileName))
-        throw Error(QStringLiteral("Cannot back up the file \"") + fileName +
-                    QStringLiteral("\" to \"") + backup +
-                    QStringLiteral("\": the file does not exist. Nothing was changed."));
+        throw Error(QCoreApplication::translate(
+                        "TCfgSerial", "Cannot back up the file \"%1\" to \"%2\": the file does "
+                                      "not exist. Nothing was changed.")
+                        .arg(fileName, backup));
     const QByteArray bytes = TextFile::readBytes(fileName);
     try {
         TextFile::writeBytes(backup, bytes);

@@ -191,9 +191,10 @@ void LoadLanguage(const QString &Name, TLngTarget *Target)
         try {
             ApplyLngLine(line, Target);
         } catch (const Error &e) {
-            throw Error(QStringLiteral("Language file %1, line %2: \"%3\": %4")
-                            .arg(QDir::toNativeSeparators(path), QString::number(i + 1),
-                                 TextFile::excerpt(line), e.message()));
+            throw Error(
+                QCoreApplication::translate("TLanguage", "Language file %1, line %2: \"%3\": %4")
+                    .arg(QDir::toNativeSeparators(path), QString::number(i + 1),
+                         TextFile::excerpt(line), e.message()));
         }
     }
 

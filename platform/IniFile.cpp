@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <limits>
@@ -189,8 +190,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 {
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value) ||
         key.contains(QLatin1Char('=')))
-        throw Error(QStringLiteral("The setting \"") + key + QStringLiteral("\" of the file \"") +
-                    m_fileName + QStringLiteral("\" cannot hold a line break or \"=\"."));
+        throw Error(QCoreApplication::translate(
+                        "IniFile", "The setting \"%1\" of the file \"%2\" cannot hold a line "
+                                   "break or \"=\".")
+                        .arg(key, m_fileName));
     const Location at = find(section, key);
     if (at.keyLine >= 0) {
         // The key keeps its spelling in the file; only its value changes.
@@ -231,9 +234,10 @@ void IniFile::updateFile() const
 {
     for (const QString &line : m_lines) {
         if (!TextFile::isCp1252(line))
-            throw Error(QStringLiteral("Cannot write the file \"") + m_fileName +
-                        QStringLiteral("\": the line \"") + TextFile::excerpt(line) +
-                        QStringLiteral("\" holds a character that Windows-1252 cannot hold."));
+            throw Error(QCoreApplication::translate(
+                            "IniFile", "Cannot write the file \"%1\": the line \"%2\" holds a "
+                                       "character that Windows-1252 cannot hold.")
+                            .arg(m_fileName, TextFile::excerpt(line)));
     }
     // Settings must reach their file even when its folder takes no new file.
     TextFile::writeLines(m_fileName, m_lines, TextFile::Replace::InPlaceIfNeeded);

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/FileError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -40,15 +41,15 @@ namespace TextFile
 
 QString notRegular(unsigned mode)
 {
-    const char *kind = S_ISDIR(mode)    ? "a folder"
-                       : S_ISFIFO(mode) ? "a FIFO"
-                       : S_ISCHR(mode)  ? "a character device"
-                       : S_ISBLK(mode)  ? "a block device"
-                       : S_ISSOCK(mode) ? "a socket"
-                                        : nullptr;
-    if (!kind)
-        return QStringLiteral("it is not a regular file");
-    return QStringLiteral("it is ") + QLatin1String(kind) + QStringLiteral(", not a regular file");
+    const char *why =
+        S_ISDIR(mode)    ? QT_TRANSLATE_NOOP("TextFile", "it is a folder, not a regular file")
+        : S_ISFIFO(mode) ? QT_TRANSLATE_NOOP("TextFile", "it is a FIFO, not a regular file")
+        : S_ISCHR(mode)
+            ? QT_TRANSLATE_NOOP("TextFile", "it is a character device, not a regular file")
+        : S_ISBLK(mode)  ? QT_TRANSLATE_NOOP("TextFile", "it is a block device, not a regular file")
+        : S_ISSOCK(mode) ? QT_TRANSLATE_NOOP("TextFile", "it is a socket, not a regular file")
+                         : QT_TRANSLATE_NOOP("TextFile", "it is not a regular file");
+    return QCoreApplication::translate("TextFile", why);
 }
 
 QString fromCp1252(const QByteArray &bytes)
@@ -69,8 +70,9 @@ QByteArray toCp1252(const QString &text)
     for (const QChar c : text) {
         const int b = byteOf(c.unicode());
         if (b < 0)
-            throw Error(QStringLiteral("The character \"%1\" (U+%2) of \"%3\" cannot be stored "
-                                       "in a Windows-1252 file.")
+            throw Error(QCoreApplication::translate(
+                            "TextFile", "The character \"%1\" (U+%2) of \"%3\" cannot be stored "
+                                        "in a Windows-1252 file.")
                             .arg(c)
                             .arg(c.unicode(), 4, 16, QLatin1Char('0'))
                             .arg(excerpt(text)));
@@ -188,24 +190,28 @@ bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why)
     return true;
 }
 
+QString cannotRead(const QString &path, const QString &why)
+{
+    return QCoreApplication::translate("TextFile", "Cannot read the file \"%1\": %2.")
+        .arg(path, why);
+}
+
 QByteArray readBytes(const QString &path)
 {
     QFile file(path);
     QString why;
     if (!openRegular(file, QIODevice::ReadOnly, why))
-        throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, why));
+        throw Error(cannotRead(path, why));
     if (file.size() > kMostBytes)
-        throw Error(QStringLiteral("Cannot read the file \"%1\": at %2 bytes it is too large for "
-                                   "a data file of this program (at most %3).")
-                        .arg(path)
-                        .arg(file.size())
-                        .arg(kMostBytes));
+        throw Error(QCoreApplication::translate(
+                        "TextFile", "Cannot read the file \"%1\": at %2 bytes it is too large "
+                                    "for a data file of this program (at most %3).")
+                        .arg(path, QString::number(file.size()), QString::number(kMostBytes)));
     errno = 0;
     // A file that grows meanwhile is cut at the limit rather than read without end.
     const QByteArray bytes = file.read(kMostBytes);
     if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read the file \"%1\": %2.")
-                        .arg(path, FileErrorText(file, errno)));
+        throw Error(cannotRead(path, FileErrorText(file, errno)));
     return bytes;
 }
 
@@ -217,7 +223,8 @@ QStringList readLines(const QString &path)
 void writeBytes(const QString &path, const QByteArray &bytes, Replace how)
 {
     const auto fail = [&path](const QString &why) {
-        throw Error(QStringLiteral("Cannot write the file \"%1\": %2.").arg(path, why));
+        throw Error(QCoreApplication::translate("TextFile", "Cannot write the file \"%1\": %2.")
+                        .arg(path, why));
     };
     struct stat info {
     };

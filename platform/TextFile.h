@@ -52,6 +52,9 @@ constexpr qsizetype kMostBytes = 4 * 1024 * 1024;
 // written there would replace something of the user's (or land where the link points).
 bool pathTaken(const QString &path);
 
+// The message of a file that cannot be read, with the reason.
+QString cannotRead(const QString &path, const QString &why);
+
 // Why a file of this st_mode is refused as a data file: "it is a FIFO, not a regular file".
 QString notRegular(unsigned mode);
 

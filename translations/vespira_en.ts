@@ -2,10 +2,36 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>IniFile</name>
+    <message>
+        <source>The setting &quot;%1&quot; of the file &quot;%2&quot; cannot hold a line break or &quot;=&quot;.</source>
+        <translation>The setting &quot;%1&quot; of the file &quot;%2&quot; cannot hold a line break or &quot;=&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: the line &quot;%2&quot; holds a character that Windows-1252 cannot hold.</source>
+        <translation>Cannot write the file &quot;%1&quot;: the line &quot;%2&quot; holds a character that Windows-1252 cannot hold.</translation>
+    </message>
+</context>
+<context>
     <name>QIODevice</name>
     <message>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>TCfgSerial</name>
+    <message>
+        <source>The file &quot;%1&quot;, line %2: &quot;%3&quot; is not a valid integer.</source>
+        <translation>The file &quot;%1&quot;, line %2: &quot;%3&quot; is not a valid integer.</translation>
+    </message>
+    <message>
+        <source>The configuration &quot;%1&quot; cannot be saved in the file &quot;%2&quot;: %3 &quot;%4&quot; holds a comma or a line break.</source>
+        <translation>The configuration &quot;%1&quot; cannot be saved in the file &quot;%2&quot;: %3 &quot;%4&quot; holds a comma or a line break.</translation>
+    </message>
+    <message>
+        <source>Cannot back up the file &quot;%1&quot; to &quot;%2&quot;: the file does not exist. Nothing was changed.</source>
+        <translation>Cannot back up the file &quot;%1&quot; to &quot;%2&quot;: the file does not exist. Nothing was changed.</translation>
     </message>
 </context>
 <context>
@@ -296,6 +322,13 @@ Cancel: Goes back to the text.</translation>
     <message>
         <source>Program line</source>
         <translation>Program line</translation>
+    </message>
+</context>
+<context>
+    <name>TLanguage</name>
+    <message>
+        <source>Language file %1, line %2: &quot;%3&quot;: %4</source>
+        <translation>Language file %1, line %2: &quot;%3&quot;: %4</translation>
     </message>
 </context>
 <context>
@@ -642,6 +675,49 @@ The folder is not empty or is protected.</translation>
     <message>
         <source>ISO files (*.iso)</source>
         <translation>ISO files (*.iso)</translation>
+    </message>
+</context>
+<context>
+    <name>TextFile</name>
+    <message>
+        <source>it is a folder, not a regular file</source>
+        <translation>it is a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>it is a FIFO, not a regular file</source>
+        <translation>it is a FIFO, not a regular file</translation>
+    </message>
+    <message>
+        <source>it is a character device, not a regular file</source>
+        <translation>it is a character device, not a regular file</translation>
+    </message>
+    <message>
+        <source>it is a block device, not a regular file</source>
+        <translation>it is a block device, not a regular file</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a regular file</source>
+        <translation>it is a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>The character &quot;%1&quot; (U+%2) of &quot;%3&quot; cannot be stored in a Windows-1252 file.</source>
+        <translation>The character &quot;%1&quot; (U+%2) of &quot;%3&quot; cannot be stored in a Windows-1252 file.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file &quot;%1&quot;: %2.</source>
+        <translation>Cannot read the file &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file &quot;%1&quot;: at %2 bytes it is too large for a data file of this program (at most %3).</source>
+        <translation>Cannot read the file &quot;%1&quot;: at %2 bytes it is too large for a data file of this program (at most %3).</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2.</source>
+        <translation>Cannot write the file &quot;%1&quot;: %2.</translation>
     </message>
 </context>
 </TS>

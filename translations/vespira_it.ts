@@ -2,10 +2,36 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>IniFile</name>
+    <message>
+        <source>The setting &quot;%1&quot; of the file &quot;%2&quot; cannot hold a line break or &quot;=&quot;.</source>
+        <translation>L&apos;impostazione &quot;%1&quot; del file &quot;%2&quot; non può contenere un a capo o &quot;=&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: the line &quot;%2&quot; holds a character that Windows-1252 cannot hold.</source>
+        <translation>Impossibile scrivere il file &quot;%1&quot;: la riga &quot;%2&quot; contiene un carattere che Windows-1252 non può contenere.</translation>
+    </message>
+</context>
+<context>
     <name>QIODevice</name>
     <message>
         <source>Unknown error</source>
         <translation>Errore sconosciuto</translation>
+    </message>
+</context>
+<context>
+    <name>TCfgSerial</name>
+    <message>
+        <source>The file &quot;%1&quot;, line %2: &quot;%3&quot; is not a valid integer.</source>
+        <translation>Il file &quot;%1&quot;, riga %2: &quot;%3&quot; non è un numero intero valido.</translation>
+    </message>
+    <message>
+        <source>The configuration &quot;%1&quot; cannot be saved in the file &quot;%2&quot;: %3 &quot;%4&quot; holds a comma or a line break.</source>
+        <translation>La configurazione &quot;%1&quot; non può essere salvata nel file &quot;%2&quot;: %3 &quot;%4&quot; contiene una virgola o un a capo.</translation>
+    </message>
+    <message>
+        <source>Cannot back up the file &quot;%1&quot; to &quot;%2&quot;: the file does not exist. Nothing was changed.</source>
+        <translation>Impossibile copiare il file &quot;%1&quot; in &quot;%2&quot;: il file non esiste. Nulla è stato modificato.</translation>
     </message>
 </context>
 <context>
@@ -296,6 +322,13 @@ Annulla: Torna al testo.</translation>
     <message>
         <source>Program line</source>
         <translation>Riga di programma</translation>
+    </message>
+</context>
+<context>
+    <name>TLanguage</name>
+    <message>
+        <source>Language file %1, line %2: &quot;%3&quot;: %4</source>
+        <translation>File di lingua %1, riga %2: &quot;%3&quot;: %4</translation>
     </message>
 </context>
 <context>
@@ -642,6 +675,49 @@ Cartella non vuota o protetta.</translation>
     <message>
         <source>ISO files (*.iso)</source>
         <translation>Files ISO (*.iso)</translation>
+    </message>
+</context>
+<context>
+    <name>TextFile</name>
+    <message>
+        <source>it is a folder, not a regular file</source>
+        <translation>è una cartella, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is a FIFO, not a regular file</source>
+        <translation>è una FIFO, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is a character device, not a regular file</source>
+        <translation>è un dispositivo a caratteri, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is a block device, not a regular file</source>
+        <translation>è un dispositivo a blocchi, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a regular file</source>
+        <translation>è un socket, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>non è un file normale</translation>
+    </message>
+    <message>
+        <source>The character &quot;%1&quot; (U+%2) of &quot;%3&quot; cannot be stored in a Windows-1252 file.</source>
+        <translation>Il carattere &quot;%1&quot; (U+%2) di &quot;%3&quot; non può essere salvato in un file Windows-1252.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file &quot;%1&quot;: %2.</source>
+        <translation>Impossibile leggere il file &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file &quot;%1&quot;: at %2 bytes it is too large for a data file of this program (at most %3).</source>
+        <translation>Impossibile leggere il file &quot;%1&quot;: con %2 byte è troppo grande per un file di dati di questo programma (al massimo %3).</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2.</source>
+        <translation>Impossibile scrivere il file &quot;%1&quot;: %2.</translation>
     </message>
 </context>
 </TS>

@@ -126,7 +126,7 @@ private:
 
 [[noreturn]] void RaiseReadError(const QString &path, const QString &why)
 {
-    throw Error(QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, why));
+    throw Error(TextFile::cannotRead(path, why));
 }
 
 // One pass over the file in format. Returns false, with format changed, when the pass must

@@ -512,9 +512,9 @@ void TestRSView::unreadableFile_data()
                              << "No such file" << false;
     // A plain open of a FIFO would wait for a writer for ever.
     QTest::newRow("fifo") << "pipe.nc"
-                          << "it is a FIFO, not a regular file" << true;
+                          << "è una FIFO, non un file normale" << true;
     QTest::newRow("folder") << "folder.nc"
-                            << "it is a folder, not a regular file" << false;
+                            << "è una cartella, non un file normale" << false;
 }
 
 // A file that cannot be read, or is no regular file, is refused at once with a message that
