@@ -373,10 +373,8 @@ bool TFConfig::EditConfig(TCfgSerial &config, bool AllowChoice)
     CbxConfigName->setEnabled(AllowChoice);
     PopupConfig->setEnabled(AllowChoice);
     BtnCommands->setEnabled(AllowChoice);
-    if (exec() != QDialog::Accepted)
-        return false;
-    StoreConfig();
-    return true;
+    // OK has taken the record from the controls already (accept).
+    return exec() == QDialog::Accepted;
 }
 
 void TFConfig::showEvent(QShowEvent *event)

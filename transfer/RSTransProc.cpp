@@ -97,13 +97,12 @@ public:
         // A file cut short meanwhile (by another program) would end the program early
         // without a word.
         if (m_ended && m_read < m_expected)
-            throw Error(QCoreApplication::translate(
-                            "TMySerialCom",
-                            "The file \"%1\" became shorter while it was being sent: it ended "
-                            "after %2 of its %3 bytes.")
-                            .arg(m_file.fileName())
-                            .arg(m_read)
-                            .arg(m_expected));
+            throw Error(
+                QCoreApplication::translate(
+                    "TMySerialCom",
+                    "The file \"%1\" became shorter while it was being sent: it ended "
+                    "after %2 of its %3 bytes.")
+                    .arg(m_file.fileName(), QString::number(m_read), QString::number(m_expected)));
         return m_ended;
     }
 
