@@ -15,6 +15,15 @@ struct TMachineExtra {
     // Seconds without a byte after which a receive that has begun ends as complete; 0: never.
     std::int32_t IdleTime = 0;
 
+    // Serving: the machine's line is held open and what it punches is taken in without anyone at
+    // the PC.
+    bool Served = false;
+    bool AutoReceive = true;   // a punched program is stored under its number
+    bool RemoteRequest = true; // a program under RequestNumber asks for a program to be sent
+    std::int32_t RequestNumber = 9999;
+    std::int32_t RequestDelay = 3;            // seconds between a request and the answer
+    QString Extension = QStringLiteral(".NC"); // of the files that received programs make
+
     bool operator==(const TMachineExtra &) const = default;
 };
 
