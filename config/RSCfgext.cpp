@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <type_traits>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -118,23 +120,24 @@ void WriteMachineExtra(const QString &FileName, const QString &Machine, const TM
     const QString section = SectionName(Machine);
     const TMachineExtra defaults;
     // A key that the file lacks stays out as long as its value is the default.
-    const auto wanted = [&](const QString &key, bool isDefault) {
-        return !isDefault || ini.valueExists(section, key);
+    const auto put = [&]<typename T>(const QString &key, T TMachineExtra::*field) {
+        const T &value = Extra.*field;
+        if (value == defaults.*field && !ini.valueExists(section, key))
+            return;
+        if constexpr (std::is_same_v<T, bool>)
+            ini.writeBool(section, key, value);
+        else if constexpr (std::is_same_v<T, QString>)
+            ini.writeString(section, key, value);
+        else
+            ini.writeInteger(section, key, value);
     };
-    if (wanted(IdleTimeKey, Extra.IdleTime == defaults.IdleTime))
-        ini.writeInteger(section, IdleTimeKey, Extra.IdleTime);
-    if (wanted(ServedKey, Extra.Served == defaults.Served))
-        ini.writeBool(section, ServedKey, Extra.Served);
-    if (wanted(AutoReceiveKey, Extra.AutoReceive == defaults.AutoReceive))
-        ini.writeBool(section, AutoReceiveKey, Extra.AutoReceive);
-    if (wanted(RemoteRequestKey, Extra.RemoteRequest == defaults.RemoteRequest))
-        ini.writeBool(section, RemoteRequestKey, Extra.RemoteRequest);
-    if (wanted(RequestNumberKey, Extra.RequestNumber == defaults.RequestNumber))
-        ini.writeInteger(section, RequestNumberKey, Extra.RequestNumber);
-    if (wanted(RequestDelayKey, Extra.RequestDelay == defaults.RequestDelay))
-        ini.writeInteger(section, RequestDelayKey, Extra.RequestDelay);
-    if (wanted(ExtensionKey, Extra.Extension == defaults.Extension))
-        ini.writeString(section, ExtensionKey, Extra.Extension);
+    put(IdleTimeKey, &TMachineExtra::IdleTime);
+    put(ServedKey, &TMachineExtra::Served);
+    put(AutoReceiveKey, &TMachineExtra::AutoReceive);
+    put(RemoteRequestKey, &TMachineExtra::RemoteRequest);
+    put(RequestNumberKey, &TMachineExtra::RequestNumber);
+    put(RequestDelayKey, &TMachineExtra::RequestDelay);
+    put(ExtensionKey, &TMachineExtra::Extension);
     ini.updateFile();
 }
 
