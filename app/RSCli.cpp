@@ -1,10 +1,10 @@
 #include "app/RSCli.h"
 
 #include "app/RSCommon.h"
+#include "app/RSStartup.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
-#include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
 #include "platform/TextFile.h"
@@ -314,50 +314,11 @@ class TCliContext
 {
 public:
     TCliContext(const QString &executablePath, const QStringList &arguments)
+        : Files(OpenProgramData(executablePath, arguments, AppliCfg, Log, nullptr))
     {
-        SettleFolders(executablePath, arguments);
-        SettingsFile = DataFolder() + BaseName() + ".ini"_L1;
-        LogFile = DataFolder() + BaseName() + ".log"_L1;
-        StoreFile = DataFolder() + BaseName() + ".crs"_L1;
-        ExtraFile = MachineExtraFile(StoreFile);
-
-        // Like the window, a step that fails is reported and the next ones go on with what
-        // they have.
-        Guarded([this] {
-            if (!QFileInfo::exists(SettingsFile))
-                AppliCfg.WriteDefaultFile(SettingsFile);
-            AppliCfg.ReadFromFile(SettingsFile);
-        });
-        Guarded([] {
-            if (!LanguageFileExists(u"Italiano"_s))
-                WriteDefaultLanguageFile();
-        });
-        if (AppliCfg.Language.isEmpty())
-            AppliCfg.Language = u"Italiano"_s;
-        Guarded([] {
-            if (LanguageFileNames().isEmpty())
-                WriteDefaultLanguageFile();
-        });
-
-        Log.Enabled = AppliCfg.LogFile;
-        TRSLog::TLogItems items;
-        if (AppliCfg.LogStatus)
-            items |= TRSLog::itlStatus;
-        if (AppliCfg.LogTiming)
-            items |= TRSLog::itlTiming;
-        if (AppliCfg.LogCode)
-            items |= TRSLog::itlCode;
-        if (AppliCfg.LogData)
-            items |= TRSLog::itlData;
-        Log.LogItems = items;
-        Log.Filename = LogFile;
+        // A command appends its block to the log file.
+        Log.Filename = Files.Log;
         Log.RemoveStaleSpills();
-
-        Guarded([this] {
-            if (!QFileInfo::exists(StoreFile))
-                CreateDefaultConfigFile(StoreFile);
-        });
-        Guarded([this] { LoadLanguage(AppliCfg.Language, nullptr); });
     }
 
     // Loads the machine that the request names (exactly), or the one saved in the settings
@@ -366,12 +327,11 @@ public:
     bool ChooseMachine(const TCliRequest &request, QString &problem)
     {
         QStringList names;
-        ReadConfigNames(StoreFile, names);
-        QString name;
-        if (request.HasMachine) {
-            if (names.contains(request.Machine)) {
-                name = request.Machine;
-            } else {
+        ReadConfigNames(Files.Store, names);
+        const qsizetype index =
+            ::ChooseMachine(names, AppliCfg, request.HasMachine ? &request.Machine : nullptr);
+        if (index < 0) {
+            if (request.HasMachine) {
                 problem = u"unknown machine \"%1\""_s.arg(request.Machine);
                 for (const QString &n : names) {
                     if (n.compare(request.Machine, Qt::CaseInsensitive) == 0) {
@@ -379,38 +339,24 @@ public:
                         break;
                     }
                 }
-                return false;
-            }
-        } else {
-            QString saved = AppliCfg.Machine;
-            if (saved.isEmpty() && !names.isEmpty())
-                saved = names.first();
-            for (const QString &n : names) {
-                if (n.compare(saved, Qt::CaseInsensitive) == 0) {
-                    name = n;
-                    break;
-                }
-            }
-            if (name.isNull()) {
+            } else {
                 problem = names.isEmpty()
-                              ? u"the machine store %1 holds no machine"_s.arg(StoreFile)
+                              ? u"the machine store %1 holds no machine"_s.arg(Files.Store)
                               : u"the machine \"%1\" of the settings is not in the store; "
-                                "name one with -m"_s.arg(saved);
-                return false;
+                                "name one with -m"_s.arg(AppliCfg.Machine);
             }
+            return false;
         }
-        Current.LoadConfig(StoreFile, name);
+        Current.LoadConfig(Files.Store, names[index]);
         if (!request.Port.isEmpty())
             Current.ComPort = request.Port;
         return true;
     }
 
-    QString SettingsFile;
-    QString LogFile;
-    QString StoreFile;
-    QString ExtraFile;
+    // The settings and the log come first: the files are opened into them.
     TAppliCfg AppliCfg;
     TRSLog Log;
+    const TDataFiles Files;
     TCfgSerial Current;
     // The number of errors reported so far, kept by the command line's error report.
     const int *Reported = nullptr;
@@ -422,7 +368,7 @@ public:
 int RunMachines(TCliContext &context)
 {
     QStringList names;
-    ReadConfigNames(context.StoreFile, names);
+    ReadConfigNames(context.Files.Store, names);
     for (const QString &name : names)
         PrintLine(stdout, name);
     return ExitDone;
@@ -479,7 +425,7 @@ int RunShow(TCliContext &context)
         {"ReceiveRemoveLines", c.ReceiveRemoveLines},
         {"ReceiveFindStartEnd", YesNo(c.ReceiveFindStartEnd)},
         {"ReceiveWaitSignal", YesNo(c.ReceiveWaitSignal)},
-        {"ReceiveIdleTime", IdleText(ReadMachineExtra(context.ExtraFile, c.ConfigName).IdleTime)},
+        {"ReceiveIdleTime", IdleText(ReadMachineExtra(context.Files.Extra, c.ConfigName).IdleTime)},
     };
     for (const auto &[name, value] : fields)
         PrintLine(stdout, value.isEmpty() ? QString::fromLatin1(name)
@@ -540,12 +486,12 @@ int RunImport(TCliContext &context, const TCliRequest &request)
         break;
     }
     QStringList names;
-    ReadConfigNames(context.StoreFile, names);
+    ReadConfigNames(context.Files.Store, names);
     if (const QString used = ConfigNameInUse(names, name); !used.isNull())
         return CommandLineUsageError(u"the store already holds a configuration named \"%1\"; give "
                                      "another name with --name"_s.arg(used));
     imported.ConfigName = name;
-    imported.SaveConfig(context.StoreFile, name);
+    imported.SaveConfig(context.Files.Store, name);
     PrintLine(stdout, name);
     return ExitDone;
 }
@@ -1159,7 +1105,7 @@ template <typename F> int RunTransfer(TCliContext &context, bool answerPrompt, F
     TTransferSession session(&engine, &context.Log, &frontEnd);
     frontEnd.SetSession(&session);
     QObject::connect(&context.Log, &TRSLog::Beep, &context.Log, [&context] {
-        PrintLine(stderr, ProgramName() + ": the log file "_L1 + context.LogFile +
+        PrintLine(stderr, ProgramName() + ": the log file "_L1 + context.Files.Log +
                               " could not be written"_L1);
     });
 
@@ -1211,8 +1157,9 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
             u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
 
     const double idle =
-        request.HasIdle ? request.IdleSeconds
-                        : ReadMachineExtra(context.ExtraFile, context.Current.ConfigName).IdleTime;
+        request.HasIdle
+            ? request.IdleSeconds
+            : ReadMachineExtra(context.Files.Extra, context.Current.ConfigName).IdleTime;
     bool received = false;
     struct {
         const QString &target;
