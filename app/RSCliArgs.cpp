@@ -103,7 +103,7 @@ constexpr TCliOptionRow Options[] = {
 const TCliOptionRow *FindOption(const QString &arg)
 {
     for (const TCliOptionRow &option : Options) {
-        if (arg == option.Short || arg == option.Long ||
+        if ((!option.Short.isEmpty() && arg == option.Short) || arg == option.Long ||
             (option.Value && arg.startsWith(option.Long) && arg.size() > option.Long.size() &&
              arg[option.Long.size()] == u'='))
             return &option;

@@ -274,6 +274,8 @@ void TestRSCli::parse_data()
     QTest::newRow("switch L and option before the command")
         << QStringList{u"/l"_s, u"--machine=Lathe"_s, u"receive"_s, u"--force"_s, u"x.nc"_s} << true
         << u"receive"_s << u"x.nc|Lathe|"_s;
+    QTest::newRow("empty argument: a file")
+        << QStringList{u"send"_s, QString(), u"--port"_s, u"x"_s} << true << u"send"_s << u"||"_s;
     QTest::newRow("files after --")
         << QStringList{u"send"_s, u"--"_s, u"-odd.nc"_s} << true << u"send"_s << u"-odd.nc||"_s;
     QTest::newRow("command --help")
