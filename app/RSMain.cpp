@@ -4,12 +4,12 @@
 #include "app/RSCommon.h"
 #include "app/RSDialogLocale.h"
 #include "app/RSPCPanel.h"
+#include "app/RSStartup.h"
 #include "app/RSThumb.h"
 #include "app/RSTranslator.h"
 #include "config/RSCfgmng.h"
 #include "config/RSConfig.h"
 #include "lang/RSLng.h"
-#include "lang/RSLngDefault.h"
 #include "lang/RSLngWindow.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -178,35 +177,9 @@ void TFMain::CreateMenus()
 
 void TFMain::FormCreate(const QString &executablePath, const QStringList &arguments)
 {
-    SettleFolders(executablePath, arguments);
-    m_settingsFile = DataFolder() + BaseName() + QStringLiteral(".ini");
-    m_logFile = DataFolder() + BaseName() + QStringLiteral(".log");
-    m_storeFile = DataFolder() + BaseName() + QStringLiteral(".crs");
-
-    // Each step that fails is reported and start-up goes on with what it has: a window
-    // with defaults is more use to the user than none.
     m_appliCfg = std::make_unique<TAppliCfg>();
-    Guarded([this] {
-        if (!QFileInfo::exists(m_settingsFile))
-            m_appliCfg->WriteDefaultFile(m_settingsFile);
-        m_appliCfg->ReadFromFile(m_settingsFile);
-    });
-    Guarded([] {
-        if (!LanguageFileExists(QStringLiteral("Italiano")))
-            WriteDefaultLanguageFile();
-    });
-    if (m_appliCfg->Language.isEmpty())
-        m_appliCfg->Language = QStringLiteral("Italiano");
-    Guarded([this] { BuildLanguageMenu(); });
-
     m_log = new TRSLog(this);
     connect(m_log, &TRSLog::Beep, this, [] { QApplication::beep(); });
-    ApplyLogSettings();
-
-    Guarded([this] {
-        if (!QFileInfo::exists(m_storeFile))
-            CreateDefaultConfigFile(m_storeFile);
-    });
     m_currentCfg = std::make_unique<TCfgSerial>();
     m_editCfg = std::make_unique<TCfgSerial>();
 
@@ -218,6 +191,15 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
     m_translator = new TTranslator(this);
     new TDialogLocale(this);
+
+    // Start-up reports each step that fails and goes on with what it has: a window with
+    // defaults is more use to the user than none.
+    const TDataFiles files =
+        OpenProgramData(executablePath, arguments, *m_appliCfg, *m_log, m_lngTarget.get());
+    m_settingsFile = files.Settings;
+    m_logFile = files.Log;
+    m_storeFile = files.Store;
+    Guarded([this] { BuildLanguageMenu(); });
     ApplySettings();
 }
 
@@ -252,8 +234,11 @@ void TFMain::CreateLamps()
 
 void TFMain::ApplySettings()
 {
-    LoadLanguage(m_appliCfg->Language);
-    CheckLanguageEntry(m_appliCfg->Language);
+    // Start-up has loaded the language file; texts beyond it, Qt's dialogs among them, follow
+    // the language in force.
+    const QString &language = m_appliCfg->Language;
+    m_translator->SetLanguage(LanguageFileExists(language) ? language : QStringLiteral("Italiano"));
+    CheckLanguageEntry(language);
 
     QStringList names;
     Guarded([this, &names] { ReadConfigNames(m_storeFile, names); });
@@ -262,9 +247,7 @@ void TFMain::ApplySettings()
         const QSignalBlocker blocker(box);
         box->clear();
         box->addItems(names);
-        if (m_appliCfg->Machine.isEmpty() && !names.isEmpty())
-            m_appliCfg->Machine = names.first();
-        const int index = box->findText(m_appliCfg->Machine, Qt::MatchFixedString);
+        const int index = int(ChooseMachine(names, *m_appliCfg));
         box->setCurrentIndex(index);
         if (index < 0)
             box->setEditText(QString());
@@ -289,13 +272,6 @@ void TFMain::PlaceWindow()
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void TFMain::LoadLanguage(const QString &name)
-{
-    Guarded([this, &name] { ::LoadLanguage(name, m_lngTarget.get()); });
-    // Texts beyond the language file, Qt's dialogs among them, follow the language in force.
-    m_translator->SetLanguage(LanguageFileExists(name) ? name : QStringLiteral("Italiano"));
-}
-
 void TFMain::CheckLanguageEntry(const QString &name)
 {
     for (QAction *entry : LanguageGroup->actions())
@@ -317,8 +293,6 @@ void TFMain::BuildLanguageMenu()
         LanguageGroup->addAction(entry);
     }
     MnuLanguage->menuAction()->setVisible(files.size() >= 2);
-    if (files.isEmpty())
-        WriteDefaultLanguageFile();
 }
 
 void TFMain::SelectLanguage(QAction *entry)
@@ -340,17 +314,7 @@ void TFMain::SelectLanguage(QAction *entry)
 
 void TFMain::ApplyLogSettings()
 {
-    m_log->Enabled = m_appliCfg->LogFile;
-    TRSLog::TLogItems items;
-    if (m_appliCfg->LogStatus)
-        items |= TRSLog::itlStatus;
-    if (m_appliCfg->LogTiming)
-        items |= TRSLog::itlTiming;
-    if (m_appliCfg->LogCode)
-        items |= TRSLog::itlCode;
-    if (m_appliCfg->LogData)
-        items |= TRSLog::itlData;
-    m_log->LogItems = items;
+    ::ApplyLogSettings(*m_appliCfg, *m_log);
 }
 
 void TFMain::GoToFolder(const QString &folder)

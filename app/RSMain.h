@@ -93,7 +93,6 @@ private:
     void CreateMenus();
     void CreateLamps();
     void PlaceWindow();
-    void LoadLanguage(const QString &name);
     void CheckLanguageEntry(const QString &name);
     void RefillMachineList();
 

@@ -2,6 +2,7 @@
 // of its own, without a display, and the virtual CNC on a pseudo-terminal stands for the machine,
 // so that what is checked is what a script and a CNC would see.
 #include "app/RSCli.h"
+#include "app/RSCliHelp.h"
 #include "app/RSCommon.h"
 
 #include "tests/TestFiles.h"
@@ -228,6 +229,7 @@ private slots:
     void startUp_data();
     void startUp();
     void help();
+    void helpOfEveryCommand();
     void machines_data();
     void machines();
     void show();
@@ -257,26 +259,29 @@ void TestRSCli::parse_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("commandLine");
-    QTest::addColumn<int>("command");    // -1: a problem
-    QTest::addColumn<QString>("detail"); // the problem, or the files, machine and topic
+    QTest::addColumn<QString>("command"); // null: a problem
+    QTest::addColumn<QString>("detail");  // the problem, or the files, machine and topic
 
-    const int problem = -1;
-    QTest::newRow("no arguments: window") << QStringList{} << false << 0 << QString();
-    QTest::newRow("switch L alone: window") << QStringList{u"-L"_s} << false << 0 << QString();
+    const QString problem;
+    QTest::newRow("no arguments: window") << QStringList{} << false << QString() << QString();
+    QTest::newRow("switch L alone: window")
+        << QStringList{u"-L"_s} << false << QString() << QString();
     QTest::newRow("Qt's options: window")
-        << QStringList{u"-platform"_s, u"offscreen"_s} << false << 0 << QString();
+        << QStringList{u"-platform"_s, u"offscreen"_s} << false << QString() << QString();
     QTest::newRow("send, options after")
-        << QStringList{u"send"_s, u"-m"_s, u"Mill 1"_s, u"a.nc"_s, u"b.nc"_s} << true
-        << int(TCliRequest::Send) << u"a.nc,b.nc|Mill 1|"_s;
+        << QStringList{u"send"_s, u"-m"_s, u"Mill 1"_s, u"a.nc"_s, u"b.nc"_s} << true << u"send"_s
+        << u"a.nc,b.nc|Mill 1|"_s;
     QTest::newRow("switch L and option before the command")
         << QStringList{u"/l"_s, u"--machine=Lathe"_s, u"receive"_s, u"--force"_s, u"x.nc"_s} << true
-        << int(TCliRequest::Receive) << u"x.nc|Lathe|"_s;
-    QTest::newRow("files after --") << QStringList{u"send"_s, u"--"_s, u"-odd.nc"_s} << true
-                                    << int(TCliRequest::Send) << u"-odd.nc||"_s;
-    QTest::newRow("command --help") << QStringList{u"receive"_s, u"--help"_s} << true
-                                    << int(TCliRequest::Help) << u"||receive"_s;
-    QTest::newRow("help command") << QStringList{u"help"_s, u"send"_s} << true
-                                  << int(TCliRequest::Help) << u"||send"_s;
+        << u"receive"_s << u"x.nc|Lathe|"_s;
+    QTest::newRow("empty argument: a file")
+        << QStringList{u"send"_s, QString(), u"--port"_s, u"x"_s} << true << u"send"_s << u"||"_s;
+    QTest::newRow("files after --")
+        << QStringList{u"send"_s, u"--"_s, u"-odd.nc"_s} << true << u"send"_s << u"-odd.nc||"_s;
+    QTest::newRow("command --help")
+        << QStringList{u"receive"_s, u"--help"_s} << true << u"help"_s << u"||receive"_s;
+    QTest::newRow("help command") << QStringList{u"help"_s, u"send"_s} << true << u"help"_s
+                                  << u"||send"_s;
     QTest::newRow("unknown command") << QStringList{u"transmit"_s, u"--yes"_s} << true << problem
                                      << u"unknown command \"transmit\""_s;
     QTest::newRow("unknown option") << QStringList{u"--prot"_s, u"x"_s, u"send"_s, u"a.nc"_s}
@@ -295,7 +300,7 @@ void TestRSCli::parse_data()
                                    << problem << u"receive does not take --yes"_s;
     QTest::newRow("receive --idle")
         << QStringList{u"receive"_s, u"--idle=2.5"_s, u"x.nc"_s, u"--idle"_s, u"0"_s} << true
-        << int(TCliRequest::Receive) << u"x.nc||"_s;
+        << u"receive"_s << u"x.nc||"_s;
     QTest::newRow("--idle for another command")
         << QStringList{u"send"_s, u"--idle"_s, u"5"_s, u"a.nc"_s} << true << problem
         << u"send does not take --idle"_s;
@@ -307,14 +312,21 @@ void TestRSCli::parse_data()
             << u"option --idle needs a number of seconds, not \"%1\""_s.arg(seconds);
     QTest::newRow("machines -m") << QStringList{u"machines"_s, u"-m"_s, u"A"_s} << true << problem
                                  << u"machines does not take -m"_s;
+    // Of several options that the command does not take, the first given is named; the files
+    // are looked at after the options.
+    QTest::newRow("two options refused") << QStringList{u"ports"_s, u"--yes"_s, u"-m"_s, u"A"_s}
+                                         << true << problem << u"ports does not take --yes"_s;
+    QTest::newRow("option refused before the files")
+        << QStringList{u"show"_s, u"a.nc"_s, u"--idle=2"_s} << true << problem
+        << u"show does not take --idle"_s;
     QTest::newRow("options only") << QStringList{u"--yes"_s} << true << problem
                                   << u"no command given"_s;
     QTest::newRow("export") << QStringList{u"export"_s, u"-m"_s, u"Mill 1"_s, u"m.xrs"_s} << true
-                            << int(TCliRequest::Export) << u"m.xrs|Mill 1|"_s;
+                            << u"export"_s << u"m.xrs|Mill 1|"_s;
     QTest::newRow("import with a name")
-        << QStringList{u"import"_s, u"m.xrs"_s, u"--name"_s, u"Mill 2"_s} << true
-        << int(TCliRequest::Import) << u"m.xrs||"_s;
-    QTest::newRow("ports") << QStringList{u"ports"_s} << true << int(TCliRequest::Ports) << u"||"_s;
+        << QStringList{u"import"_s, u"m.xrs"_s, u"--name"_s, u"Mill 2"_s} << true << u"import"_s
+        << u"m.xrs||"_s;
+    QTest::newRow("ports") << QStringList{u"ports"_s} << true << u"ports"_s << u"||"_s;
     QTest::newRow("export of two files") << QStringList{u"export"_s, u"a.xrs"_s, u"b.xrs"_s} << true
                                          << problem << u"export takes one file"_s;
     QTest::newRow("import -m") << QStringList{u"import"_s, u"-m"_s, u"A"_s, u"a.xrs"_s} << true
@@ -386,7 +398,7 @@ void TestRSCli::parse()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, commandLine);
-    QFETCH(int, command);
+    QFETCH(QString, command);
     QFETCH(QString, detail);
 
     QCOMPARE(IsCommandLine(arguments), commandLine);
@@ -395,14 +407,14 @@ void TestRSCli::parse()
     TCliRequest request;
     QString problem;
     const bool ok = ParseCommandLine(arguments, request, problem);
-    if (command < 0) {
+    if (command.isNull()) {
         QVERIFY(!ok);
         QVERIFY2(problem.startsWith(detail), qPrintable(problem));
         QVERIFY(!problem.contains(u'\n'));
         return;
     }
     QVERIFY2(ok, qPrintable(problem));
-    QCOMPARE(int(request.Command), command);
+    QCOMPARE(request.Command->Name, command);
     QCOMPARE(request.Files.join(u',') + u'|' + request.Machine + u'|' + request.Topic, detail);
 }
 
@@ -424,6 +436,28 @@ void TestRSCli::help()
     QVERIFY(receive.Out.contains("--force"));
     // Help touches no file of the program.
     QVERIFY(!QFile::exists(folder.Path(u"vespira.ini"_s)));
+}
+
+// Every command of the table has its text and its line in the general help, and so has every
+// option.
+void TestRSCli::helpOfEveryCommand()
+{
+    const QString general = CommandLineHelp(nullptr);
+    for (const TCliCommand &command : CliCommands()) {
+        QVERIFY2(general.contains(u"\n  "_s + command.Synopsis + u' '), command.Name.data());
+        TCliRequest request;
+        QString problem;
+        QVERIFY(ParseCommandLine({command.Name.toString(), u"--help"_s}, request, problem));
+        QVERIFY(request.IsHelp());
+        if (!command.Run)
+            continue;
+        QCOMPARE(request.Topic, command.Name);
+        // "Usage: vespira COMMAND ..."
+        const QString usage = CommandLineHelp(FindCliCommand(request.Topic)).section(u'\n', 0, 0);
+        QCOMPARE(usage.section(u' ', 0, 2), u"Usage: vespira "_s + command.Name);
+    }
+    for (const TCliOptionRow &option : CliOptions())
+        QVERIFY2(general.contains(u"\n  "_s + option.Synopsis + u' '), option.Long.data());
 }
 
 void TestRSCli::machines_data()

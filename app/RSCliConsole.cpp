@@ -1,0 +1,246 @@
+#include "app/RSCliConsole.h"
+
+#include "lang/RSLng.h"
+#include "platform/TextFile.h"
+#include "transfer/RSTrans.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// The stop request. SIGINT and SIGTERM only write a byte into a pipe; the event loop, which the
+// transfer pumps at every byte, reads it and sets the engine's stop request as the window's
+// Cancel does. The handler resets itself, so that a second Ctrl+C ends the program at once.
+
+int StopPipeWrite = -1; // the signal handler can reach nothing else
+
+extern "C" void OnStopSignal(int)
+{
+    if (StopPipeWrite >= 0) {
+        const char byte = 1;
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t n = ::write(StopPipeWrite, &byte, 1);
+        errno = saved;
+    }
+}
+
+class TStopSignal
+{
+public:
+    template <typename F> explicit TStopSignal(F onStop)
+    {
+        if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        StopPipeWrite = m_pipe[1];
+        m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                         [this, onStop] {
+                             char buffer[16];
+                             while (::read(m_pipe[0], buffer, sizeof buffer) > 0) {
+                             }
+                             onStop();
+                         });
+        struct sigaction action {
+        };
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &m_oldInt);
+        sigaction(SIGTERM, &action, &m_oldTerm);
+        m_installed = true;
+    }
+    ~TStopSignal()
+    {
+        if (m_installed) {
+            sigaction(SIGINT, &m_oldInt, nullptr);
+            sigaction(SIGTERM, &m_oldTerm, nullptr);
+        }
+        StopPipeWrite = -1;
+        m_notifier.reset();
+        for (int fd : m_pipe) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    TStopSignal(const TStopSignal &) = delete;
+    TStopSignal &operator=(const TStopSignal &) = delete;
+
+private:
+    int m_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_oldInt {
+    };
+    struct sigaction m_oldTerm {
+    };
+    bool m_installed = false;
+};
+
+QString Duration(qint64 seconds)
+{
+    const QChar zero(u'0');
+    if (seconds >= 3600)
+        return u"%1:%2:%3"_s.arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, zero)
+            .arg(seconds % 60, 2, 10, zero);
+    return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, zero);
+}
+
+QString ProgressText(const TTransferProgress &p)
+{
+    QString line = QString::number(p.Done) + " bytes"_L1;
+    if (p.Percent() >= 0)
+        line += u"  %1%"_s.arg(p.Percent());
+    if (p.Rate() > 0)
+        line += u"  %1 B/s"_s.arg(qRound64(p.Rate()));
+    if (p.MsLeft() >= 0)
+        line += "  "_L1 + Duration((p.MsLeft() + 999) / 1000) + " left"_L1;
+    return line;
+}
+
+} // namespace
+
+QString ProgramName()
+{
+    return u"vespira"_s;
+}
+
+void WriteText(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void PrintLine(FILE *stream, const QString &line)
+{
+    WriteText(stream, TextFile::escapeControls(line, TextFile::LineBreaks::Keep) + u'\n');
+}
+
+TProgressLine::TProgressLine() : m_enabled(::isatty(STDERR_FILENO) == 1)
+{
+    m_timer.setInterval(100);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Draw(); });
+}
+
+TProgressLine::~TProgressLine()
+{
+    Stop();
+}
+
+void TProgressLine::Start()
+{
+    if (m_enabled && m_session)
+        m_timer.start();
+}
+
+void TProgressLine::Stop()
+{
+    m_timer.stop();
+    Wipe();
+}
+
+void TProgressLine::Wipe()
+{
+    if (m_shown) {
+        WriteText(stderr, u"\r\x1b[K"_s);
+        m_shown = false;
+    }
+}
+
+void TProgressLine::Draw()
+{
+    WriteText(stderr, u"\r"_s + ProgressText(m_session->Progress()) + u"\x1b[K"_s);
+    m_shown = true;
+}
+
+void TCliFrontEnd::SetSession(TTransferSession *session)
+{
+    m_session = session;
+    m_progress.SetSession(session);
+}
+
+void TCliFrontEnd::SetTransferState(bool Active)
+{
+    if (Active)
+        m_progress.Start();
+    else
+        m_progress.Stop();
+}
+
+void TCliFrontEnd::AddFollowup(const QString &Line)
+{
+    m_progress.Wipe();
+    PrintLine(stdout, Line);
+}
+
+void TCliFrontEnd::ShowPrompt(const QString &Text)
+{
+    if (m_answerPrompt)
+        return;
+    // The progress line would overwrite the question.
+    m_progress.Stop();
+    WriteText(stderr, FillText(Text) + " [Enter] "_L1);
+    WaitForEnter();
+    m_progress.Start();
+}
+
+void TCliFrontEnd::ShowSendError(const QString &Text, const QStringList &Args)
+{
+    m_progress.Wipe();
+    PrintLine(stderr, ProgramName() + ": "_L1 + FillText(Text, Args));
+}
+
+// Sleeps in the event loop, so that the port keeps being served, until a line (or the end)
+// of standard input, or a stop.
+void TCliFrontEnd::WaitForEnter()
+{
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    bool ended = false;
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            return;
+        if (n <= 0 || std::memchr(buffer, '\n', size_t(n))) {
+            ended = n <= 0;
+            m_promptLoop.quit();
+        }
+    });
+    if (!m_session->Engine()->Stopped())
+        m_promptLoop.exec();
+    // The end of the input answers nothing: the send does not go on without the user.
+    if (ended)
+        m_session->Cancel();
+    // Enter has ended the line on the terminal; Ctrl+C and the end of input have not.
+    if (m_session->Engine()->Stopped())
+        WriteText(stderr, u"\n"_s);
+}
+
+bool WithStopSignal(TTransferSession &session, TCliFrontEnd &frontEnd,
+                    const std::function<void()> &transfer)
+{
+    bool stopRequested = false;
+    TStopSignal signal([&] {
+        stopRequested = true;
+        if (session.Busy())
+            session.Cancel();
+        else
+            session.Engine()->SetStopped(true);
+        frontEnd.StopRequested();
+    });
+    transfer();
+    // Reports queued by the engine (a port that failed) reach the user before the end.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return stopRequested;
+}

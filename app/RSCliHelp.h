@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+struct TCliCommand;
+
+// The command line's help: a text for each command, and the general text, whose lists of
+// commands and options come from their tables. The command line installs no translation: its
+// own texts stay English, since scripts read them.
+
+namespace CliHelp
+{
+extern const char16_t Send[];
+extern const char16_t Receive[];
+extern const char16_t Machines[];
+extern const char16_t Show[];
+extern const char16_t Export[];
+extern const char16_t Import[];
+extern const char16_t Ports[];
+} // namespace CliHelp
+
+// The help text of a command; the general text for a null command or one without a text.
+QString CommandLineHelp(const TCliCommand *command);
