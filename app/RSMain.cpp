@@ -17,7 +17,7 @@
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
-#include "transfer/RSTransWindow.h"
+#include "transfer/RSTransferController.h"
 #include "viewer/RSView.h"
 
 #include <QAction>
@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -212,8 +213,7 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
 
     m_engine = new TMySerialCom(m_currentCfg.get(), this);
     CreateLamps();
-    // The Send, Receive, Cancel and Disconnect commands, bound to the engine and the log.
-    m_transferWindow = new TTransferWindow(this);
+    CreateTransferController();
 
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
     m_translator = new TTranslator(this);
@@ -248,6 +248,26 @@ void TFMain::CreateLamps()
             named(new QLabel(QLatin1String(lamp.caption), PnlPC->PnlInfo), lamp.labelName));
     }
     layout->addStretch(1);
+}
+
+void TFMain::CreateTransferController()
+{
+    m_transfer = new TTransferController(PnlMachine, PnlPC, m_engine, m_log, m_storeFile, this);
+    connect(m_transfer, &TTransferController::TransferStateChanged, this,
+            &TFMain::TransferStateChanged);
+    connect(m_transfer, &TTransferController::CloseConfirmed, this, &QWidget::close);
+}
+
+void TFMain::TransferStateChanged(bool active)
+{
+    MnuTools->setEnabled(!active);
+    MnuTools->menuAction()->setEnabled(!active);
+    PnlPC->TbrPC->setEnabled(!active);
+    PnlPC->SetFollowing(!active);
+    PnlMachine->CbxMachine->setEnabled(!active);
+    PnlMachine->SbnConfig->setEnabled(!active);
+    // The button follows its command, so the command goes too.
+    PnlMachine->ActEditMachine->setEnabled(!active);
 }
 
 void TFMain::ApplySettings()
@@ -475,7 +495,7 @@ void TFMain::FormShow()
 void TFMain::closeEvent(QCloseEvent *event)
 {
     // A running transfer is stopped only when the user says so.
-    if (m_transferWindow && !m_transferWindow->CloseQuery()) {
+    if (m_transfer && !m_transfer->CloseQuery()) {
         event->ignore();
         return;
     }

@@ -903,6 +903,22 @@ void TPCPanel::DeselectEntry(const QString &name)
         LvFileList->selectionModel()->select(m_model->index(row, 0), QItemSelectionModel::Deselect);
 }
 
+void TPCPanel::FileSent(const QString &path)
+{
+    // The list shows another folder by now when the user went there during the send: the
+    // entry of the same name there was not sent.
+    const QFileInfo info(path);
+    if (info.absolutePath() + u'/' != m_currentFolder)
+        return;
+    DeselectEntry(info.fileName());
+    LvFileList->viewport()->update();
+}
+
+void TPCPanel::ReceiveEnded()
+{
+    ActReadDir->trigger();
+}
+
 void TPCPanel::SetVolumeSource(VolumeSource source)
 {
     m_volumeSource = source ? std::move(source) : VolumeSource(&TPCPanel::MountedVolumes);

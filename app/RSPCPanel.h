@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/RSTransferFiles.h"
+
 #include <QListView>
 #include <QMap>
 #include <QStringList>
@@ -82,7 +84,7 @@ private:
 // It keeps a current folder per volume, as a drive letter's current folder was kept, and follows
 // the shown folder: what another program (or a receive) adds, removes or renames there shows
 // without a refresh, the selection and the scroll position kept.
-class TPCPanel : public QWidget
+class TPCPanel : public QWidget, public TTransferFiles
 {
     Q_OBJECT
 
@@ -113,7 +115,7 @@ public:
     QWidget *PnlInfo;
 
     // The folder shown, ending with "/"; empty until GoToFolder first sets it.
-    QString CurrentFolder() const { return m_currentFolder; }
+    QString CurrentFolder() const override { return m_currentFolder; }
     // The root folder (ending with "/") of the volume that holds CurrentFolder.
     QString CurrentDrive() const { return m_currentDrive; }
     // 0 name, 1 size, 2 date.
@@ -130,11 +132,14 @@ public:
     void SetFileListDisplay(int code);
 
     // Names of the selected files (folders left out), in list order.
-    QStringList SelectedFileNames() const;
+    QStringList SelectedFileNames() const override;
     // True when the list holds a folder of that name.
     bool IsFolder(const QString &name) const;
-    // Deselects the entry of that name (a send does it once the file has gone).
+    // Deselects the entry of that name.
     void DeselectEntry(const QString &name);
+    // TTransferFiles: a file sent is deselected; after a receive the list is read anew.
+    void FileSent(const QString &path) override;
+    void ReceiveEnded() override;
 
     // Off while a transfer runs: reading a large folder would hold up the line. Changes of the
     // folder meanwhile are read once it is on again.
