@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -397,13 +398,7 @@ void TFMain::ActConfigSerialExecute()
 {
     // The edit copy reaches the current machine only when the dialog ended on that machine;
     // the list is refilled in every case, also after an error, keeping the text the box shows.
-    struct RefillList {
-        TFMain *window;
-        ~RefillList()
-        {
-            Guarded([this] { window->RefillMachineList(); });
-        }
-    } refill{this};
+    const auto refill = qScopeGuard([this] { Guarded([this] { RefillMachineList(); }); });
     TFConfig dialog(m_storeFile, m_currentCfg.get(), this);
     m_currentCfg->AssignTo(*m_editCfg);
     if (dialog.EditConfig(*m_editCfg, true) && m_editCfg->ConfigName == m_currentCfg->ConfigName)

@@ -3,6 +3,7 @@
 #include "app/RSCommon.h"
 #include "app/RSFileModel.h"
 #include "platform/ErrorReport.h"
+#include "platform/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -83,16 +84,6 @@ QIcon StyleGlyph(int style, const QColor &color)
     painter.end();
     return QIcon(pixmap);
 }
-
-// Hourglass for the length of a scope.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 // The browser's own messages, in the platform's standard box.
 void ShowError(QWidget *parent, const QString &text)
