@@ -15,6 +15,7 @@
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
+#include "transfer/RSTransferFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,42 @@ std::function<bool(QWidget *)> Answer(const char *button, QString *text = nullpt
     };
 }
 
+// A machine on the virtual CNC at Port: no codes looked for or waited for, no prompt, no NULs.
+void OnTheCnc(TCfgSerial &cfg, const QString &port)
+{
+    cfg.ComPort = port;
+    cfg.Speed = u"115200"_s;
+    cfg.FlowControl = 0;
+    cfg.MessageBefore = false;
+    cfg.SendFindStartEnd = false;
+    cfg.ReceiveFindStartEnd = false;
+    cfg.SendWaitSignal = false;
+    cfg.ReceiveWaitSignal = false;
+    cfg.StayOpen = false;
+    cfg.StartCode = u"37"_s;
+    cfg.EndCode = u"37"_s;
+    cfg.SendCode = u"17"_s;
+    cfg.StartNullChar = u"0"_s;
+    cfg.EndNullChar = u"0"_s;
+    cfg.SendRemoveLines = u"0"_s;
+    cfg.ReceiveRemoveLines = u"0"_s;
+}
+
+// The file list as the transfer commands see it, noting what they tell it.
+class TNotedFiles : public TTransferFiles
+{
+public:
+    QString Folder;
+    QStringList Selected;
+    QStringList Sent;
+    int ReceivesEnded = 0;
+
+    QString CurrentFolder() const override { return Folder; }
+    QStringList SelectedFileNames() const override { return Selected; }
+    void FileSent(const QString &Path) override { Sent << Path; }
+    void ReceiveEnded() override { ++ReceivesEnded; }
+};
+
 // The main window in a program folder of its own, on a virtual CNC, showing a folder of part
 // programs.
 struct Rig {
@@ -130,23 +168,7 @@ struct Rig {
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        TCfgSerial &cfg = window->CurrentCfg();
-        cfg.ComPort = cnc->Path();
-        cfg.Speed = u"115200"_s;
-        cfg.FlowControl = 0;
-        cfg.MessageBefore = false;
-        cfg.SendFindStartEnd = false;
-        cfg.ReceiveFindStartEnd = false;
-        cfg.SendWaitSignal = false;
-        cfg.ReceiveWaitSignal = false;
-        cfg.StayOpen = false;
-        cfg.StartCode = u"37"_s;
-        cfg.EndCode = u"37"_s;
-        cfg.SendCode = u"17"_s;
-        cfg.StartNullChar = u"0"_s;
-        cfg.EndNullChar = u"0"_s;
-        cfg.SendRemoveLines = u"0"_s;
-        cfg.ReceiveRemoveLines = u"0"_s;
+        OnTheCnc(window->CurrentCfg(), cnc->Path());
         window->Log()->Enabled = true;
         window->Log()->LogItems =
             TRSLog::itlStatus | TRSLog::itlTiming | TRSLog::itlCode | TRSLog::itlData;
@@ -284,6 +306,7 @@ private slots:
     void closingTheWindowDuringASend();
     void panelDuringATransfer();
     void folderFollowedAfterATransfer();
+    void commandsApartFromTheMainWindow();
 };
 
 void TstRsTransferController::initTestCase()
@@ -799,4 +822,52 @@ void TstRsTransferController::folderFollowedAfterATransfer()
 }
 
 QTEST_MAIN(TstRsTransferController)
+// The commands need no main window: a machine panel, a file list and the engine do; the window
+// only hears when a transfer starts and ends.
+void TstRsTransferController::commandsApartFromTheMainWindow()
+{
+    QTemporaryDir dir;
+    TServedCnc cnc(Plain());
+    TCfgSerial cfg;
+    OnTheCnc(cfg, cnc.Path());
+    TNotedFiles files;
+    files.Folder = dir.path() + u'/';
+    files.Selected = {u"A.nc"_s, u"B.nc"_s};
+    QFile a(files.Folder + u"A.nc"_s), b(files.Folder + u"B.nc"_s);
+    QVERIFY(a.open(QIODevice::WriteOnly) && a.write("G1\r\n") == 4);
+    QVERIFY(b.open(QIODevice::WriteOnly) && b.write("M30\r\n") == 5);
+    a.close();
+    b.close();
+    QWidget window;
+    auto *panel = new TMachinePanel(&window);
+    auto *controller =
+        new TTransferController(panel, &files, new TMySerialCom(&cfg, &window), new TRSLog(&window),
+                                dir.filePath(u"m.crs"_s), &window);
+    QSignalSpy states(controller, &TTransferController::TransferStateChanged);
+    bool busyAtFirstByte = false;
+    connect(controller->Session()->Engine(), &TMySerialCom::OnProcessTxValue, this,
+            [&](int) { busyAtFirstByte = states.size() == 1 && states.first().first().toBool(); });
+
+    panel->ActSend->trigger();
+    QVERIFY(busyAtFirstByte);
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(states.last().first().toBool(), false);
+    QCOMPARE(files.Sent, (QStringList{files.Folder + u"A.nc"_s, files.Folder + u"B.nc"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(cnc.Received(), QByteArray("G1\r\nM30\r\n"), Long);
+    QVERIFY(panel->ActSend->isEnabled());
+    QVERIFY(!panel->ActCancel->isEnabled());
+    QCOMPARE(files.ReceivesEnded, 0);
+
+    // A receive that the user stops: the list is read anew all the same.
+    controller->SetSaveDialog([&](const QString &folder, QString &name) {
+        name = folder + u"R.nc"_s;
+        return true;
+    });
+    QTimer::singleShot(300, controller, [controller] { controller->ActCancelExecute(); });
+    controller->ActReceiveExecute();
+    QCOMPARE(states.size(), 4);
+    QCOMPARE(files.ReceivesEnded, 1);
+    QCOMPARE(files.Sent.size(), 2);
+}
+
 #include "tst_rstransfercontroller.moc"
