@@ -255,11 +255,11 @@ void TFMain::CreateTransferController()
 {
     m_transfer = new TTransferController(PnlMachine, PnlPC, m_engine, m_log, m_storeFile, this);
     connect(m_transfer, &TTransferController::TransferStateChanged, this,
-            &TFMain::TransferStateChanged);
+            &TFMain::SetTransferState);
     connect(m_transfer, &TTransferController::CloseConfirmed, this, &QWidget::close);
 }
 
-void TFMain::TransferStateChanged(bool active)
+void TFMain::SetTransferState(bool active)
 {
     MnuTools->setEnabled(!active);
     MnuTools->menuAction()->setEnabled(!active);

@@ -83,7 +83,7 @@ private:
     // While a transfer runs, nothing that could start another one or change the configuration:
     // the Tools menu, the PC toolbar and the machine choice. The file list stays usable, only it
     // stops following its folder.
-    void TransferStateChanged(bool active);
+    void SetTransferState(bool active);
 
     // Menus and their commands.
     QMenu *MnuFile;
