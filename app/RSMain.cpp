@@ -17,7 +17,7 @@
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
-#include "transfer/RSTransWindow.h"
+#include "transfer/RSTransferController.h"
 #include "viewer/RSView.h"
 
 #include <QAction>
@@ -29,9 +29,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -185,8 +187,6 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
 
     m_engine = new TMySerialCom(m_currentCfg.get(), this);
     CreateLamps();
-    // The Send, Receive, Cancel and Disconnect commands, bound to the engine and the log.
-    m_transferWindow = new TTransferWindow(this);
 
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
     m_translator = new TTranslator(this);
@@ -199,6 +199,8 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
     m_settingsFile = files.Settings;
     m_logFile = files.Log;
     m_storeFile = files.Store;
+    // The controller reads the machines' extra settings beside the store.
+    CreateTransferController();
     Guarded([this] { BuildLanguageMenu(); });
     ApplySettings();
 }
@@ -230,6 +232,26 @@ void TFMain::CreateLamps()
             named(new QLabel(QLatin1String(lamp.caption), PnlPC->PnlInfo), lamp.labelName));
     }
     layout->addStretch(1);
+}
+
+void TFMain::CreateTransferController()
+{
+    m_transfer = new TTransferController(PnlMachine, PnlPC, m_engine, m_log, m_storeFile, this);
+    connect(m_transfer, &TTransferController::TransferStateChanged, this,
+            &TFMain::SetTransferState);
+    connect(m_transfer, &TTransferController::CloseConfirmed, this, &QWidget::close);
+}
+
+void TFMain::SetTransferState(bool active)
+{
+    MnuTools->setEnabled(!active);
+    MnuTools->menuAction()->setEnabled(!active);
+    PnlPC->TbrPC->setEnabled(!active);
+    PnlPC->SetFollowing(!active);
+    PnlMachine->CbxMachine->setEnabled(!active);
+    PnlMachine->SbnConfig->setEnabled(!active);
+    // The button follows its command, so the command goes too.
+    PnlMachine->ActEditMachine->setEnabled(!active);
 }
 
 void TFMain::ApplySettings()
@@ -341,13 +363,7 @@ void TFMain::ActConfigSerialExecute()
 {
     // The edit copy reaches the current machine only when the dialog ended on that machine;
     // the list is refilled in every case, also after an error, keeping the text the box shows.
-    struct RefillList {
-        TFMain *window;
-        ~RefillList()
-        {
-            Guarded([this] { window->RefillMachineList(); });
-        }
-    } refill{this};
+    const auto refill = qScopeGuard([this] { Guarded([this] { RefillMachineList(); }); });
     TFConfig dialog(m_storeFile, m_currentCfg.get(), this);
     m_currentCfg->AssignTo(*m_editCfg);
     if (dialog.EditConfig(*m_editCfg, true) && m_editCfg->ConfigName == m_currentCfg->ConfigName)
@@ -439,7 +455,7 @@ void TFMain::FormShow()
 void TFMain::closeEvent(QCloseEvent *event)
 {
     // A running transfer is stopped only when the user says so.
-    if (m_transferWindow && !m_transferWindow->CloseQuery()) {
+    if (m_transfer && !m_transfer->CloseQuery()) {
         event->ignore();
         return;
     }

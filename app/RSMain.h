@@ -17,7 +17,7 @@ class TMainLngTarget;
 class TMySerialCom;
 class TPCPanel;
 class TRSLog;
-class TTransferWindow;
+class TTransferController;
 class TTranslator;
 
 // The program's one main window. Creating it settles the program and data folders, reads or
@@ -33,6 +33,56 @@ public:
     // without the program itself.
     TFMain(const QString &executablePath, const QStringList &arguments, QWidget *parent = nullptr);
     ~TFMain() override;
+
+    TAppliCfg &AppliCfg() const { return *m_appliCfg; }
+    TCfgSerial &CurrentCfg() const { return *m_currentCfg; }
+    TRSLog *Log() const { return m_log; }
+    TMySerialCom *Engine() const { return m_engine; }
+
+    QString SettingsFileName() const { return m_settingsFile; }
+    QString StoreFileName() const { return m_storeFile; }
+    QString LogFileName() const { return m_logFile; }
+
+    // Makes Folder the file list's current folder when it exists, then reads the list anew.
+    void GoToFolder(const QString &folder);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildLanguageMenu();
+    void SelectLanguage(QAction *entry);
+    void ApplySettings();
+    void ApplyLogSettings();
+
+    void ActChangeMachineExecute();
+    void ActEditMachineExecute();
+    void ActConfigSerialExecute();
+    void ActPreferenceExecute();
+    void ActHelpAboutExecute();
+    void ActHelpChapterExecute();
+    void ActHelpFindExecute();
+    void ActFileQuitExecute();
+
+    // The mouse moved over the file list, over the entry Name, or over none or out of the list
+    // (empty): places and shows the thumbnail preview, or hides it.
+    void LvFileListMouseMove(const QString &name);
+
+    void FormCreate(const QString &executablePath, const QStringList &arguments);
+    void FormShow();
+    void FormCloseQuery();
+    void CreateMenus();
+    void CreateLamps();
+    void PlaceWindow();
+    void CheckLanguageEntry(const QString &name);
+    void RefillMachineList();
+    // The Send, Receive, Cancel and Disconnect commands, bound to the engine and the log.
+    void CreateTransferController();
+    // While a transfer runs, nothing that could start another one or change the configuration:
+    // the Tools menu, the PC toolbar and the machine choice. The file list stays usable, only it
+    // stops following its folder.
+    void SetTransferState(bool active);
 
     // Menus and their commands.
     QMenu *MnuFile;
@@ -53,56 +103,13 @@ public:
     // The thumbnail preview, created hidden right after the window.
     TFThumb *FThumb;
 
-    TAppliCfg &AppliCfg() const { return *m_appliCfg; }
-    TCfgSerial &CurrentCfg() const { return *m_currentCfg; }
-    TCfgSerial &EditCfg() const { return *m_editCfg; }
-    TRSLog *Log() const { return m_log; }
-    TMySerialCom *Engine() const { return m_engine; }
-
-    QString SettingsFileName() const { return m_settingsFile; }
-    QString StoreFileName() const { return m_storeFile; }
-    QString LogFileName() const { return m_logFile; }
-
-    void BuildLanguageMenu();
-    void SelectLanguage(QAction *entry);
-    void ApplySettings();
-    void ApplyLogSettings();
-    void GoToFolder(const QString &folder);
-
-    void ActChangeMachineExecute();
-    void ActEditMachineExecute();
-    void ActConfigSerialExecute();
-    void ActPreferenceExecute();
-    void ActHelpAboutExecute();
-    void ActHelpChapterExecute();
-    void ActHelpFindExecute();
-    void ActFileQuitExecute();
-
-    // The mouse moved over the file list, over the entry Name, or over none or out of the list
-    // (empty): places and shows the thumbnail preview, or hides it.
-    void LvFileListMouseMove(const QString &name);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void FormCreate(const QString &executablePath, const QStringList &arguments);
-    void FormShow();
-    void FormCloseQuery();
-    void CreateMenus();
-    void CreateLamps();
-    void PlaceWindow();
-    void CheckLanguageEntry(const QString &name);
-    void RefillMachineList();
-
     std::unique_ptr<TAppliCfg> m_appliCfg;
     std::unique_ptr<TCfgSerial> m_currentCfg;
     std::unique_ptr<TCfgSerial> m_editCfg;
     std::unique_ptr<TMainLngTarget> m_lngTarget;
     TRSLog *m_log = nullptr;
     TMySerialCom *m_engine = nullptr;
-    TTransferWindow *m_transferWindow = nullptr;
+    TTransferController *m_transfer = nullptr;
     TTranslator *m_translator = nullptr;
     QString m_settingsFile;
     QString m_storeFile;

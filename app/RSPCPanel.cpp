@@ -1,9 +1,10 @@
 #include "app/RSPCPanel.h"
 
 #include "app/RSCommon.h"
+#include "app/RSFileModel.h"
 #include "platform/ErrorReport.h"
+#include "platform/WaitCursor.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -13,162 +14,37 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSet>
 #include <QStorageInfo>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <limits>
-#include <numeric>
 #include <vector>
 
 namespace
 {
 
-constexpr int StyleSmallIcon = 0;
-constexpr int StyleList = 1;
-constexpr int StyleDetail = 2;
-constexpr int StyleIcon = 3;
-
-// An entry whose time the system could not give (a broken link): shown without a date.
-constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
-
 // How long changes of the shown folder are gathered before it is read again.
 constexpr int FollowDelayMs = 200;
 
-template <typename T> int Compare3(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// The first character of a locale format that is no field letter and no blank.
-QChar SeparatorOf(const QString &format, QChar fallback)
-{
-    for (const QChar c : format) {
-        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\''))
-            return c;
-    }
-    return fallback;
-}
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(qint64 z, qint64 &year, int &month, int &day)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const qint64 doe = z - era * 146097;
-    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const qint64 mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-void AppendTwoDigits(QString &s, int n)
-{
-    s += QLatin1Char(char('0' + n / 10));
-    s += QLatin1Char(char('0' + n % 10));
-}
-
-// The icons of the list, found from a name and its attributes alone: the theme's icon for the
-// type that the name's extension gives, looked up once per extension. The files are never opened.
-class TFileIcons
-{
-public:
-    int IndexFor(const QString &name, bool folder)
-    {
-        if (m_icons.empty()) {
-            const QStyle *style = QApplication::style();
-            m_fileIcon = style->standardIcon(QStyle::SP_FileIcon);
-            m_icons.push_back(QIcon::fromTheme(QStringLiteral("folder"),
-                                               style->standardIcon(QStyle::SP_DirIcon)));
-        }
-        if (folder)
-            return 0;
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        // A name without an extension (a numbered part program, O1234) gets the icon of an
-        // unknown type: matching such names against the type database's patterns one by one
-        // would cost more than the rest of the reading.
-        if (dot <= 0 || dot == name.size() - 1) {
-            if (m_unknown < 0)
-                m_unknown =
-                    IndexOfType(m_db.mimeTypeForName(QStringLiteral("application/octet-stream")));
-            return m_unknown;
-        }
-        const QString key = name.mid(dot + 1).toLower();
-        const auto found = m_bySuffix.constFind(key);
-        if (found != m_bySuffix.constEnd())
-            return *found;
-        const int index = IndexOfType(
-            m_db.mimeTypeForFile(QStringLiteral("x.") + key, QMimeDatabase::MatchExtension));
-        m_bySuffix.insert(key, index);
-        return index;
-    }
-
-    const QIcon &Icon(int index) const
-    {
-        static const QIcon none;
-        return index >= 0 && index < int(m_icons.size()) ? m_icons[size_t(index)] : none;
-    }
-
-private:
-    int IndexOfType(const QMimeType &type)
-    {
-        const QString typeName = type.name();
-        const auto found = m_byType.constFind(typeName);
-        if (found != m_byType.constEnd())
-            return *found;
-        m_icons.push_back(QIcon::fromTheme(type.iconName(),
-                                           QIcon::fromTheme(type.genericIconName(), m_fileIcon)));
-        const int index = int(m_icons.size()) - 1;
-        m_byType.insert(typeName, index);
-        return index;
-    }
-
-    QMimeDatabase m_db;
-    QIcon m_fileIcon;
-    int m_unknown = -1;
-    std::vector<QIcon> m_icons;
-    QHash<QString, int> m_bySuffix;
-    QHash<QString, int> m_byType;
-};
-
-TFileEntry EntryOf(const QFileInfo &info, TFileIcons &icons)
-{
-    TFileEntry entry;
-    entry.Name = info.fileName();
-    if (info.isDir())
-        entry.Attributes |= TFileEntry::AttrFolder;
-    else
-        entry.Size = info.size();
-    if (info.isHidden())
-        entry.Attributes |= TFileEntry::AttrHidden;
-    if (info.isSymLink())
-        entry.Attributes |= TFileEntry::AttrSymLink;
-    const QDateTime written = info.lastModified();
-    entry.LastWrite = written.isValid() ? written.toSecsSinceEpoch() : NoTime;
-    entry.Icon = icons.IndexFor(entry.Name, IsFolder(entry));
-    return entry;
-}
+constexpr int StyleSmallIcon = TFileListView::StyleSmallIcon;
+constexpr int StyleList = TFileListView::StyleList;
+constexpr int StyleDetail = TFileListView::StyleDetail;
+constexpr int StyleIcon = TFileListView::StyleIcon;
 
 // Toolbar pictures of the four display styles, drawn when the desktop theme has none.
 QIcon StyleGlyph(int style, const QColor &color)
@@ -209,245 +85,12 @@ QIcon StyleGlyph(int style, const QColor &color)
     return QIcon(pixmap);
 }
 
-// Hourglass for the length of a scope.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 // The browser's own messages, in the platform's standard box.
 void ShowError(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, TPCPanel::tr("Error"), text, QMessageBox::Ok, parent);
     box.exec();
 }
-
-} // namespace
-
-// The entries of the current folder, in list order, and the titles of the three columns.
-class TFileListModel : public QAbstractTableModel
-{
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    std::vector<TFileEntry> Entries;
-    TFileIcons Icons;
-    int SortColumn = 0;
-    // Renames on disk; false keeps the old name.
-    std::function<bool(const QString &oldName, const QString &newName)> Renamer;
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(Entries.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : 3;
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        const TFileEntry &entry = Entries[size_t(index.row())];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            if (index.column() == 0)
-                return entry.Name;
-            if (index.column() == 1)
-                return IsFolder(entry) ? QString() : SizeText(entry.Size);
-            return entry.LastWrite == NoTime ? QString() : FileDateText(entry.LastWrite);
-        case Qt::DecorationRole:
-            if (index.column() == 0)
-                return Icons.Icon(entry.Icon);
-            return {};
-        case Qt::TextAlignmentRole:
-            if (index.column() == 1)
-                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-        default:
-            return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || section < 0 || section > 2)
-            return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return m_titles[section];
-        // Titles stay left-aligned, so that a narrow column still shows how its title begins.
-        if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-        return {};
-    }
-
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role) override
-    {
-        if (orientation != Qt::Horizontal || section < 0 || section > 2 ||
-            (role != Qt::DisplayRole && role != Qt::EditRole))
-            return false;
-        m_titles[section] = value.toString();
-        emit headerDataChanged(orientation, section, section);
-        return true;
-    }
-
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        if (!index.isValid())
-            return Qt::NoItemFlags;
-        Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-        if (index.column() == 0)
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        if (!index.isValid() || index.column() != 0 || role != Qt::EditRole)
-            return false;
-        TFileEntry &entry = Entries[size_t(index.row())];
-        const QString newName = value.toString();
-        if (newName == entry.Name)
-            return true;
-        if (!Renamer || !Renamer(entry.Name, newName))
-            return false;
-        entry.Name = newName;
-        entry.Icon = Icons.IndexFor(newName, IsFolder(entry));
-        emit dataChanged(index, index.siblingAtColumn(2));
-        Sort();
-        return true;
-    }
-
-    void Reset(std::vector<TFileEntry> entries)
-    {
-        beginResetModel();
-        Entries = std::move(entries);
-        std::stable_sort(Entries.begin(), Entries.end(),
-                         [this](const TFileEntry &a, const TFileEntry &b) {
-                             return CompareEntries(a, b, SortColumn) < 0;
-                         });
-        endResetModel();
-    }
-
-    // Sorts in place; selections and an open editor follow their entries.
-    void Sort()
-    {
-        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        std::vector<int> order(Entries.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-            return CompareEntries(Entries[size_t(a)], Entries[size_t(b)], SortColumn) < 0;
-        });
-        std::vector<int> newRow(order.size());
-        std::vector<TFileEntry> sorted;
-        sorted.reserve(Entries.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            newRow[size_t(order[i])] = int(i);
-            sorted.push_back(std::move(Entries[size_t(order[i])]));
-        }
-        Entries = std::move(sorted);
-        const QModelIndexList persistent = persistentIndexList();
-        for (const QModelIndex &old : persistent)
-            changePersistentIndex(old, index(newRow[size_t(old.row())], old.column()));
-        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    }
-
-    void Append(TFileEntry entry)
-    {
-        const int row = rowCount();
-        beginInsertRows({}, row, row);
-        Entries.push_back(std::move(entry));
-        endInsertRows();
-    }
-
-    void Remove(int row)
-    {
-        beginRemoveRows({}, row, row);
-        Entries.erase(Entries.begin() + row);
-        endRemoveRows();
-    }
-
-    int RowOf(const QString &name) const
-    {
-        for (size_t i = 0; i < Entries.size(); ++i) {
-            if (Entries[i].Name == name)
-                return int(i);
-        }
-        return -1;
-    }
-
-private:
-    QString m_titles[3] = {QStringLiteral("Nome"), QStringLiteral("Dimensione"),
-                           QStringLiteral("Data")};
-};
-
-namespace
-{
-
-// Paints the three columns of the details style under the header's sections, and keeps the
-// rename editor on the name column.
-class TFileListDelegate : public QStyledItemDelegate
-{
-public:
-    explicit TFileListDelegate(TFileListView *view) : QStyledItemDelegate(view), m_view(view) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        if (m_view->DisplayStyle() != StyleDetail) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        for (int column = 0; column < 3; ++column) {
-            QStyleOptionViewItem cell = option;
-            cell.rect = CellRect(option.rect, column);
-            if (column > 0)
-                cell.state &= ~QStyle::State_HasFocus;
-            QStyledItemDelegate::paint(painter, cell, index.siblingAtColumn(column));
-        }
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize hint = QStyledItemDelegate::sizeHint(option, index);
-        switch (m_view->DisplayStyle()) {
-        case StyleDetail:
-            return {m_view->Header()->length(), std::max(hint.height(), 18)};
-        case StyleSmallIcon:
-            // A long name is cut short inside its cell instead of running into the next one.
-            hint.setWidth(std::min(hint.width(), m_view->gridSize().width() - 4));
-            return hint;
-        default:
-            return hint;
-        }
-    }
-
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem cell = option;
-        if (m_view->DisplayStyle() == StyleDetail)
-            cell.rect = CellRect(option.rect, 0);
-        QStyledItemDelegate::updateEditorGeometry(editor, cell, index);
-    }
-
-private:
-    QRect CellRect(const QRect &row, int column) const
-    {
-        const QHeaderView *header = m_view->Header();
-        return {row.left() + header->sectionPosition(column), row.top(),
-                header->sectionSize(column), row.height()};
-    }
-
-    TFileListView *m_view;
-};
 
 // The drive box re-reads the volumes whenever its list opens, so that a medium put in since is
 // offered.
@@ -467,183 +110,6 @@ private:
 };
 
 } // namespace
-
-bool IsFolder(const TFileEntry &entry)
-{
-    return (entry.Attributes & TFileEntry::AttrFolder) != 0;
-}
-
-QString FileDateText(qint64 secondsUtc)
-{
-    static const QChar dateSeparator =
-        SeparatorOf(QLocale::system().dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
-    static const QChar timeSeparator =
-        SeparatorOf(QLocale::system().timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
-    qint64 days = secondsUtc / 86400;
-    qint64 secs = secondsUtc % 86400;
-    if (secs < 0) {
-        secs += 86400;
-        --days;
-    }
-    qint64 year = 0;
-    int month = 0;
-    int day = 0;
-    CivilFromDays(days, year, month, day);
-    QString text;
-    text.reserve(19);
-    AppendTwoDigits(text, day);
-    text += dateSeparator;
-    AppendTwoDigits(text, month);
-    text += dateSeparator;
-    text += QString::number(year).rightJustified(4, QLatin1Char('0'));
-    text += QLatin1Char(' ');
-    AppendTwoDigits(text, int(secs / 3600));
-    text += timeSeparator;
-    AppendTwoDigits(text, int(secs / 60 % 60));
-    text += timeSeparator;
-    AppendTwoDigits(text, int(secs % 60));
-    return text;
-}
-
-int CompareNames(const QString &a, const QString &b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t ca = a[i].unicode();
-        char16_t cb = b[i].unicode();
-        if (ca >= u'a' && ca <= u'z')
-            ca = char16_t(ca - 32);
-        if (cb >= u'a' && cb <= u'z')
-            cb = char16_t(cb - 32);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return Compare3(a.size(), b.size());
-}
-
-int CompareEntries(const TFileEntry &a, const TFileEntry &b, int sortColumn)
-{
-    const bool folderA = IsFolder(a);
-    const bool folderB = IsFolder(b);
-    if (folderA != folderB)
-        return folderA ? -1 : 1;
-    int result = 0;
-    if (sortColumn == 1 && !folderA)
-        result = Compare3(a.Size, b.Size);
-    else if (sortColumn == 2)
-        result = Compare3(a.LastWrite, b.LastWrite);
-    if (result == 0)
-        result = CompareNames(a.Name, b.Name);
-    // Names that differ only in case: a fixed order all the same.
-    if (result == 0)
-        result = Compare3(QString::compare(a.Name, b.Name), 0);
-    return result;
-}
-
-// --- TFileListView --------------------------------------------------------------------------
-
-TFileListView::TFileListView(QWidget *parent)
-    : QListView(parent), m_header(new QHeaderView(Qt::Horizontal, this))
-{
-    setItemDelegate(new TFileListDelegate(this));
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setDragEnabled(false);
-    setMouseTracking(true);
-    m_header->setSectionsClickable(true);
-    m_header->setSectionsMovable(false);
-    m_header->setStretchLastSection(false);
-    m_header->setHighlightSections(false);
-    m_header->setSortIndicatorShown(false);
-    connect(m_header, &QHeaderView::sectionResized, this, [this] {
-        scheduleDelayedItemsLayout();
-        viewport()->update();
-    });
-    SetDisplayStyle(StyleDetail);
-}
-
-void TFileListView::setModel(QAbstractItemModel *model)
-{
-    QListView::setModel(model);
-    m_header->setModel(model);
-    m_header->resizeSection(0, 200);
-    m_header->resizeSection(1, 65);
-    m_header->resizeSection(2, 120);
-}
-
-void TFileListView::SetDisplayStyle(int code)
-{
-    if (code < StyleSmallIcon || code > StyleIcon)
-        code = StyleDetail;
-    m_style = code;
-    const QSize smallIcon(16, 16);
-    switch (code) {
-    case StyleIcon:
-        setViewMode(QListView::IconMode);
-        setIconSize(QSize(32, 32));
-        setGridSize(QSize(100, 76));
-        setFlow(QListView::LeftToRight);
-        setWrapping(true);
-        setWordWrap(true);
-        setUniformItemSizes(false);
-        break;
-    case StyleSmallIcon:
-        setViewMode(QListView::ListMode);
-        setIconSize(smallIcon);
-        setGridSize(QSize(180, 20));
-        setFlow(QListView::LeftToRight);
-        setWrapping(true);
-        setWordWrap(false);
-        setUniformItemSizes(false);
-        break;
-    case StyleList:
-        setViewMode(QListView::ListMode);
-        setIconSize(smallIcon);
-        setGridSize(QSize());
-        setFlow(QListView::TopToBottom);
-        setWrapping(true);
-        setWordWrap(false);
-        setUniformItemSizes(false);
-        break;
-    default:
-        setViewMode(QListView::ListMode);
-        setIconSize(smallIcon);
-        setGridSize(QSize());
-        setFlow(QListView::TopToBottom);
-        setWrapping(false);
-        setWordWrap(false);
-        setUniformItemSizes(true);
-        break;
-    }
-    setMovement(QListView::Static);
-    setResizeMode(code == StyleDetail ? QListView::Fixed : QListView::Adjust);
-    updateGeometries();
-    scheduleDelayedItemsLayout();
-}
-
-void TFileListView::updateGeometries()
-{
-    if (m_style == StyleDetail) {
-        const int height = m_header->sizeHint().height();
-        setViewportMargins(0, height, 0, 0);
-        const QRect area = viewport()->geometry();
-        m_header->setGeometry(area.left(), area.top() - height, area.width(), height);
-        m_header->setOffset(horizontalScrollBar()->value());
-        m_header->show();
-    } else {
-        setViewportMargins(0, 0, 0, 0);
-        m_header->hide();
-    }
-    QListView::updateGeometries();
-}
-
-void TFileListView::scrollContentsBy(int dx, int dy)
-{
-    QListView::scrollContentsBy(dx, dy);
-    if (dx != 0)
-        m_header->setOffset(horizontalScrollBar()->value());
-}
 
 // --- TPCPanel -------------------------------------------------------------------------------
 
@@ -903,6 +369,22 @@ void TPCPanel::DeselectEntry(const QString &name)
         LvFileList->selectionModel()->select(m_model->index(row, 0), QItemSelectionModel::Deselect);
 }
 
+void TPCPanel::FileSent(const QString &path)
+{
+    // The list shows another folder by now when the user went there during the send: the
+    // entry of the same name there was not sent.
+    const QFileInfo info(path);
+    if (info.absolutePath() + u'/' != m_currentFolder)
+        return;
+    DeselectEntry(info.fileName());
+    LvFileList->viewport()->update();
+}
+
+void TPCPanel::ReceiveEnded()
+{
+    ActReadDir->trigger();
+}
+
 void TPCPanel::SetVolumeSource(VolumeSource source)
 {
     m_volumeSource = source ? std::move(source) : VolumeSource(&TPCPanel::MountedVolumes);
@@ -996,7 +478,7 @@ void TPCPanel::ActReadDirExecute()
                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             it.next();
-            entries.push_back(EntryOf(it.fileInfo(), m_model->Icons));
+            entries.push_back(m_model->EntryOf(it.fileInfo()));
         }
     }
     m_model->SortColumn = m_sortColumn;
@@ -1112,7 +594,7 @@ void TPCPanel::FitColumns()
     for (const TFileEntry &entry : m_model->Entries) {
         if (!::IsFolder(entry))
             largest = std::max(largest, entry.Size);
-        if (date.isEmpty() && entry.LastWrite != NoTime)
+        if (date.isEmpty() && entry.LastWrite != TFileEntry::NoTime)
             date = FileDateText(entry.LastWrite);
     }
     const QHeaderView *header = LvFileList->Header();
@@ -1160,7 +642,7 @@ void TPCPanel::ActNewDirExecute()
         ActReadDirExecute();
         return;
     }
-    m_model->Append(EntryOf(created, m_model->Icons));
+    m_model->Append(m_model->EntryOf(created));
     const QModelIndex index = m_model->index(m_model->rowCount() - 1, 0);
     LvFileList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     LvFileList->scrollTo(index);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QListView>
+#include "app/RSFileView.h"
+#include "transfer/RSTransferFiles.h"
+
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
@@ -12,69 +14,11 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QFileSystemWatcher;
-class QHeaderView;
 class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
 class TFileListModel;
-
-// One folder or file of the current folder, as the folder listing gave it.
-struct TFileEntry {
-    enum Attribute {
-        AttrFolder = 0x01,
-        AttrHidden = 0x02,
-        AttrSymLink = 0x04,
-    };
-
-    QString Name;
-    qint64 Size = 0;      // bytes; 0 for a folder
-    qint64 LastWrite = 0; // seconds since 1970-01-01 00:00:00 UTC, as stored
-    int Attributes = 0;   // Attribute flags
-    int Icon = 0;         // index into the panel's icon table
-};
-
-// A folder is an entry with the folder attribute; anything else counts as a file.
-bool IsFolder(const TFileEntry &entry);
-
-// The stored time (seconds since 1970 UTC) as "dd/mm/yyyy hh:mm:ss", with the system's date and
-// time separators in place of "/" and ":". No conversion to local time.
-QString FileDateText(qint64 secondsUtc);
-// Names compared with the letters A to Z folded to capitals, every other character by its code.
-int CompareNames(const QString &a, const QString &b);
-// The order of the list: folders before files, then by name (0), size (1) or date (2), ascending,
-// ties by name. Negative when a comes first.
-int CompareEntries(const TFileEntry &a, const TFileEntry &b, int sortColumn);
-
-// The file list: one view with four display styles (large icons, small icons, list, details).
-// In details style it shows a header over three columns (name, size, date) whose titles come from
-// the model's horizontal header data. Entries can be selected several at a time and renamed in
-// place.
-class TFileListView : public QListView
-{
-    Q_OBJECT
-
-public:
-    explicit TFileListView(QWidget *parent = nullptr);
-
-    void setModel(QAbstractItemModel *model) override;
-
-    // Display style codes: small icons 0, list 1, details 2, large icons 3.
-    void SetDisplayStyle(int code);
-    int DisplayStyle() const { return m_style; }
-
-    QHeaderView *Header() const { return m_header; }
-    // True while the name editor is open.
-    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
-
-protected:
-    void updateGeometries() override;
-    void scrollContentsBy(int dx, int dy) override;
-
-private:
-    QHeaderView *m_header;
-    int m_style = 2;
-};
 
 // The PC file browser: the volumes of the PC, the current folder's folders and files with size
 // and date, and the commands that move through the folder tree, create, rename and delete. The
@@ -82,7 +26,7 @@ private:
 // It keeps a current folder per volume, as a drive letter's current folder was kept, and follows
 // the shown folder: what another program (or a receive) adds, removes or renames there shows
 // without a refresh, the selection and the scroll position kept.
-class TPCPanel : public QWidget
+class TPCPanel : public QWidget, public TTransferFiles
 {
     Q_OBJECT
 
@@ -113,7 +57,7 @@ public:
     QWidget *PnlInfo;
 
     // The folder shown, ending with "/"; empty until GoToFolder first sets it.
-    QString CurrentFolder() const { return m_currentFolder; }
+    QString CurrentFolder() const override { return m_currentFolder; }
     // The root folder (ending with "/") of the volume that holds CurrentFolder.
     QString CurrentDrive() const { return m_currentDrive; }
     // 0 name, 1 size, 2 date.
@@ -130,11 +74,14 @@ public:
     void SetFileListDisplay(int code);
 
     // Names of the selected files (folders left out), in list order.
-    QStringList SelectedFileNames() const;
+    QStringList SelectedFileNames() const override;
     // True when the list holds a folder of that name.
     bool IsFolder(const QString &name) const;
-    // Deselects the entry of that name (a send does it once the file has gone).
+    // Deselects the entry of that name.
     void DeselectEntry(const QString &name);
+    // TTransferFiles: a file sent is deselected; after a receive the list is read anew.
+    void FileSent(const QString &path) override;
+    void ReceiveEnded() override;
 
     // Off while a transfer runs: reading a large folder would hold up the line. Changes of the
     // folder meanwhile are read once it is on again.

@@ -70,7 +70,7 @@ QImage Photo(int width, int height, int grainLevels)
 
 TFileListView *List(TFMain &window)
 {
-    return window.PnlPC->LvFileList;
+    return window.findChild<TPCPanel *>(QStringLiteral("PnlPC"))->LvFileList;
 }
 
 // Moves the mouse over the entry Name and returns the milliseconds until the preview shows
@@ -87,7 +87,7 @@ double Hover(TFMain &window, const QString &name, bool shown, double *cpu = null
     QElapsedTimer clock;
     clock.start();
     QTest::mouseMove(list->viewport(), point);
-    while (window.FThumb->isVisible() != shown) {
+    while (window.findChild<TFThumb *>(QStringLiteral("FThumb"))->isVisible() != shown) {
         if (clock.elapsed() > 10000)
             return -1;
         QCoreApplication::processEvents();
@@ -127,7 +127,7 @@ int main(int argc, char *argv[])
     TFMain window(folder + QStringLiteral("vespira"), {});
     window.AppliCfg().Thumbnails = true;
     window.show();
-    window.PnlPC->ActReadDir->trigger();
+    window.findChild<TPCPanel *>(QStringLiteral("PnlPC"))->ActReadDir->trigger();
     QCoreApplication::processEvents();
 
     Times cold;
@@ -155,7 +155,8 @@ int main(int argc, char *argv[])
     if (!file.open(QIODevice::ReadOnly))
         return 1;
     const QByteArray data = file.readAll();
-    const QSize shown = window.FThumb->ImgThumb->pixmap().size();
+    const QSize shown =
+        window.findChild<TFThumb *>(QStringLiteral("FThumb"))->ImgThumb->pixmap().size();
     Times full;
     for (int i = 0; i < std::max(3, runs / 3); ++i) {
         const double cpuStart = CpuMs();
@@ -171,7 +172,8 @@ int main(int argc, char *argv[])
                 width, height, double(data.size()) / 1e6, grain, window.AppliCfg().ThumbWidth,
                 window.AppliCfg().ThumbHeight, shown.width(), shown.height(),
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("runs=%d decodes=%d\n", runs, window.FThumb->Pictures().Decodes());
+    std::printf("runs=%d decodes=%d\n", runs,
+                window.findChild<TFThumb *>(QStringLiteral("FThumb"))->Pictures().Decodes());
     const std::pair<const char *, const Times *> rows[] = {
         {"cold", &cold}, {"cached", &cached}, {"full_decode", &full}};
     for (const auto &[name, times] : rows)

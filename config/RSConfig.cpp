@@ -9,6 +9,7 @@
 #include "lang/RSLng.h"
 #include "lang/RSMsg.h"
 #include "platform/ErrorReport.h"
+#include "platform/WaitCursor.h"
 #include "transfer/RSPortName.h"
 
 #include <QAction>
@@ -41,14 +42,6 @@ template <typename T> T *named(T *object, const char *name)
     object->setObjectName(QLatin1StringView(name));
     return object;
 }
-
-// The busy cursor over the dialog while the store is rewritten.
-struct TBusyCursor {
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 const char *const Speeds[] = {"110",   "300",   "600",    "1200",   "2400",
                               "4800",  "9600",  "14400",  "19200",  "38400",
@@ -859,7 +852,7 @@ void TFConfig::MnuItemDeleteClick()
         return;
     if (MsgConfirm(this, GetLngText(1216), {Config->ConfigName}) != mrYes)
         return;
-    const TBusyCursor busy;
+    const TWaitCursor wait;
     Config->DeleteConfig(m_storeFile, Config->ConfigName);
     DeleteMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName);
     const int index =

@@ -16,6 +16,16 @@
 
 // Helpers of the dialog tests.
 
+// The child of Parent of that object name, found as the language loader and a user find it; the
+// test stops when there is none.
+template <typename T> T *Named(const QObject *parent, const char *name)
+{
+    T *child = parent->findChild<T *>(QLatin1StringView(name));
+    if (!child)
+        qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return child;
+}
+
 // Puts the default Italian texts into the text table, as loading Italiano.lng does.
 inline void LoadItalianTexts()
 {

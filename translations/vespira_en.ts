@@ -715,7 +715,7 @@ The folder is not empty or is protected.</translation>
     </message>
 </context>
 <context>
-    <name>TTransferWindow</name>
+    <name>TTransferController</name>
     <message>
         <source>%1 kB/s</source>
         <translation>%1 kB/s</translation>

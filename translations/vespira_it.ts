@@ -715,7 +715,7 @@ Cartella non vuota o protetta.</translation>
     </message>
 </context>
 <context>
-    <name>TTransferWindow</name>
+    <name>TTransferController</name>
     <message>
         <source>%1 kB/s</source>
         <translation>%1 kB/s</translation>

@@ -13,6 +13,7 @@
 #include "lang/RSMsg.h"
 #include "platform/ErrorReport.h"
 #include "prefs/RSPref.h"
+#include "tests/MainWindow.h"
 #include "tests/WidgetTest.h"
 #include "transfer/RSMachinePanel.h"
 #include "viewer/RSView.h"
@@ -333,7 +334,7 @@ void TstLanguageWindows::noWordOfTheOtherLanguage()
     Activate(m_main.get());
     // The language is chosen as the user chooses it, from the menu.
     QAction *entry = nullptr;
-    for (QAction *a : m_main->LanguageGroup->actions()) {
+    for (QAction *a : Named<QMenu>(m_main.get(), "MnuLanguage")->actions()) {
         if (MenuCaptionToName(a->text()) == language.toLower())
             entry = a;
     }
@@ -362,7 +363,7 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
         break;
     case TWindow::About:
         WhenModal<TFAbout>([&Texts](TFAbout *about) { Texts.AddWindow(about); });
-        main.ActHelpAbout->trigger();
+        Named<QAction>(&main, "ActHelpAbout")->trigger();
         break;
     case TWindow::Preferences:
         WhenModal<TFPreference>([&Texts](TFPreference *pref) {
@@ -371,7 +372,7 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
                 Texts.AddWindow(pref);
             }
         });
-        main.ActPreference->trigger();
+        Named<QAction>(&main, "ActPreference")->trigger();
         break;
     case TWindow::Configuration:
         WhenModal<TFConfig>([this, &Texts](TFConfig *config) {
@@ -391,7 +392,7 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
                     ->trigger();
             }
         });
-        main.ActConfigSerial->trigger();
+        Named<QAction>(&main, "ActConfigSerial")->trigger();
         break;
     case TWindow::Pickers:
         WhenModal<TFConfig>([&Texts](TFConfig *config) {
@@ -412,7 +413,7 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
             WhenModal<TFSelectName>([&Texts](TFSelectName *picker) { Texts.AddWindow(picker); });
             config->MnuItemNew->trigger();
         });
-        main.ActConfigSerial->trigger();
+        Named<QAction>(&main, "ActConfigSerial")->trigger();
         break;
     case TWindow::Messages: {
         bool seen = false;
@@ -425,7 +426,7 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
         MsgConfirm(&main, GetLngText(1216), {u"x"_s});
         // The file browser's question before deleting, and its error when a folder cannot be
         // made.
-        TPCPanel *panel = main.PnlPC;
+        TPCPanel *panel = PC(main);
         const QModelIndex part =
             panel->LvFileList->model()
                 ->match(panel->LvFileList->model()->index(0, 0), Qt::DisplayRole, u"o1000.txt"_s)
@@ -445,7 +446,7 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
     }
     case TWindow::Receive:
         WhenModal<QFileDialog>([&Texts](QFileDialog *dialog) { AddFileDialog(Texts, dialog); });
-        QTest::mouseClick(main.PnlMachine->BbnReceive, Qt::LeftButton);
+        QTest::mouseClick(Machine(main)->BbnReceive, Qt::LeftButton);
         break;
     case TWindow::Viewer: {
         TFView view(&main);

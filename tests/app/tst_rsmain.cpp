@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
 #include "prefs/RSPref.h"
+#include "tests/MainWindow.h"
 #include "tests/TestFiles.h"
 #include "tests/WhenModal.h"
 #include "tests/WidgetTest.h"
@@ -81,7 +82,7 @@ private:
 // Name is empty.
 void Hover(TFMain *window, const QString &name)
 {
-    TFileListView *list = window->PnlPC->LvFileList;
+    TFileListView *list = PC(*window)->LvFileList;
     QPoint point(10, list->viewport()->height() - 5);
     if (!name.isEmpty()) {
         const QModelIndexList hits = list->model()->match(
@@ -97,7 +98,7 @@ void Hover(TFMain *window, const QString &name)
 void Preferences(TFMain *window, std::function<void(TFPreference *)> act)
 {
     WhenModal<TFPreference>(std::move(act));
-    window->ActPreference->trigger();
+    Named<QAction>(window, "ActPreference")->trigger();
 }
 
 QString settingsValue(const QString &path, const QString &key)
@@ -131,13 +132,13 @@ private slots:
         QVERIFY(QFile::exists(inst.file(QStringLiteral("Italiano.lng"))));
         QVERIFY(!QDir(AppDataFolder() + QStringLiteral("Kelmar/vespira_first")).exists());
 
-        QCOMPARE(window->PnlMachine->CbxMachine->currentText(), QStringLiteral("Default"));
+        QCOMPARE(Machine(*window)->CbxMachine->currentText(), QStringLiteral("Default"));
         QCOMPARE(window->CurrentCfg().ConfigName, QStringLiteral("Default"));
-        QCOMPARE(window->PnlPC->CurrentFolder(), inst.programFolder());
-        QCOMPARE(window->PnlPC->FileListDisplay(), 0);
-        QVERIFY(!window->MnuLanguage->menuAction()->isVisible());
+        QCOMPARE(PC(*window)->CurrentFolder(), inst.programFolder());
+        QCOMPARE(PC(*window)->FileListDisplay(), 0);
+        QVERIFY(!Named<QMenu>(window.get(), "MnuLanguage")->menuAction()->isVisible());
         // Italian captions come from the language file written at start-up.
-        QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Invia"));
+        QCOMPARE(Machine(*window)->ActSend->text(), QStringLiteral("&Invia"));
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(window->size(), QSize(640, 480));
@@ -207,7 +208,7 @@ private slots:
                    {QStringLiteral("[Values]"), QStringLiteral("Machine=") + saved});
 
         auto window = inst.start();
-        QCOMPARE(window->PnlMachine->CbxMachine->currentText(), shown);
+        QCOMPARE(Machine(*window)->CbxMachine->currentText(), shown);
         QCOMPARE(window->CurrentCfg().ConfigName, loaded);
         if (loaded == QStringLiteral("Lathe"))
             QCOMPARE(window->CurrentCfg().Speed, QStringLiteral("4800"));
@@ -233,10 +234,10 @@ private slots:
         {
             auto window = inst.start();
             // "Old" is no machine of the store; without its flag the machine is "Default".
-            QCOMPARE(window->PnlMachine->CbxMachine->currentText(),
+            QCOMPARE(Machine(*window)->CbxMachine->currentText(),
                      saveFlags ? QString() : QStringLiteral("Default"));
-            window->PnlMachine->CbxMachine->setCurrentIndex(0);
-            window->PnlPC->ActDetail->trigger();
+            Machine(*window)->CbxMachine->setCurrentIndex(0);
+            PC(*window)->ActDetail->trigger();
             window->setGeometry(10, 20, 700, 500);
             QVERIFY(window->close());
         }
@@ -253,7 +254,7 @@ private slots:
             // The saved bounds and style come back at the next start.
             auto window = inst.start();
             QCOMPARE(window->geometry(), QRect(10, 20, 700, 500));
-            QCOMPARE(window->PnlPC->FileListDisplay(), 2);
+            QCOMPARE(PC(*window)->FileListDisplay(), 2);
         }
     }
 
@@ -277,10 +278,10 @@ private slots:
                    {QStringLiteral("0309#&Send"), QStringLiteral("1231#Set the CNC to receive.")});
         {
             auto window = inst.start();
-            QVERIFY(window->MnuLanguage->menuAction()->isVisible());
+            QVERIFY(Named<QMenu>(window.get(), "MnuLanguage")->menuAction()->isVisible());
             QStringList captions;
             QAction *english = nullptr;
-            for (QAction *entry : window->LanguageGroup->actions()) {
+            for (QAction *entry : Named<QMenu>(window.get(), "MnuLanguage")->actions()) {
                 captions << entry->text();
                 if (entry->text() == QStringLiteral("English"))
                     english = entry;
@@ -290,7 +291,7 @@ private slots:
                      (QStringList{QStringLiteral("English"), QStringLiteral("Italiano")}));
             QVERIFY(english);
             english->trigger();
-            QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Send"));
+            QCOMPARE(Machine(*window)->ActSend->text(), QStringLiteral("&Send"));
             QCOMPARE(window->AppliCfg().Language, QStringLiteral("english"));
             window->close();
         }
@@ -299,8 +300,8 @@ private slots:
             QStringLiteral("english"));
         auto window = inst.start();
         QCOMPARE(window->AppliCfg().Language, QStringLiteral("english"));
-        QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Send"));
-        for (QAction *entry : window->LanguageGroup->actions())
+        QCOMPARE(Machine(*window)->ActSend->text(), QStringLiteral("&Send"));
+        for (QAction *entry : Named<QMenu>(window.get(), "MnuLanguage")->actions())
             QCOMPARE(entry->isChecked(), entry->text() == QStringLiteral("English"));
     }
 
@@ -315,8 +316,8 @@ private slots:
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(m_errors.first().contains(QStringLiteral("x#bad")));
         m_errors.clear();
-        QCOMPARE(window->PnlMachine->ActSend->text(), QStringLiteral("&Send"));
-        QCOMPARE(window->PnlMachine->CbxMachine->currentText(), QStringLiteral("Default"));
+        QCOMPARE(Machine(*window)->ActSend->text(), QStringLiteral("&Send"));
+        QCOMPARE(Machine(*window)->CbxMachine->currentText(), QStringLiteral("Default"));
     }
 
     // A language whose file fails to load is reported and not kept as the choice: the menu
@@ -330,7 +331,7 @@ private slots:
             auto window = inst.start();
             QAction *broken = nullptr;
             QAction *italian = nullptr;
-            for (QAction *entry : window->LanguageGroup->actions()) {
+            for (QAction *entry : Named<QMenu>(window.get(), "MnuLanguage")->actions()) {
                 if (entry->text() == QStringLiteral("Broken"))
                     broken = entry;
                 if (entry->text() == QStringLiteral("Italiano"))
@@ -361,17 +362,19 @@ private slots:
         const Installation inst;
         inst.write(QStringLiteral("english.lng"), {QStringLiteral("0309#&Send")});
         auto window = inst.start();
-        const auto own = [] { return QCoreApplication::translate("TTransferWindow", "%1 left"); };
+        const auto own = [] {
+            return QCoreApplication::translate("TTransferController", "%1 left");
+        };
         const auto qt = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
         QCOMPARE(own(), QStringLiteral("mancano %1"));
         QCOMPARE(qt(), QStringLiteral("&S\u00ec"));
-        for (QAction *entry : window->LanguageGroup->actions()) {
+        for (QAction *entry : Named<QMenu>(window.get(), "MnuLanguage")->actions()) {
             if (entry->text() == QStringLiteral("English"))
                 entry->trigger();
         }
         QCOMPARE(own(), QStringLiteral("%1 left"));
         QCOMPARE(qt(), QStringLiteral("&Yes"));
-        for (QAction *entry : window->LanguageGroup->actions()) {
+        for (QAction *entry : Named<QMenu>(window.get(), "MnuLanguage")->actions()) {
             if (entry->text() == QStringLiteral("Italiano"))
                 entry->trigger();
         }
@@ -392,9 +395,9 @@ private slots:
                    {QStringLiteral("[Preference]"),
                     QStringLiteral("InfoSignals=") + QString::number(infoSignals)});
         auto window = inst.start();
-        QCOMPARE(window->PnlPC->PnlInfo->isVisible(), infoSignals);
+        QCOMPARE(PC(*window)->PnlInfo->isVisible(), infoSignals);
         // Shown or not, every lamp follows the engine's port.
-        const QList<TComLed *> lamps = window->PnlPC->PnlInfo->findChildren<TComLed *>();
+        const QList<TComLed *> lamps = PC(*window)->PnlInfo->findChildren<TComLed *>();
         QCOMPARE(lamps.size(), 7);
         for (const TComLed *lamp : lamps)
             QCOMPARE(lamp->ComPort(), window->Engine()->ComPort());
@@ -487,8 +490,8 @@ private slots:
         const QString ini = inst.file(QStringLiteral("vespira.ini"));
         {
             auto window = inst.start();
-            window->PnlPC->ActDetail->trigger();
-            window->PnlMachine->CbxMachine->setEditText(u"Mill\r1"_qs);
+            PC(*window)->ActDetail->trigger();
+            Machine(*window)->CbxMachine->setEditText(u"Mill\r1"_qs);
             QVERIFY(window->close());
         }
         QCOMPARE(m_errors.size(), 1);
@@ -509,7 +512,7 @@ private slots:
         QFETCH(bool, ok);
         const Installation inst;
         auto window = inst.start();
-        QVERIFY(!window->PnlPC->PnlInfo->isVisible());
+        QVERIFY(!PC(*window)->PnlInfo->isVisible());
         QVERIFY(!window->Log()->Enabled);
         // Not the dialog's doing, but what the settings hold when it closes: it applies too.
         window->AppliCfg().LogFile = true;
@@ -519,7 +522,7 @@ private slots:
             QTest::mouseClick(ok ? d->BtnOk : d->BtnCancel, Qt::LeftButton);
         });
         QCOMPARE(window->AppliCfg().InfoSignals, ok);
-        QCOMPARE(window->PnlPC->PnlInfo->isVisible(), ok);
+        QCOMPARE(PC(*window)->PnlInfo->isVisible(), ok);
         QVERIFY(window->Log()->Enabled);
         QCOMPARE(window->Log()->LogItems,
                  ok ? TRSLog::TLogItems(TRSLog::itlData) : TRSLog::TLogItems());
@@ -542,8 +545,8 @@ private slots:
         writeBytes(inst.file(QStringLiteral("prog.PNG")), png);
 
         auto window = inst.start();
-        window->PnlPC->ActReadDir->trigger();
-        TFThumb *thumb = window->FThumb;
+        PC(*window)->ActReadDir->trigger();
+        TFThumb *thumb = Named<TFThumb>(window.get(), "FThumb");
         QVERIFY(!thumb->isVisible());
 
         Hover(window.get(), QStringLiteral("PROG.NC"));
@@ -552,17 +555,17 @@ private slots:
         QCOMPARE(thumb->ImgThumb->size(), QSize(300, 200));
         // Beside the machine panel, never over it, level with the top of the file list.
         const QRect frame = window->frameGeometry();
-        const QRect machine(window->PnlMachine->mapToGlobal(QPoint()), window->PnlMachine->size());
+        const QRect machine(Machine(*window)->mapToGlobal(QPoint()), Machine(*window)->size());
         QVERIFY(!thumb->frameGeometry().intersects(machine));
         QCOMPARE(thumb->frameGeometry().right(), machine.left() - 11);
-        QCOMPARE(thumb->frameGeometry().top(), frame.top() + window->PnlPC->LvFileList->y() + 50);
+        QCOMPARE(thumb->frameGeometry().top(), frame.top() + PC(*window)->LvFileList->y() + 50);
         // The mouse goes through the preview to the list under it.
         QVERIFY(thumb->windowFlags().testFlag(Qt::WindowTransparentForInput));
 
         // Out of the list, sideways onto the machine panel, the preview goes.
-        QTest::mouseMove(window->PnlMachine->MemFollowup->viewport());
+        QTest::mouseMove(Machine(*window)->MemFollowup->viewport());
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(window->PnlPC->LvFileList->viewport(), &leave);
+        QCoreApplication::sendEvent(PC(*window)->LvFileList->viewport(), &leave);
         QTRY_VERIFY(!thumb->isVisible());
         Hover(window.get(), QStringLiteral("PROG.NC"));
         QTRY_VERIFY(thumb->isVisible());
@@ -612,7 +615,7 @@ private slots:
             QTest::keyClicks(view->SynEdit, QStringLiteral("N1 "));
             view->TbnSave->trigger();
         });
-        emit window->PnlPC->ViewFileRequested(path);
+        emit PC(*window)->ViewFileRequested(path);
         QCOMPARE(title, path);
         QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("N1 G0")});
         QVERIFY(window->findChildren<TFView *>().isEmpty());
@@ -629,7 +632,7 @@ private slots:
         const QRect moved(30, 40, 600, 420);
         const auto view = [&path](TFMain *window, const std::function<void(TFView *)> &act) {
             WhenModal<TFView>(act);
-            emit window->PnlPC->ViewFileRequested(path);
+            emit PC(*window)->ViewFileRequested(path);
         };
         QRect second;
         QString ini;
@@ -717,11 +720,11 @@ private slots:
                 dialog->reject();
             return true;
         });
-        window->ActConfigSerial->trigger();
+        Named<QAction>(window.get(), "ActConfigSerial")->trigger();
         QVERIFY(listEnabled);
         QCOMPARE(window->CurrentCfg().ConfigName, QStringLiteral("Default"));
         QCOMPARE(window->CurrentCfg().EndNullChar, endNulls);
-        QComboBox *box = window->PnlMachine->CbxMachine;
+        QComboBox *box = Machine(*window)->CbxMachine;
         QCOMPARE(box->currentText(), QStringLiteral("Default"));
         QStringList listed;
         for (int i = 0; i < box->count(); ++i)
@@ -767,11 +770,11 @@ private slots:
                 dialog->reject();
             return true;
         });
-        QTest::mouseClick(window->PnlMachine->SbnConfig, Qt::LeftButton);
+        QTest::mouseClick(Machine(*window)->SbnConfig, Qt::LeftButton);
         QVERIFY(!listEnabled);
         QCOMPARE(window->CurrentCfg().StayOpen, ok);
         QCOMPARE(window->CurrentCfg().WorkingDir, ok ? parts : inst.programFolder());
-        QCOMPARE(window->PnlPC->CurrentFolder(), ok ? parts : inst.programFolder());
+        QCOMPARE(PC(*window)->CurrentFolder(), ok ? parts : inst.programFolder());
         QCOMPARE(readBytes(window->StoreFileName()) != storeBefore, save);
         TCfgSerial stored;
         stored.LoadConfig(window->StoreFileName(), window->CurrentCfg().ConfigName);
@@ -807,12 +810,12 @@ private slots:
                                   [dialog] { QTest::mouseClick(dialog->BtnOk, Qt::LeftButton); });
             return true;
         });
-        window->ActConfigSerial->trigger();
+        Named<QAction>(window.get(), "ActConfigSerial")->trigger();
         QCOMPARE(asked, QString()); // saved just before: nothing to ask
         QCOMPARE(window->CurrentCfg().ComPort, cnc.Path());
 
         window->GoToFolder(parts);
-        TFileListView *view = window->PnlPC->LvFileList;
+        TFileListView *view = PC(*window)->LvFileList;
         QAbstractItemModel *model = view->model();
         QModelIndexList found;
         QVERIFY(QTest::qWaitFor([&] {
@@ -823,7 +826,7 @@ private slots:
         view->scrollTo(found.first());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(found.first()).center());
-        QTest::mouseClick(window->PnlMachine->BbnSend, Qt::LeftButton);
+        QTest::mouseClick(Machine(*window)->BbnSend, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return cnc.Received().size() >= program.size(); }, 10000));
         QCOMPARE(cnc.Received(), program);
         // The store keeps the port as typed.

@@ -1,7 +1,7 @@
 // The main window's Send, Receive, Cancel and Disconnect commands as a user drives them: files
 // picked in the list, buttons clicked, the save dialog filled in, message boxes answered, with
 // the virtual CNC at the other end of the line.
-#include "transfer/RSTransWindow.h"
+#include "transfer/RSTransferController.h"
 
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
@@ -9,11 +9,13 @@
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "tests/MainWindow.h"
 #include "tests/WhenModal.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
+#include "transfer/RSTransferFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,6 +118,42 @@ std::function<bool(QWidget *)> Answer(const char *button, QString *text = nullpt
     };
 }
 
+// A machine on the virtual CNC at Port: no codes looked for or waited for, no prompt, no NULs.
+void OnTheCnc(TCfgSerial &cfg, const QString &port)
+{
+    cfg.ComPort = port;
+    cfg.Speed = u"115200"_s;
+    cfg.FlowControl = 0;
+    cfg.MessageBefore = false;
+    cfg.SendFindStartEnd = false;
+    cfg.ReceiveFindStartEnd = false;
+    cfg.SendWaitSignal = false;
+    cfg.ReceiveWaitSignal = false;
+    cfg.StayOpen = false;
+    cfg.StartCode = u"37"_s;
+    cfg.EndCode = u"37"_s;
+    cfg.SendCode = u"17"_s;
+    cfg.StartNullChar = u"0"_s;
+    cfg.EndNullChar = u"0"_s;
+    cfg.SendRemoveLines = u"0"_s;
+    cfg.ReceiveRemoveLines = u"0"_s;
+}
+
+// The file list as the transfer commands see it, noting what they tell it.
+class TNotedFiles : public TTransferFiles
+{
+public:
+    QString Folder;
+    QStringList Selected;
+    QStringList Sent;
+    int ReceivesEnded = 0;
+
+    QString CurrentFolder() const override { return Folder; }
+    QStringList SelectedFileNames() const override { return Selected; }
+    void FileSent(const QString &Path) override { Sent << Path; }
+    void ReceiveEnded() override { ++ReceivesEnded; }
+};
+
 // The main window in a program folder of its own, on a virtual CNC, showing a folder of part
 // programs.
 struct Rig {
@@ -129,27 +168,11 @@ struct Rig {
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        TCfgSerial &cfg = window->CurrentCfg();
-        cfg.ComPort = cnc->Path();
-        cfg.Speed = u"115200"_s;
-        cfg.FlowControl = 0;
-        cfg.MessageBefore = false;
-        cfg.SendFindStartEnd = false;
-        cfg.ReceiveFindStartEnd = false;
-        cfg.SendWaitSignal = false;
-        cfg.ReceiveWaitSignal = false;
-        cfg.StayOpen = false;
-        cfg.StartCode = u"37"_s;
-        cfg.EndCode = u"37"_s;
-        cfg.SendCode = u"17"_s;
-        cfg.StartNullChar = u"0"_s;
-        cfg.EndNullChar = u"0"_s;
-        cfg.SendRemoveLines = u"0"_s;
-        cfg.ReceiveRemoveLines = u"0"_s;
+        OnTheCnc(window->CurrentCfg(), cnc->Path());
         window->Log()->Enabled = true;
         window->Log()->LogItems =
             TRSLog::itlStatus | TRSLog::itlTiming | TRSLog::itlCode | TRSLog::itlData;
-        transfer = window->findChild<TTransferWindow *>();
+        transfer = window->findChild<TTransferController *>();
     }
     ~Rig()
     {
@@ -165,7 +188,7 @@ struct Rig {
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
-    TMachinePanel *Panel() const { return window->PnlMachine; }
+    TMachinePanel *Panel() const { return Machine(*window); }
     QStringList Followup() const
     {
         const QString text = Panel()->MemFollowup->toPlainText();
@@ -174,14 +197,14 @@ struct Rig {
     // True when the file list shows an entry of that name.
     bool Listed(const QString &name) const
     {
-        const QAbstractItemModel *model = window->PnlPC->LvFileList->model();
+        const QAbstractItemModel *model = PC(*window)->LvFileList->model();
         return !model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly)
                     .isEmpty();
     }
     // Clicks the entries of the list as a user would, the first one alone, the others with Ctrl.
     void Select(const QStringList &names) const
     {
-        TFileListView *view = window->PnlPC->LvFileList;
+        TFileListView *view = PC(*window)->LvFileList;
         QAbstractItemModel *model = view->model();
         bool first = true;
         for (const QString &name : names) {
@@ -215,7 +238,7 @@ struct Rig {
     QTemporaryDir dir;
     std::unique_ptr<TServedCnc> cnc;
     std::unique_ptr<TFMain> window;
-    TTransferWindow *transfer = nullptr;
+    TTransferController *transfer = nullptr;
     QStringList reports;
     ErrorReporter previousReporter;
 };
@@ -225,15 +248,15 @@ struct TState {
     bool send, receive, cancel, disconnect, machine, config, tools, toolbar, caption;
     static TState Of(const TFMain &w)
     {
-        const TMachinePanel *p = w.PnlMachine;
+        const TMachinePanel *p = Machine(w);
         return {p->ActSend->isEnabled(),
                 p->ActReceive->isEnabled(),
                 p->ActCancel->isEnabled(),
                 p->BbnDisconnect->isVisible(),
                 p->CbxMachine->isEnabled(),
                 p->SbnConfig->isEnabled(),
-                w.MnuTools->menuAction()->isEnabled(),
-                w.PnlPC->TbrPC->isEnabled(),
+                Named<QMenu>(&w, "MnuTools")->menuAction()->isEnabled(),
+                PC(w)->TbrPC->isEnabled(),
                 p->LblTransmittedCharTitle->isVisible()};
     }
     bool operator==(const TState &) const = default;
@@ -262,7 +285,7 @@ template <> char *toString(const TState &s)
 }
 } // namespace QTest
 
-class TstRsTransWindow : public QObject
+class TstRsTransferController : public QObject
 {
     Q_OBJECT
 private slots:
@@ -283,20 +306,21 @@ private slots:
     void closingTheWindowDuringASend();
     void panelDuringATransfer();
     void folderFollowedAfterATransfer();
+    void commandsApartFromTheMainWindow();
 };
 
-void TstRsTransWindow::initTestCase()
+void TstRsTransferController::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void TstRsTransWindow::sendSelectedFiles()
+void TstRsTransferController::sendSelectedFiles()
 {
     Rig rig(Plain(9600));
     rig.Write(rig.Parts() + u"A.nc"_s, "G1 X1\r\n");
     rig.Write(rig.Parts() + u"B.nc"_s, "not selected");
     rig.Write(rig.Parts() + u"C.nc"_s, QByteArray(600, 'c'));
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s, u"sub"_s, u"C.nc"_s});
     QCOMPARE(TState::Of(*rig.window), Idle);
 
@@ -331,8 +355,8 @@ void TstRsTransWindow::sendSelectedFiles()
              (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s,
                           u"Trasmissione di: \"C.nc\""_s, u"Trasmissione terminata."_s}));
     // The sent files are no longer selected; the folder is, as it was not sent.
-    QCOMPARE(rig.window->PnlPC->SelectedFileNames(), QStringList());
-    QCOMPARE(rig.window->PnlPC->LvFileList->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(PC(*rig.window)->SelectedFileNames(), QStringList());
+    QCOMPARE(PC(*rig.window)->LvFileList->selectionModel()->selectedIndexes().size(), 1);
     const QStringList log = rig.LogLines();
     QVERIFY(log.contains(u"Sending file: C.nc"_s));
     QCOMPARE(log.at(log.size() - 2), QString(43, u'-'));
@@ -347,19 +371,19 @@ void TstRsTransWindow::sendSelectedFiles()
     QVERIFY(rig.reports.isEmpty());
 }
 
-void TstRsTransWindow::sendTakesTheListAtItsStart()
+void TstRsTransferController::sendTakesTheListAtItsStart()
 {
     Rig rig(Plain(9600));
     rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(200, 'a'));
     rig.Write(rig.Parts() + u"B.nc"_s, QByteArray(200, 'b'));
     rig.Write(rig.Other() + u"A.nc"_s, "other A");
     rig.Write(rig.Other() + u"B.nc"_s, "other B");
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s, u"B.nc"_s});
 
     // During the send the user goes elsewhere and picks other files.
     rig.AtTxByte(10, [&] {
-        rig.window->PnlPC->GoToFolder(rig.Other());
+        PC(*rig.window)->GoToFolder(rig.Other());
         rig.Select({u"B.nc"_s});
     });
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
@@ -367,10 +391,10 @@ void TstRsTransWindow::sendTakesTheListAtItsStart()
     QTRY_COMPARE_WITH_TIMEOUT(rig.cnc.get()->Received(),
                               QByteArray(200, 'a') + QByteArray(200, 'b'), Long);
     // What the user picked elsewhere stays picked.
-    QCOMPARE(rig.window->PnlPC->SelectedFileNames(), QStringList{u"B.nc"_s});
+    QCOMPARE(PC(*rig.window)->SelectedFileNames(), QStringList{u"B.nc"_s});
 }
 
-void TstRsTransWindow::sendWithoutSelectionDoesNothing_data()
+void TstRsTransferController::sendWithoutSelectionDoesNothing_data()
 {
     QTest::addColumn<QStringList>("selected");
     QTest::newRow("nothing") << QStringList();
@@ -378,13 +402,13 @@ void TstRsTransWindow::sendWithoutSelectionDoesNothing_data()
 }
 
 // Send says what to select, and starts nothing.
-void TstRsTransWindow::sendWithoutSelectionDoesNothing()
+void TstRsTransferController::sendWithoutSelectionDoesNothing()
 {
     QFETCH(QStringList, selected);
     Rig rig;
     rig.Write(rig.Parts() + u"A.nc"_s, "G1\r\n");
-    rig.window->PnlPC->GoToFolder(rig.Parts());
-    rig.window->PnlPC->LvFileList->clearSelection();
+    PC(*rig.window)->GoToFolder(rig.Parts());
+    PC(*rig.window)->LvFileList->clearSelection();
     rig.Select(selected);
     TBoxAnswerer boxes;
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
@@ -396,13 +420,13 @@ void TstRsTransWindow::sendWithoutSelectionDoesNothing()
     QVERIFY(rig.cnc->Received().isEmpty());
 }
 
-void TstRsTransWindow::sendPromptAndRefusal()
+void TstRsTransferController::sendPromptAndRefusal()
 {
     Rig rig;
     rig.window->CurrentCfg().MessageBefore = true;
     rig.window->CurrentCfg().SendRemoveLines = u"3"_s;
     rig.Write(rig.Parts() + u"A.nc"_s, "one\r\ntwo\r\n");
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s});
 
     TBoxAnswerer boxes;
@@ -415,12 +439,12 @@ void TstRsTransWindow::sendPromptAndRefusal()
     QCOMPARE(TState::Of(*rig.window), Idle);
 }
 
-void TstRsTransWindow::receiveThroughTheSaveDialog()
+void TstRsTransferController::receiveThroughTheSaveDialog()
 {
     QTemporaryDir punch;
     Rig rig(Punching(punch, QByteArray("x%\r\nO5\r\nM30\r\n%\r\n\0\0\0\0", 20), 9600, 150));
     rig.window->CurrentCfg().ReceiveFindStartEnd = true;
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
 
     QString folderShown;
     TState during{};
@@ -469,7 +493,7 @@ void TstRsTransWindow::receiveThroughTheSaveDialog()
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
 }
 
-void TstRsTransWindow::receiveEndsAfterTheMachinesIdleTime()
+void TstRsTransferController::receiveEndsAfterTheMachinesIdleTime()
 {
     QTemporaryDir punch;
     Rig rig(Punching(punch, "G1 X1\r\nM30\r\n", 0, 1500));
@@ -491,11 +515,11 @@ void TstRsTransWindow::receiveEndsAfterTheMachinesIdleTime()
     QCOMPARE(rig.Followup().last(), u"Ricezione terminata."_s);
 }
 
-void TstRsTransWindow::receiveOverwriteQuestion()
+void TstRsTransferController::receiveOverwriteQuestion()
 {
     Rig rig;
     const QString existing = rig.Write(rig.Parts() + u"old.txt"_s, "keep");
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
 
     // First the existing file, "No", then the dialog again, where the user gives up.
     int dialogs = 0;
@@ -549,12 +573,12 @@ void TstRsTransWindow::receiveOverwriteQuestion()
     QCOMPARE(rig.Followup().last(), u"Ricezione interrotta!"_s);
 }
 
-void TstRsTransWindow::saveDialogListsEveryFile()
+void TstRsTransferController::saveDialogListsEveryFile()
 {
     Rig rig;
     rig.Write(rig.Parts() + u"O1000"_s, "no extension");
     rig.Write(rig.Parts() + u"P.iso"_s, "iso");
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     QStringList listed;
     QString filter;
     WhenModal([&](QWidget *modal) {
@@ -577,7 +601,7 @@ void TstRsTransWindow::saveDialogListsEveryFile()
     QCOMPARE(filter, u"Tutti i files (*.*)"_s);
 }
 
-void TstRsTransWindow::cancelReceiveWithEscape()
+void TstRsTransferController::cancelReceiveWithEscape()
 {
     QTemporaryDir punch;
     Rig rig(Punching(punch, "G1 X1\nG1 X2\n", 9600, 150));
@@ -603,12 +627,12 @@ void TstRsTransWindow::cancelReceiveWithEscape()
     QCOMPARE(rig.Panel()->LblTransmittedChar->text(), u"12"_s);
 }
 
-void TstRsTransWindow::stayOpenThenDisconnect()
+void TstRsTransferController::stayOpenThenDisconnect()
 {
     Rig rig;
     rig.window->CurrentCfg().StayOpen = true;
     rig.Write(rig.Parts() + u"A.nc"_s, "G1");
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s});
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
 
@@ -628,13 +652,13 @@ void TstRsTransWindow::stayOpenThenDisconnect()
     QCOMPARE(log.at(at + 1), u"Disconnected"_s);
 }
 
-void TstRsTransWindow::followupTrimmedBeforeATransfer()
+void TstRsTransferController::followupTrimmedBeforeATransfer()
 {
     Rig rig;
     for (int i = 1; i <= 251; ++i)
         rig.Panel()->AddFollowup(u"line "_s + QString::number(i));
     rig.Write(rig.Parts() + u"A.nc"_s, "G1");
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s});
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     const QStringList lines = rig.Followup();
@@ -651,12 +675,12 @@ void TstRsTransWindow::followupTrimmedBeforeATransfer()
     QCOMPARE(rig.Followup().size(), 250);
 }
 
-void TstRsTransWindow::failureLeavesTheTransferState()
+void TstRsTransferController::failureLeavesTheTransferState()
 {
     Rig rig;
     rig.window->CurrentCfg().ComPort = u"/dev/vespira-no-such-port"_s;
     rig.Write(rig.Parts() + u"A.nc"_s, "G1");
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s});
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     QCOMPARE(rig.reports.size(), 1);
@@ -667,17 +691,17 @@ void TstRsTransWindow::failureLeavesTheTransferState()
     QCOMPARE(TState::Of(*rig.window), Idle);
     QVERIFY(rig.Followup().isEmpty());
     // The file was not sent, so it stays selected.
-    QCOMPARE(rig.window->PnlPC->SelectedFileNames(), QStringList{u"A.nc"_s});
+    QCOMPARE(PC(*rig.window)->SelectedFileNames(), QStringList{u"A.nc"_s});
 }
 
 // Closing during a send asks first, while the send goes on: No keeps it running, Yes stops it
 // as Cancel does and closes the window.
-void TstRsTransWindow::closingTheWindowDuringASend()
+void TstRsTransferController::closingTheWindowDuringASend()
 {
     Rig rig(Plain(2400));
     rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(5000, 'a'));
     rig.Write(rig.Parts() + u"B.nc"_s, QByteArray(10, 'b'));
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s, u"B.nc"_s});
 
     int sent = 0;
@@ -742,11 +766,11 @@ void TstRsTransWindow::closingTheWindowDuringASend()
 
 // Receive, Send and Cancel stay where they are when a transfer starts and ends; F5 reads the
 // list anew during the transfer, as the pop-up menu's refresh does.
-void TstRsTransWindow::panelDuringATransfer()
+void TstRsTransferController::panelDuringATransfer()
 {
     Rig rig(Plain(9600));
     rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(800, 'a'));
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s});
     const auto places = [&] {
         QList<QRect> rects;
@@ -765,7 +789,7 @@ void TstRsTransWindow::panelDuringATransfer()
         during = places();
         progressShown = rig.Panel()->PgbTransfer->isVisible();
         rig.Write(rig.Parts() + u"new.nc"_s, "x");
-        QTest::keyClick(rig.window->PnlPC->LvFileList, Qt::Key_F5);
+        QTest::keyClick(PC(*rig.window)->LvFileList, Qt::Key_F5);
         refreshed = rig.Listed(u"new.nc"_s);
     });
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
@@ -779,11 +803,11 @@ void TstRsTransWindow::panelDuringATransfer()
 
 // A file that comes into the shown folder during a transfer is listed once the transfer is
 // over: reading a folder meanwhile would hold up the line.
-void TstRsTransWindow::folderFollowedAfterATransfer()
+void TstRsTransferController::folderFollowedAfterATransfer()
 {
     Rig rig(Plain(9600));
     rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(800, 'a'));
-    rig.window->PnlPC->GoToFolder(rig.Parts());
+    PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s});
     bool listedDuring = true;
     rig.AtTxByte(100, [&] { rig.Write(rig.Parts() + u"late.nc"_s, "x"); });
@@ -797,5 +821,53 @@ void TstRsTransWindow::folderFollowedAfterATransfer()
     QVERIFY(rig.reports.isEmpty());
 }
 
-QTEST_MAIN(TstRsTransWindow)
-#include "tst_rstranswindow.moc"
+QTEST_MAIN(TstRsTransferController)
+// The commands need no main window: a machine panel, a file list and the engine do; the window
+// only hears when a transfer starts and ends.
+void TstRsTransferController::commandsApartFromTheMainWindow()
+{
+    QTemporaryDir dir;
+    TServedCnc cnc(Plain());
+    TCfgSerial cfg;
+    OnTheCnc(cfg, cnc.Path());
+    TNotedFiles files;
+    files.Folder = dir.path() + u'/';
+    files.Selected = {u"A.nc"_s, u"B.nc"_s};
+    QFile a(files.Folder + u"A.nc"_s), b(files.Folder + u"B.nc"_s);
+    QVERIFY(a.open(QIODevice::WriteOnly) && a.write("G1\r\n") == 4);
+    QVERIFY(b.open(QIODevice::WriteOnly) && b.write("M30\r\n") == 5);
+    a.close();
+    b.close();
+    QWidget window;
+    auto *panel = new TMachinePanel(&window);
+    auto *controller =
+        new TTransferController(panel, &files, new TMySerialCom(&cfg, &window), new TRSLog(&window),
+                                dir.filePath(u"m.crs"_s), &window);
+    QSignalSpy states(controller, &TTransferController::TransferStateChanged);
+    bool busyAtFirstByte = false;
+    connect(controller->Session()->Engine(), &TMySerialCom::OnProcessTxValue, this,
+            [&](int) { busyAtFirstByte = states.size() == 1 && states.first().first().toBool(); });
+
+    panel->ActSend->trigger();
+    QVERIFY(busyAtFirstByte);
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(states.last().first().toBool(), false);
+    QCOMPARE(files.Sent, (QStringList{files.Folder + u"A.nc"_s, files.Folder + u"B.nc"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(cnc.Received(), QByteArray("G1\r\nM30\r\n"), Long);
+    QVERIFY(panel->ActSend->isEnabled());
+    QVERIFY(!panel->ActCancel->isEnabled());
+    QCOMPARE(files.ReceivesEnded, 0);
+
+    // A receive that the user stops: the list is read anew all the same.
+    controller->SetSaveDialog([&](const QString &folder, QString &name) {
+        name = folder + u"R.nc"_s;
+        return true;
+    });
+    QTimer::singleShot(300, controller, [controller] { controller->ActCancelExecute(); });
+    controller->ActReceiveExecute();
+    QCOMPARE(states.size(), 4);
+    QCOMPARE(files.ReceivesEnded, 1);
+    QCOMPARE(files.Sent.size(), 2);
+}
+
+#include "tst_rstransfercontroller.moc"

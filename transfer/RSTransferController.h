@@ -9,21 +9,30 @@
 #include <functional>
 
 class QMessageBox;
-class TFMain;
+class QWidget;
+class TMachinePanel;
+class TRSLog;
+class TTransferFiles;
 class TTransferSession;
 
-// The main window's side of a transfer: the Send, Receive, Cancel and Disconnect commands of
-// the machine panel, the save dialog of a receive, the transfer state that disables whatever
-// could start another transfer or change the configuration, the follow-up list, the counter of
-// characters and the progress display. The final count and rate stay on show until the next
-// transfer. The transfer itself is the session's; this class shows
-// it. Created by the main window with the window as its parent, after the engine and the log.
-class TTransferWindow : public QObject, public TTransferFrontEnd
+// The window's side of a transfer: the Send, Receive, Cancel and Disconnect commands of the
+// machine panel, the save dialog of a receive, the follow-up list, the counter of characters
+// and the progress display. The final count and rate stay on show until the next transfer. The
+// transfer itself is the session's; this class shows it. It tells the window when a transfer
+// starts and ends, so that the window disables, and enables again, whatever could start another
+// transfer or change the configuration.
+class TTransferController : public QObject, public TTransferFrontEnd
 {
     Q_OBJECT
 
 public:
-    explicit TTransferWindow(TFMain *Main);
+    // Panel: the machine panel whose commands, follow-up list and counter it drives. Files: the
+    // file list that a send takes its files from and a receive lands in. Engine and Log: the
+    // session's. StoreFile: the machine store, beside which the machines' extra settings lie.
+    // Window: its parent, and the owner of its dialogs and message boxes. Panel, Files, Engine
+    // and Log must outlive it.
+    TTransferController(TMachinePanel *Panel, TTransferFiles *Files, TMySerialCom *Engine,
+                        TRSLog *Log, const QString &StoreFile, QWidget *Window);
 
     TTransferSession *Session() const { return m_session; }
 
@@ -55,13 +64,24 @@ public:
     void TransferFinished(TKind Kind) override;
     void PortClosed() override;
 
+signals:
+    // A transfer starts (true), or it has ended (false) on whatever way out of its command,
+    // errors included.
+    void TransferStateChanged(bool Active);
+    // The user has confirmed closing the window during a transfer, which has been stopped: the
+    // window closes again.
+    void CloseConfirmed();
+
 private:
     bool DlgSaveExecute(const QString &Folder, QString &FileName);
     void ShowProgress(const TTransferProgress &p);
     void NoteFigures();
     void ShowFinalFigures();
 
-    TFMain *m_main;
+    QWidget *m_window;
+    TMachinePanel *m_panel;
+    TTransferFiles *m_files;
+    QString m_storeFile;
     TTransferSession *m_session;
     TSaveDialog m_saveDialog;
     QPointer<QMessageBox> m_closeQuestion;

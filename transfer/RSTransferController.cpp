@@ -1,7 +1,5 @@
-#include "transfer/RSTransWindow.h"
+#include "transfer/RSTransferController.h"
 
-#include "app/RSMain.h"
-#include "app/RSPCPanel.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
@@ -10,23 +8,19 @@
 #include "platform/ErrorReport.h"
 #include "platform/TextFile.h"
 #include "transfer/RSMachinePanel.h"
+#include "transfer/RSTransferFiles.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +29,7 @@ namespace
 
 QString RateText(double bytesPerSecond)
 {
-    return QCoreApplication::translate("TTransferWindow", "%1 kB/s")
+    return QCoreApplication::translate("TTransferController", "%1 kB/s")
         .arg(QString::number(bytesPerSecond / 1000.0, 'f', 1));
 }
 
@@ -51,56 +45,59 @@ QString DurationText(qint64 ms)
 
 } // namespace
 
-TTransferWindow::TTransferWindow(TFMain *Main)
-    : QObject(Main), m_main(Main),
-      m_session(new TTransferSession(Main->Engine(), Main->Log(), this, this))
+TTransferController::TTransferController(TMachinePanel *Panel, TTransferFiles *Files,
+                                         TMySerialCom *Engine, TRSLog *Log,
+                                         const QString &StoreFile, QWidget *Window)
+    : QObject(Window), m_window(Window), m_panel(Panel), m_files(Files), m_storeFile(StoreFile),
+      m_session(new TTransferSession(Engine, Log, this, this))
 {
-    setObjectName(u"TransferWindow"_s);
+    setObjectName(u"TransferController"_s);
     m_saveDialog = [this](const QString &folder, QString &fileName) {
         return DlgSaveExecute(folder, fileName);
     };
 
-    TMachinePanel *panel = Main->PnlMachine;
-    const auto guard = [this](void (TTransferWindow::*handler)()) {
+    const auto guard = [this](void (TTransferController::*handler)()) {
         return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };
-    connect(panel->ActSend, &QAction::triggered, this, guard(&TTransferWindow::ActSendExecute));
-    connect(panel->ActReceive, &QAction::triggered, this,
-            guard(&TTransferWindow::ActReceiveExecute));
-    connect(panel->ActCancel, &QAction::triggered, this, guard(&TTransferWindow::ActCancelExecute));
-    connect(panel->ActDisconnect, &QAction::triggered, this,
-            guard(&TTransferWindow::ActDisconnectExecute));
-    connect(panel->TmrTransmittedChar, &QTimer::timeout, this,
-            &TTransferWindow::TmrTransmittedCharTimer);
+    connect(m_panel->ActSend, &QAction::triggered, this,
+            guard(&TTransferController::ActSendExecute));
+    connect(m_panel->ActReceive, &QAction::triggered, this,
+            guard(&TTransferController::ActReceiveExecute));
+    connect(m_panel->ActCancel, &QAction::triggered, this,
+            guard(&TTransferController::ActCancelExecute));
+    connect(m_panel->ActDisconnect, &QAction::triggered, this,
+            guard(&TTransferController::ActDisconnectExecute));
+    connect(m_panel->TmrTransmittedChar, &QTimer::timeout, this,
+            &TTransferController::TmrTransmittedCharTimer);
 }
 
-void TTransferWindow::SetSaveDialog(TSaveDialog Dialog)
+void TTransferController::SetSaveDialog(TSaveDialog Dialog)
 {
     m_saveDialog = Dialog ? std::move(Dialog) : [this](const QString &folder, QString &fileName) {
         return DlgSaveExecute(folder, fileName);
     };
 }
 
-void TTransferWindow::ActSendExecute()
+void TTransferController::ActSendExecute()
 {
     // What is sent is fixed now: browsing, refreshing or selecting during the send changes
     // nothing of it.
-    const QString folder = m_main->PnlPC->CurrentFolder();
+    const QString folder = m_files->CurrentFolder();
     QStringList paths;
-    for (const QString &name : m_main->PnlPC->SelectedFileNames())
+    for (const QString &name : m_files->SelectedFileNames())
         paths << folder + name;
     if (paths.isEmpty()) {
         // Nothing would go; say what would.
-        MsgInfo(m_main, tr("Select in the list of the PC the files to send (folders are not "
-                           "sent)."));
+        MsgInfo(m_window, tr("Select in the list of the PC the files to send (folders are not "
+                             "sent)."));
         return;
     }
     m_session->Send(paths);
 }
 
-void TTransferWindow::ActReceiveExecute()
+void TTransferController::ActReceiveExecute()
 {
-    QString folder = m_main->PnlPC->CurrentFolder();
+    QString folder = m_files->CurrentFolder();
     QString fileName;
     for (;;) {
         if (!m_saveDialog(folder, fileName))
@@ -108,18 +105,18 @@ void TTransferWindow::ActReceiveExecute()
         // A link to nothing is asked about as a file would be.
         if (!TextFile::pathTaken(fileName))
             break;
-        if (MsgConfirm(m_main, GetLngText(1251), {fileName}) == mrYes)
+        if (MsgConfirm(m_window, GetLngText(1251), {fileName}) == mrYes)
             break;
         folder = QFileInfo(fileName).absolutePath() + u'/';
     }
-    const TMachineExtra extra = ReadMachineExtra(MachineExtraFile(m_main->StoreFileName()),
-                                                 m_main->Engine()->Config()->ConfigName);
+    const TMachineExtra extra =
+        ReadMachineExtra(MachineExtraFile(m_storeFile), m_session->Engine()->Config()->ConfigName);
     m_session->Receive(fileName, extra.IdleTime);
 }
 
-bool TTransferWindow::DlgSaveExecute(const QString &Folder, QString &FileName)
+bool TTransferController::DlgSaveExecute(const QString &Folder, QString &FileName)
 {
-    QFileDialog dialog(m_main);
+    QFileDialog dialog(m_window);
     dialog.setObjectName(u"DlgSave"_s);
     // The program's own dialog: the same on every desktop, and one a test can fill in.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -149,17 +146,17 @@ bool TTransferWindow::DlgSaveExecute(const QString &Folder, QString &FileName)
     return !FileName.isEmpty();
 }
 
-void TTransferWindow::ActCancelExecute()
+void TTransferController::ActCancelExecute()
 {
     m_session->Cancel();
 }
 
-void TTransferWindow::ActDisconnectExecute()
+void TTransferController::ActDisconnectExecute()
 {
     m_session->Disconnect();
 }
 
-bool TTransferWindow::CloseQuery()
+bool TTransferController::CloseQuery()
 {
     if (!m_session->Busy() || m_closeConfirmed)
         return true;
@@ -168,7 +165,7 @@ bool TTransferWindow::CloseQuery()
     // Not a modal loop of its own: the transfer goes on while the question waits.
     auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(),
                                 tr("A transfer is running. Stop it and close the window?"),
-                                QMessageBox::Yes | QMessageBox::No, m_main);
+                                QMessageBox::Yes | QMessageBox::No, m_window);
     box->setObjectName(u"MsgCloseQuestion"_s);
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
@@ -180,15 +177,15 @@ bool TTransferWindow::CloseQuery()
         if (m_session->Busy())
             m_session->Cancel();
         m_closeConfirmed = true;
-        m_main->close();
+        emit CloseConfirmed();
     });
     box->open();
     return false;
 }
 
-void TTransferWindow::TrimFollowup()
+void TTransferController::TrimFollowup()
 {
-    QPlainTextEdit *memo = m_main->PnlMachine->MemFollowup;
+    QPlainTextEdit *memo = m_panel->MemFollowup;
     QTextDocument *document = memo->document();
     const int lines = document->isEmpty() ? 0 : document->blockCount();
     if (lines <= 250)
@@ -201,138 +198,120 @@ void TTransferWindow::TrimFollowup()
     cursor.endEditBlock();
 }
 
-void TTransferWindow::PrepareTransfer(TKind Kind)
+void TTransferController::PrepareTransfer(TKind Kind)
 {
-    TMachinePanel *panel = m_main->PnlMachine;
-    panel->LblTransmittedCharTitle->setText(GetLngText(Kind == TKind::Send ? 1240 : 1260));
-    panel->LblTransmittedCharTitle->show();
+    m_panel->LblTransmittedCharTitle->setText(GetLngText(Kind == TKind::Send ? 1240 : 1260));
+    m_panel->LblTransmittedCharTitle->show();
     // The figures of the transfer before go now.
     m_lastCount = 0;
     m_lastProgress = {};
-    panel->LblTransmittedChar->clear();
-    panel->LblTransferRate->clear();
-    panel->PgbTransfer->setValue(0);
+    m_panel->LblTransmittedChar->clear();
+    m_panel->LblTransferRate->clear();
+    m_panel->PgbTransfer->setValue(0);
     TrimFollowup();
 }
 
-void TTransferWindow::SetTransferState(bool Active)
+void TTransferController::SetTransferState(bool Active)
 {
-    TMachinePanel *panel = m_main->PnlMachine;
-    m_main->MnuTools->setEnabled(!Active);
-    m_main->MnuTools->menuAction()->setEnabled(!Active);
-    m_main->PnlPC->TbrPC->setEnabled(!Active);
-    m_main->PnlPC->SetFollowing(!Active);
-    panel->CbxMachine->setEnabled(!Active);
-    panel->SbnConfig->setEnabled(!Active);
-    // The button follows its command, so the command goes too.
-    panel->ActEditMachine->setEnabled(!Active);
-    panel->ActSend->setEnabled(!Active);
-    panel->ActReceive->setEnabled(!Active);
-    panel->ActCancel->setEnabled(Active);
-    panel->ActDisconnect->setVisible(!Active && m_main->Engine()->ComPort()->IsOpen());
+    emit TransferStateChanged(Active);
+    m_panel->ActSend->setEnabled(!Active);
+    m_panel->ActReceive->setEnabled(!Active);
+    m_panel->ActCancel->setEnabled(Active);
+    m_panel->ActDisconnect->setVisible(!Active && m_session->Engine()->ComPort()->IsOpen());
 
     if (!Active) {
-        panel->TmrTransmittedChar->stop();
+        m_panel->TmrTransmittedChar->stop();
         ShowFinalFigures();
         return;
     }
-    panel->LblTransmittedChar->clear();
-    panel->PgbTransfer->setVisible(m_session->Progress().Kind == TKind::Send);
-    panel->PgbTransfer->setValue(0);
-    panel->LblTransferRate->clear();
-    panel->LblTransferRate->show();
-    panel->TmrTransmittedChar->start();
+    m_panel->LblTransmittedChar->clear();
+    m_panel->PgbTransfer->setVisible(m_session->Progress().Kind == TKind::Send);
+    m_panel->PgbTransfer->setValue(0);
+    m_panel->LblTransferRate->clear();
+    m_panel->LblTransferRate->show();
+    m_panel->TmrTransmittedChar->start();
 }
 
-void TTransferWindow::TmrTransmittedCharTimer()
+void TTransferController::TmrTransmittedCharTimer()
 {
     NoteFigures();
-    const std::int32_t count = m_main->Engine()->NbTransmittedChar();
-    m_main->PnlMachine->LblTransmittedChar->setText(count > 0 ? QString::number(count) : QString());
+    const std::int32_t count = m_session->Engine()->NbTransmittedChar();
+    m_panel->LblTransmittedChar->setText(count > 0 ? QString::number(count) : QString());
     ShowProgress(m_lastProgress);
 }
 
-void TTransferWindow::NoteFigures()
+void TTransferController::NoteFigures()
 {
     // The engine's count is back to 0 by the time the command leaves the transfer state: the
     // figures are noted as the transfer goes, last at the follow-up line that ends each file.
-    if (const std::int32_t count = m_main->Engine()->NbTransmittedChar(); count > 0)
+    if (const std::int32_t count = m_session->Engine()->NbTransmittedChar(); count > 0)
         m_lastCount = count;
     if (const TTransferProgress p = m_session->Progress(); p.Active)
         m_lastProgress = p;
 }
 
-void TTransferWindow::ShowFinalFigures()
+void TTransferController::ShowFinalFigures()
 {
-    TMachinePanel *panel = m_main->PnlMachine;
     const TTransferProgress &p = m_lastProgress;
-    panel->LblTransmittedChar->setText(m_lastCount > 0 ? QString::number(m_lastCount) : QString());
+    m_panel->LblTransmittedChar->setText(m_lastCount > 0 ? QString::number(m_lastCount)
+                                                         : QString());
     // The rate over the whole transfer, which the user can compare from one transfer to the
     // next.
-    panel->LblTransferRate->setText(p.Done > 0 && p.ElapsedMs > 0
-                                        ? RateText(double(p.Done) * 1000.0 / double(p.ElapsedMs))
-                                        : QString());
-    panel->LblTransferRate->setVisible(!panel->LblTransferRate->text().isEmpty());
+    m_panel->LblTransferRate->setText(p.Done > 0 && p.ElapsedMs > 0
+                                          ? RateText(double(p.Done) * 1000.0 / double(p.ElapsedMs))
+                                          : QString());
+    m_panel->LblTransferRate->setVisible(!m_panel->LblTransferRate->text().isEmpty());
     if (p.Active && p.Kind == TKind::Send)
-        panel->PgbTransfer->setValue(std::max(0, p.Percent()));
-    panel->PgbTransfer->setVisible(p.Active && p.Kind == TKind::Send && p.Done > 0);
+        m_panel->PgbTransfer->setValue(std::max(0, p.Percent()));
+    m_panel->PgbTransfer->setVisible(p.Active && p.Kind == TKind::Send && p.Done > 0);
 }
 
-void TTransferWindow::ShowProgress(const TTransferProgress &p)
+void TTransferController::ShowProgress(const TTransferProgress &p)
 {
-    TMachinePanel *panel = m_main->PnlMachine;
     if (!p.Active)
         return;
     QString text;
     if (p.Done > 0)
         text = RateText(p.Rate());
     if (p.Kind == TKind::Send) {
-        panel->PgbTransfer->setValue(std::max(0, p.Percent()));
+        m_panel->PgbTransfer->setValue(std::max(0, p.Percent()));
         if (const qint64 left = p.MsLeft(); left >= 0 && p.Done > 0)
             text += u"  \u00b7  "_s + tr("%1 left").arg(DurationText(left));
     }
-    panel->LblTransferRate->setText(text);
+    m_panel->LblTransferRate->setText(text);
 }
 
-void TTransferWindow::AddFollowup(const QString &Line)
+void TTransferController::AddFollowup(const QString &Line)
 {
     NoteFigures();
-    m_main->PnlMachine->AddFollowup(Line);
+    m_panel->AddFollowup(Line);
 }
 
-void TTransferWindow::ShowPrompt(const QString &Text)
+void TTransferController::ShowPrompt(const QString &Text)
 {
-    MsgInfo(m_main, Text);
+    MsgInfo(m_window, Text);
 }
 
-void TTransferWindow::ShowSendError(const QString &Text, const QStringList &Args)
+void TTransferController::ShowSendError(const QString &Text, const QStringList &Args)
 {
-    MsgError(m_main, Text, Args);
+    MsgError(m_window, Text, Args);
 }
 
-void TTransferWindow::FileDone(const QString &Path)
+void TTransferController::FileDone(const QString &Path)
 {
     NoteFigures();
-    // The list shows another folder by now when the user went there during the send: the
-    // entry of the same name there was not sent.
-    TPCPanel *pc = m_main->PnlPC;
-    const QFileInfo info(Path);
-    if (info.absolutePath() + u'/' != pc->CurrentFolder())
-        return;
-    pc->DeselectEntry(info.fileName());
-    pc->LvFileList->viewport()->update();
+    m_files->FileSent(Path);
 }
 
-void TTransferWindow::TransferFinished(TKind Kind)
+void TTransferController::TransferFinished(TKind Kind)
 {
-    TMachinePanel *panel = m_main->PnlMachine;
     if (Kind == TKind::Receive)
-        m_main->PnlPC->ActReadDir->trigger();
+        m_files->ReceiveEnded();
     // The caption stays with the final count until the next transfer.
-    panel->LblTransmittedCharTitle->setVisible(!panel->LblTransmittedChar->text().isEmpty());
+    m_panel->LblTransmittedCharTitle->setVisible(!m_panel->LblTransmittedChar->text().isEmpty());
 }
 
-void TTransferWindow::PortClosed()
+void TTransferController::PortClosed()
 {
-    m_main->PnlMachine->ActDisconnect->setVisible(false);
+    m_panel->ActDisconnect->setVisible(false);
 }
