@@ -1,7 +1,8 @@
 #include "app/RSPCPanel.h"
 
-#include "app/RSCommon.h"
+#include "app/RSFileSize.h"
 #include "platform/ErrorReport.h"
+#include "platform/Folders.h"
 
 #include <QAbstractTableModel>
 #include <QAction>

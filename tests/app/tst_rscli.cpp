@@ -2,7 +2,7 @@
 // of its own, without a display, and the virtual CNC on a pseudo-terminal stands for the machine,
 // so that what is checked is what a script and a CNC would see.
 #include "app/RSCli.h"
-#include "app/RSCommon.h"
+#include "platform/Folders.h"
 
 #include "tests/TestFiles.h"
 #include "tools/vcnc/ServedCnc.h"

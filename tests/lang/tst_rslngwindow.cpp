@@ -1,7 +1,7 @@
-#include "app/RSCommon.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "lang/RSLngWindow.h"
+#include "platform/Folders.h"
 
 #include <QAction>
 #include <QComboBox>
