@@ -3,6 +3,7 @@
 #include "config/RSCfgmng.h"
 #include "prefs/RSAppliCfg.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -24,9 +25,10 @@ inline QString rect(const TRect &r)
 {
     return number(r.Left) + u',' + number(r.Top) + u',' + number(r.Right) + u',' + number(r.Bottom);
 }
+// Whole, unlike QTest::toString of a QString, which cuts a long text short.
 inline char *fields(const QStringList &fields)
 {
-    return QTest::toString(fields.join(QStringLiteral(", ")));
+    return qstrdup(fields.join(QStringLiteral(", ")).toUtf8().constData());
 }
 } // namespace TestPrint
 
