@@ -39,15 +39,15 @@ class CheckLayers(unittest.TestCase):
 
     def test_arrows_up_sideways_and_out_are_listed(self):
         code, out = run_check({
-            "app/RSCommon.h": [],
-            "lang/RSLng.cpp": ["app/RSCommon.h"],
+            "app/RSMain.h": [],
+            "lang/RSLng.cpp": ["app/RSMain.h"],
             "config/RSCfgmng.h": [],
             "log/RSLog.cpp": ["config/RSCfgmng.h"],
             "tests/TestFiles.h": [],
             "prefs/RSPref.cpp": ["tests/TestFiles.h"],
         })
         self.assertEqual(code, 1, out)
-        self.assertIn("lang/RSLng.cpp -> app/RSCommon.h  (up: lang includes app)", out)
+        self.assertIn("lang/RSLng.cpp -> app/RSMain.h  (up: lang includes app)", out)
         self.assertIn("log/RSLog.cpp -> config/RSCfgmng.h  (log and config are one layer)", out)
         self.assertIn("prefs/RSPref.cpp -> tests/TestFiles.h  (tests/ is outside", out)
 
