@@ -1,7 +1,7 @@
 #include "app/RSCliArgs.h"
 
 #include "app/RSCliConsole.h"
-#include "app/RSCommon.h"
+#include "platform/Folders.h"
 
 #include <QFile>
 

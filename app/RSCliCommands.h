@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/RSCommon.h"
 #include "app/RSStartup.h"
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
+#include "prefs/RSAppliCfg.h"
 
 struct TCliRequest;
 

@@ -1,6 +1,6 @@
 #include "app/RSFileModel.h"
 
-#include "app/RSCommon.h"
+#include "app/RSFileSize.h"
 
 #include <QApplication>
 #include <QDateTime>

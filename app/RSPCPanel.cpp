@@ -1,8 +1,9 @@
 #include "app/RSPCPanel.h"
 
-#include "app/RSCommon.h"
 #include "app/RSFileModel.h"
+#include "app/RSFileSize.h"
 #include "platform/ErrorReport.h"
+#include "platform/Folders.h"
 #include "platform/WaitCursor.h"
 
 #include <QAction>

@@ -1,12 +1,13 @@
 #include "app/RSStartup.h"
 
-#include "app/RSCommon.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "platform/Folders.h"
+#include "prefs/RSAppliCfg.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "app/RSThumb.h"
 
-#include "app/RSCommon.h"
+#include "prefs/RSAppliCfg.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -6,12 +6,12 @@
 // Wall-clock and processor time (of the program's one thread) are both given: on a loaded
 // machine the first includes the waits for a processor.
 // Arguments: [runs] [width] [height] [grain]. Prints the medians.
-#include "app/RSCommon.h"
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
 #include "app/RSPicture.h"
 #include "app/RSThumb.h"
 #include "bench/BenchCommon.h"
+#include "prefs/RSAppliCfg.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "config/RSCfgmng.h"
 
-#include "app/RSCommon.h"
 #include "platform/Error.h"
+#include "platform/Folders.h"
 #include "platform/TextFile.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,5 @@
 #include "config/RSConfig.h"
 
-#include "app/RSCommon.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "config/RSChrtbl.h"
@@ -9,6 +8,7 @@
 #include "lang/RSLng.h"
 #include "lang/RSMsg.h"
 #include "platform/ErrorReport.h"
+#include "platform/Folders.h"
 #include "platform/WaitCursor.h"
 #include "transfer/RSPortName.h"
 

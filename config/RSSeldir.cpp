@@ -1,7 +1,7 @@
 #include "config/RSSeldir.h"
 
-#include "app/RSCommon.h"
 #include "lang/RSLng.h"
+#include "platform/Folders.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // What the fuzz targets share: a program and data folder of their own, and the input written
 // as the file that a reader takes.
 
-#include "app/RSCommon.h"
+#include "platform/Folders.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The settings file's reader and writer, on any bytes.
-#include "app/RSCommon.h"
 #include "fuzz/FuzzFolder.h"
 #include "platform/Error.h"
+#include "prefs/RSAppliCfg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 #include "lang/RSLngDefault.h"
 
-#include "app/RSCommon.h"
 #include "lang/RSLng.h"
+#include "platform/Folders.h"
 #include "platform/TextFile.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "prefs/RSPref.h"
 
-#include "app/RSCommon.h"
 #include "lang/RSLng.h"
 #include "platform/IniFile.h"
+#include "prefs/RSAppliCfg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +32,19 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The golden cases of a kind (tests/data/<kind>/<case>/): the names of the case folders that
+// hold the file marker, sorted, so that a table has one row per folder.
+inline QStringList CaseFolders(const QString &kindFolder, const QString &marker)
+{
+    QStringList cases;
+    const QDir kind(kindFolder);
+    for (const QString &name : kind.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFileInfo::exists(kind.filePath(name) + u'/' + marker))
+            cases.append(name);
+    }
+    return cases;
 }
 
 // A FIFO in place of a data file: a plain open of it waits for a peer for ever.

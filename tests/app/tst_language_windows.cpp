@@ -3,13 +3,13 @@
 // translated texts and those of Qt's standard dialogs alike.
 
 #include "app/RSAbout.h"
-#include "app/RSCommon.h"
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
 #include "config/RSChrtbl.h"
 #include "config/RSConfig.h"
 #include "config/RSSeldir.h"
 #include "config/RSSelnam.h"
+#include "lang/RSCaption.h"
 #include "lang/RSMsg.h"
 #include "platform/ErrorReport.h"
 #include "prefs/RSPref.h"

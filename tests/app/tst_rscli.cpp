@@ -3,7 +3,7 @@
 // so that what is checked is what a script and a CNC would see.
 #include "app/RSCli.h"
 #include "app/RSCliHelp.h"
-#include "app/RSCommon.h"
+#include "platform/Folders.h"
 
 #include "tests/TestFiles.h"
 #include "tools/vcnc/ServedCnc.h"

@@ -1,4 +1,3 @@
-#include "app/RSCommon.h"
 #include "app/RSFileModel.h"
 #include "app/RSPCPanel.h"
 #include "platform/ErrorReport.h"

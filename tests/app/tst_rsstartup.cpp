@@ -1,11 +1,12 @@
 // The start-up that the window and the command line share, without a window.
-#include "app/RSCommon.h"
 #include "app/RSStartup.h"
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "platform/Folders.h"
 #include "platform/TextFile.h"
+#include "prefs/RSAppliCfg.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/RSCommon.h"
 #include "app/RSThumb.h"
+#include "prefs/RSAppliCfg.h"
 #include "tests/TestFiles.h"
 
 #include <QBuffer>

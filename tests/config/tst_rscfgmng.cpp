@@ -1,9 +1,10 @@
-#include "app/RSCommon.h"
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/FileError.h"
+#include "platform/Folders.h"
 #include "platform/TextFile.h"
 #include "tests/TestFiles.h"
+#include "tests/TestPrint.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,35 +17,6 @@ namespace
 {
 
 const QString kStoreData = QStringLiteral(VESPIRA_TEST_DATA "/store/");
-
-// Every field as "Name=value", in declared order, so that a comparison shows which differs.
-QStringList dump(const TCfgSerial &c)
-{
-    const auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
-    const auto n = [](std::uint8_t v) { return QString::number(v); };
-    return {u"ConfigName="_qs + c.ConfigName,
-            u"WorkingDir="_qs + c.WorkingDir,
-            u"StartCode="_qs + c.StartCode,
-            u"EndCode="_qs + c.EndCode,
-            u"SendCode="_qs + c.SendCode,
-            u"Coding="_qs + n(c.Coding),
-            u"ComPort="_qs + c.ComPort,
-            u"Speed="_qs + c.Speed,
-            u"Parity="_qs + n(c.Parity),
-            u"DataBits="_qs + c.DataBits,
-            u"StopBits="_qs + c.StopBits,
-            u"FlowControl="_qs + n(c.FlowControl),
-            u"StartNullChar="_qs + c.StartNullChar,
-            u"EndNullChar="_qs + c.EndNullChar,
-            u"MessageBefore="_qs + b(c.MessageBefore),
-            u"SendRemoveLines="_qs + c.SendRemoveLines,
-            u"SendFindStartEnd="_qs + b(c.SendFindStartEnd),
-            u"SendWaitSignal="_qs + b(c.SendWaitSignal),
-            u"StayOpen="_qs + b(c.StayOpen),
-            u"ReceiveRemoveLines="_qs + c.ReceiveRemoveLines,
-            u"ReceiveFindStartEnd="_qs + b(c.ReceiveFindStartEnd),
-            u"ReceiveWaitSignal="_qs + b(c.ReceiveWaitSignal)};
-}
 
 // The record that the golden stores hold as their saved block.
 TCfgSerial lathe()
@@ -175,7 +147,7 @@ private slots:
         loaded.LoadConfig(m_store, u"Default"_qs);
         TCfgSerial defaults = marked();
         defaults.SetDefaults();
-        QCOMPARE(dump(loaded), dump(defaults));
+        QCOMPARE(loaded, defaults);
         QCOMPARE(defaults.WorkingDir, m_program);
         QCOMPARE(defaults.ComPort, u"COM1"_qs);
         QCOMPARE(defaults.StopBits, u"1"_qs);
@@ -352,7 +324,7 @@ private slots:
         writeBytes(m_store, "{ header }\r\n1#Before\r\n3#COM8\r\n1#M\r\n" + block);
         TCfgSerial cfg = marked();
         cfg.LoadConfig(m_store, u"M"_qs);
-        QCOMPARE(dump(cfg), dump(expected));
+        QCOMPARE(cfg, expected);
     }
 
     void loadConfigFindsExactlyTheName_data()
@@ -385,7 +357,7 @@ private slots:
             expected.FlowControl = 0;
             defaultsOfMissingLines(expected, false, false);
         }
-        QCOMPARE(dump(cfg), dump(expected));
+        QCOMPARE(cfg, expected);
     }
 
     void readConfigNames()
@@ -398,21 +370,23 @@ private slots:
                                      u"Centro, 5 assi"_qs}));
     }
 
+    // One row per case folder of store/ that holds an input: a folder named save-... saves the
+    // record under the name its file "name" holds (UTF-8, as it stands), delete-... deletes it.
     void rewrite_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("save"); // false: delete
         QTest::addColumn<QString>("name");
-        QTest::newRow("save into the default store")
-            << u"save-into-default"_qs << true << u"Default"_qs;
-        QTest::newRow("save a new name") << u"save-new-name"_qs << true << u"Tornio"_qs;
-        QTest::newRow("save the first of three") << u"save-first-of-three"_qs << true << u"A"_qs;
-        QTest::newRow("save a duplicated name") << u"save-duplicate-name"_qs << true << u"A"_qs;
-        QTest::newRow("save a name with trailing blanks")
-            << u"save-trailing-blanks"_qs << true << u"B  "_qs;
-        QTest::newRow("delete the middle block") << u"delete-middle"_qs << false << u"B"_qs;
-        QTest::newRow("delete the last block") << u"delete-last"_qs << false << u"C è"_qs;
-        QTest::newRow("delete a missing name") << u"delete-missing"_qs << false << u"Z"_qs;
+        const QStringList folders = CaseFolders(kStoreData, u"input.crs"_qs);
+        QVERIFY(!folders.isEmpty());
+        for (const QString &folder : folders) {
+            const bool save = folder.startsWith(u"save-"_qs);
+            QVERIFY2(save || folder.startsWith(u"delete-"_qs), qPrintable(folder));
+            const QString nameFile = kStoreData + folder + u"/name"_qs;
+            QVERIFY2(QFileInfo::exists(nameFile), qPrintable(nameFile));
+            const QString name = QString::fromUtf8(readBytes(nameFile));
+            QTest::newRow(qPrintable(folder)) << folder << save << name;
+        }
     }
     void rewrite()
     {
@@ -444,7 +418,7 @@ private slots:
         saved.SaveConfig(m_store, saved.ConfigName);
         TCfgSerial back = marked();
         back.LoadConfig(m_store, saved.ConfigName);
-        QCOMPARE(dump(back), dump(saved));
+        QCOMPARE(back, saved);
 
         // Every flag the other way round, saved again in place.
         saved.MessageBefore = !saved.MessageBefore;
@@ -455,7 +429,7 @@ private slots:
         saved.ReceiveWaitSignal = !saved.ReceiveWaitSignal;
         saved.SaveConfig(m_store, saved.ConfigName);
         back.LoadConfig(m_store, saved.ConfigName);
-        QCOMPARE(dump(back), dump(saved));
+        QCOMPARE(back, saved);
         QStringList names;
         ReadConfigNames(m_store, names);
         QCOMPARE(names, (QStringList{u"Default"_qs, saved.ConfigName}));
@@ -500,7 +474,7 @@ private slots:
         cfg.SaveConfig(m_store, name);
         TCfgSerial back = marked();
         back.LoadConfig(m_store, name);
-        QCOMPARE(dump(back), dump(held));
+        QCOMPARE(back, held);
     }
 
     void assignToCopiesEveryField()
@@ -508,7 +482,7 @@ private slots:
         const TCfgSerial source = marked();
         TCfgSerial dest = lathe();
         source.AssignTo(dest);
-        QCOMPARE(dump(dest), dump(source));
+        QCOMPARE(dest, source);
     }
 
     void emptyFileNameDoesNothing()
@@ -521,7 +495,7 @@ private slots:
         QStringList names{u"kept"_qs};
         ReadConfigNames(QString(), names);
         QCOMPARE(names, QStringList{u"kept"_qs});
-        QCOMPARE(dump(cfg), dump(marked()));
+        QCOMPARE(cfg, marked());
         QVERIFY(!QFileInfo::exists(ConfigBackupFile()));
     }
 
@@ -595,7 +569,7 @@ private slots:
                 QVERIFY2(e.message().contains(m_data), qPrintable(e.message()));
             }
         }
-        QCOMPARE(dump(cfg), dump(marked()));
+        QCOMPARE(cfg, marked());
         QVERIFY(!QFileInfo::exists(missing));
     }
 
@@ -709,7 +683,7 @@ private slots:
 
         TCfgSerial imported = marked();
         QVERIFY(imported.ImportConfig(file));
-        QCOMPARE(dump(imported), dump(saved));
+        QCOMPARE(imported, saved);
         imported.ConfigName = u"Tornio bis"_qs;
         imported.SaveConfig(m_store, imported.ConfigName);
 
@@ -784,7 +758,7 @@ private slots:
         TCfgSerial cfg = marked();
         QVERIFY(!cfg.ImportConfig(QString()));
         QVERIFY_THROWS_EXCEPTION(Error, cfg.ImportConfig(m_data + u"missing.xrs"_qs));
-        QCOMPARE(dump(cfg), dump(marked()));
+        QCOMPARE(cfg, marked());
 
         // A coding that is no number fails; the fields read before it keep their new values.
         const QString file = m_data + u"bad.xrs"_qs;
@@ -866,7 +840,7 @@ private slots:
         QCOMPARE(names, QStringList{u"Lathe"_qs});
         TCfgSerial cfg = marked();
         cfg.LoadConfig(m_store, u"Mill\r1"_qs);
-        QCOMPARE(dump(cfg), dump(marked()));
+        QCOMPARE(cfg, marked());
     }
 
     // A disk that fills up while the backup is written keeps the previous backup and the

@@ -1,11 +1,12 @@
-#include "app/RSCommon.h"
 #include "config/RSCfgmng.h"
 #include "config/RSChrtbl.h"
 #include "config/RSConfig.h"
 #include "config/RSSelnam.h"
 #include "platform/ErrorReport.h"
+#include "platform/Folders.h"
 #include "platform/TextFile.h"
 #include "tests/TestFiles.h"
+#include "tests/TestPrint.h"
 #include "tests/WidgetTest.h"
 
 #include <QCheckBox>
@@ -28,35 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-// Every field as "Name=value", so that a comparison shows which differs.
-QStringList dump(const TCfgSerial &c)
-{
-    const auto b = [](bool v) { return v ? u"1"_s : u"0"_s; };
-    const auto n = [](std::uint8_t v) { return QString::number(v); };
-    return {c.ConfigName,
-            c.WorkingDir,
-            c.StartCode,
-            c.EndCode,
-            c.SendCode,
-            n(c.Coding),
-            c.ComPort,
-            c.Speed,
-            n(c.Parity),
-            c.DataBits,
-            c.StopBits,
-            n(c.FlowControl),
-            c.StartNullChar,
-            c.EndNullChar,
-            b(c.MessageBefore),
-            c.SendRemoveLines,
-            b(c.SendFindStartEnd),
-            b(c.SendWaitSignal),
-            b(c.StayOpen),
-            c.ReceiveRemoveLines,
-            b(c.ReceiveFindStartEnd),
-            b(c.ReceiveWaitSignal)};
-}
 
 // Opens the right-click menu of the dialog as the user does; null when none shows.
 QMenu *rightClick(TFConfig &dialog)
@@ -287,7 +259,7 @@ private slots:
             question = MessageDuring("BtnOk", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });
         }));
         QCOMPARE(question, QString());
-        QCOMPARE(dump(cfg), dump(fresa()));
+        QCOMPARE(cfg, fresa());
         QVERIFY2(portText.startsWith(u"/dev/vespira-no-such-port — "_s), qPrintable(portText));
     }
 
@@ -548,7 +520,7 @@ private slots:
             d.EdtEndNullChar->setText(u"99"_s);
             QTest::keyClick(&d, Qt::Key_Escape);
         }));
-        QCOMPARE(dump(cfg), dump(fresa()));
+        QCOMPARE(cfg, fresa());
     }
 
     // Save writes the store; switching drops what was not saved and shows the stored values.
@@ -630,7 +602,7 @@ private slots:
         TCfgSerial expected = fresa();
         expected.ConfigName = u"Fresa copia"_s;
         expected.SendRemoveLines = u"4"_s;
-        QCOMPARE(dump(copy), dump(expected));
+        QCOMPARE(copy, expected);
         TCfgSerial fresh;
         fresh.LoadConfig(m_store, u"Nuova"_s);
         QCOMPARE(fresh.ComPort, u"COM1"_s);
@@ -915,7 +887,7 @@ private slots:
             // The main window's machine can never be deleted, and OK finds nothing to save.
             QVERIFY(!deleteEnabled);
             QCOMPARE(question, QString());
-            QCOMPARE(dump(cfg), dump(record));
+            QCOMPARE(cfg, record);
             QCOMPARE(readBytes(m_store), before);
         } else {
             QVERIFY(deleteEnabled);
@@ -923,7 +895,7 @@ private slots:
             QCOMPARE(names(), (QStringList{u"Default"_s, u"Tornio"_s}));
             TCfgSerial kept;
             kept.LoadConfig(m_store, u"Tornio"_s);
-            QCOMPARE(dump(kept), dump(tornio));
+            QCOMPARE(kept, tornio);
         }
     }
 
@@ -996,7 +968,7 @@ private slots:
         QVERIFY(focused);
         QVERIFY(open);
         QVERIFY(!dialogOpened);
-        QCOMPARE(dump(cfg), dump(fresa()));
+        QCOMPARE(cfg, fresa());
         QCOMPARE(readBytes(m_store), before);
         QVERIFY(!QFileInfo::exists(m_data + u"vespira.ers"_s));
     }

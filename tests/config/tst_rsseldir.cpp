@@ -1,5 +1,5 @@
-#include "app/RSCommon.h"
 #include "config/RSSeldir.h"
+#include "platform/Folders.h"
 #include "tests/WidgetTest.h"
 
 #include <QAbstractItemModel>

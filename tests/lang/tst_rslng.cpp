@@ -1,6 +1,6 @@
-#include "app/RSCommon.h"
 #include "lang/RSLng.h"
 #include "platform/Error.h"
+#include "platform/Folders.h"
 #include "tests/TestFiles.h"
 #include "tests/lang/FakeLngTarget.h"
 

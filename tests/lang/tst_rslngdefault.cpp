@@ -1,7 +1,7 @@
-#include "app/RSCommon.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "platform/Error.h"
+#include "platform/Folders.h"
 #include "platform/TextFile.h"
 #include "tests/TestFiles.h"
 #include "tests/lang/FakeLngTarget.h"

@@ -1,180 +1,202 @@
-#include "app/RSCommon.h"
+#include "app/RSMain.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "lang/RSLngWindow.h"
+#include "platform/Folders.h"
+#include "platform/TextFile.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 #include <memory>
 
 namespace
 {
 
-// A small stand-in for the main window: its elements carry the names the loader looks for.
-class FakeMainWindow : public QMainWindow
-{
-public:
-    FakeMainWindow()
-    {
-        auto *file = named(menuBar()->addMenu(u"File"_qs), "MnuFile");
-        named(file->addAction(u"Quit"_qs), "ActFileQuit");
-        auto *tools = named(menuBar()->addMenu(u"Tools"_qs), "MnuTools");
-        named(tools->addAction(u"Config"_qs), "ActConfigSerial");
-        Language = named(tools->addMenu(u"Language"_qs), "MnuLanguage");
-        named(tools->addAction(u"Preferences"_qs), "ActPreference");
-        auto *help = named(menuBar()->addMenu(u"Help"_qs), "MnuHelp");
-        Chapter = named(help->addAction(u"Contents"_qs), "ActHelpChapter");
-        Find = named(help->addAction(u"Search"_qs), "ActHelpFind");
-        help->addSeparator();
-        named(help->addAction(u"About"_qs), "ActHelpAbout");
-
-        auto *central = new QWidget(this);
-        auto *layout = new QVBoxLayout(central);
-        layout->addWidget(named(new QLabel(u"PC"_qs), "PnlPCTitle"));
-        layout->addWidget(named(new QComboBox, "DcbPCDriveList"));
-        List = named(new QTreeView, "LvFileList");
-        auto *model = new QStandardItemModel(0, 3, List);
-        List->setModel(model);
-        layout->addWidget(List);
-        layout->addWidget(named(new QLabel(u"Conn"_qs), "LblConn"));
-        layout->addWidget(named(new QComboBox, "CbxMachine"));
-        layout->addWidget(named(new QPlainTextEdit, "MemFollowup"));
-        layout->addWidget(named(new QPushButton(u"Receive"_qs), "BbnReceive"));
-        setCentralWidget(central);
-
-        named(new QAction(this), "ActReadDir");
-        named(new QAction(this), "ActChangeMachine");
-        named(new QAction(this), "ActReceive");
-        auto *popup = new QMenu(List);
-        named(popup->addAction(u"Refresh"_qs), "PmnuRefresh");
-    }
-
-    template <typename T> T *named(T *Object, const char *Name)
-    {
-        Object->setObjectName(QLatin1StringView(Name));
-        return Object;
-    }
-    template <typename T> T *find(const char *Name)
-    {
-        return findChild<T *>(QLatin1StringView(Name));
-    }
-
-    QMenu *Language;
-    QAction *Chapter;
-    QAction *Find;
-    QTreeView *List;
-};
-
-QString columnTitle(QTreeView *View, int Column)
+QString columnTitle(QAbstractItemView *View, int Column)
 {
     return View->model()->headerData(Column, Qt::Horizontal).toString();
 }
 
+QString englishFile()
+{
+    return QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng");
+}
+
+// Every text that the window's elements show: captions, titles, hints and column titles.
+QStringList shownTexts(QWidget *Window)
+{
+    QStringList texts;
+    for (QAction *action : Window->findChildren<QAction *>())
+        texts << action->text() << action->toolTip() << action->statusTip();
+    for (QWidget *widget : Window->findChildren<QWidget *>()) {
+        texts << widget->toolTip() << widget->statusTip();
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            texts << menu->title();
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            texts << button->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(widget))
+            texts << group->title();
+        else if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model())
+            for (int column = 0; column < view->model()->columnCount(); ++column)
+                texts << columnTitle(view, column);
+    }
+    return texts;
+}
+
 } // namespace
 
+// The texts reach the program's own main window, whose elements are found by the names the
+// loader looks for.
 class TestRSLngWindow : public QObject
 {
     Q_OBJECT
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TFMain> FMain;
+
+    template <typename T> T *find(const char *Name)
+    {
+        T *element = FMain->findChild<T *>(QLatin1StringView(Name));
+        if (!element)
+            qWarning("the main window has no %s", Name);
+        return element;
+    }
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
+    // A main window of its own for each case, started from a fresh program folder.
     void init()
     {
         FDir = std::make_unique<QTemporaryDir>();
         QVERIFY(FDir->isValid());
-        const QString folder = WithBackslash(FDir->path());
-        SetFolders(folder, QStringLiteral("vespira"), folder);
+        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("prog")));
+        FMain = std::make_unique<TFMain>(FDir->path() + u"/prog/vespira"_qs, QStringList());
+        QCOMPARE(ProgramFolder(), WithBackslash(FDir->path() + u"/prog"_qs));
+    }
+    void cleanup()
+    {
+        FMain.reset();
+        FDir.reset();
+    }
+
+    // Each text of the window's part of the language, a mark of its number in place of the
+    // English, lands on an element of the main window.
+    void everyWindowTextReachesTheWindow()
+    {
+        static const QRegularExpression windowLine(u"^(\\d{4})#"_qs);
+        QStringList lines = TextFile::readLines(englishFile());
+        QStringList numbers;
+        for (QString &line : lines) {
+            const QRegularExpressionMatch match = windowLine.match(line);
+            if (!match.hasMatch() || match.captured(1).toInt() >= 1000)
+                continue;
+            numbers << match.captured(1);
+            line = match.captured(0) + u"<"_qs + match.captured(1) + u">"_qs;
+        }
+        QVERIFY(!numbers.isEmpty());
+        TextFile::writeLines(ProgramFolder() + u"Marks.lng"_qs, lines);
+        TMainLngTarget target(FMain.get());
+        LoadLanguage(u"Marks"_qs, &target);
+
+        const QString shown = shownTexts(FMain.get()).join(u'\n');
+        QStringList missing;
+        for (const QString &number : std::as_const(numbers)) {
+            if (!shown.contains(u"<"_qs + number + u">"_qs))
+                missing << number;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(u"no element shows "_qs + missing.join(u' ')));
     }
 
     void italianReachesEveryKindOfElement()
     {
         WriteDefaultLanguageFile();
-        FakeMainWindow window;
-        TMainLngTarget target(&window);
+        QVERIFY(QFile::copy(englishFile(), ProgramFolder() + u"English.lng"_qs));
+        TMainLngTarget target(FMain.get());
+        // From English, so that every Italian text below is the loader's work.
+        LoadLanguage(u"english"_qs, &target);
+        QCOMPARE(find<QMenu>("MnuHelp")->title(), u"&Help"_qs);
         LoadLanguage(u"Italiano"_qs, &target);
 
-        QCOMPARE(window.find<QMenu>("MnuFile")->title(), u"&File"_qs);
-        QCOMPARE(window.find<QMenu>("MnuHelp")->title(), u"&Aiuto"_qs);
-        auto *quit = window.find<QAction>("ActFileQuit");
+        QCOMPARE(find<QMenu>("MnuFile")->title(), u"&File"_qs);
+        QCOMPARE(find<QMenu>("MnuHelp")->title(), u"&Aiuto"_qs);
+        auto *quit = find<QAction>("ActFileQuit");
         QCOMPARE(quit->text(), u"E&sci"_qs);
         QCOMPARE(quit->toolTip(), u"Uscita dal programma."_qs);
         QCOMPARE(quit->statusTip(), u"Uscita dal programma."_qs);
         // A submenu: caption on the menu, hint on the entry that opens it.
-        QCOMPARE(window.Language->title(), u"&Lingua"_qs);
-        QCOMPARE(window.Language->menuAction()->statusTip(),
+        QCOMPARE(find<QMenu>("MnuLanguage")->title(), u"&Lingua"_qs);
+        QCOMPARE(find<QMenu>("MnuLanguage")->menuAction()->statusTip(),
                  u"Permette di scegliere la lingua di visualizzazione."_qs);
         // Menu entries built as commands are found under the command's name.
-        QCOMPARE(window.find<QAction>("ActPreference")->text(), u"&Preferenze..."_qs);
-        QCOMPARE(window.find<QAction>("ActHelpAbout")->statusTip(),
-                 u"Informazioni sul programma."_qs);
+        QCOMPARE(find<QAction>("ActPreference")->text(), u"&Preferenze..."_qs);
+        QCOMPARE(find<QAction>("ActHelpAbout")->statusTip(), u"Informazioni sul programma."_qs);
 
-        QCOMPARE(window.find<QLabel>("PnlPCTitle")->text(), u"PC"_qs);
-        QCOMPARE(window.find<QLabel>("LblConn")->text(), u"Collegato"_qs);
-        auto *drives = window.find<QComboBox>("DcbPCDriveList");
+        QCOMPARE(find<QLabel>("PnlPCTitle")->text(), u"PC"_qs);
+        QCOMPARE(find<QLabel>("LblConn")->text(), u"Collegato"_qs);
+        auto *drives = find<QComboBox>("DcbPCDriveList");
         QCOMPARE(drives->toolTip(), u"Selezione disco"_qs);
         QCOMPARE(drives->statusTip(), u"Selezione disco"_qs);
-        QCOMPARE(window.find<QAction>("ActReadDir")->statusTip(),
+        QCOMPARE(find<QAction>("ActReadDir")->statusTip(),
                  u"Aggiorna la visualizzazione della finestra dei files."_qs);
-        QCOMPARE(columnTitle(window.List, 0), u"Nome"_qs);
-        QCOMPARE(columnTitle(window.List, 1), u"Dimensione"_qs);
-        QCOMPARE(columnTitle(window.List, 2), u"Data"_qs);
-        QCOMPARE(window.find<QAction>("PmnuRefresh")->text(), u"Aggiorna"_qs);
-        QCOMPARE(window.find<QAction>("PmnuRefresh")->statusTip(),
+        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 0), u"Nome"_qs);
+        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 1), u"Dimensione"_qs);
+        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 2), u"Data"_qs);
+        QCOMPARE(find<QAction>("PmnuRefresh")->text(), u"Aggiorna"_qs);
+        QCOMPARE(find<QAction>("PmnuRefresh")->statusTip(),
                  u"Legge il contenuto della cartella corrente."_qs);
 
         // The machine box shares the hint of the command it runs.
-        QCOMPARE(window.find<QComboBox>("CbxMachine")->toolTip(),
+        QCOMPARE(find<QComboBox>("CbxMachine")->toolTip(),
                  u"Selezione della macchina da collegare."_qs);
-        QCOMPARE(window.find<QAction>("ActChangeMachine")->toolTip(),
+        QCOMPARE(find<QAction>("ActChangeMachine")->toolTip(),
                  u"Selezione della macchina da collegare."_qs);
-        QCOMPARE(window.find<QPlainTextEdit>("MemFollowup")->statusTip(),
-                 u"Lista delle operazioni"_qs);
-        QCOMPARE(window.find<QAction>("ActReceive")->text(), u"&Ricevi"_qs);
-        QCOMPARE(window.find<QPushButton>("BbnReceive")->text(), u"&Ricevi"_qs);
-        QCOMPARE(window.find<QPushButton>("BbnReceive")->toolTip(),
+        QCOMPARE(find<QPlainTextEdit>("MemFollowup")->statusTip(), u"Lista delle operazioni"_qs);
+        QCOMPARE(find<QAction>("ActReceive")->text(), u"&Ricevi"_qs);
+        QCOMPARE(find<QPushButton>("BbnReceive")->text(), u"&Ricevi"_qs);
+        QCOMPARE(find<QPushButton>("BbnReceive")->toolTip(),
                  u"Predispone il PC per ricevere un file dal CN."_qs);
     }
 
     void switchingLanguageChangesTheWindowAtOnce()
     {
         WriteDefaultLanguageFile();
-        QVERIFY(QFile::copy(QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng"),
-                            ProgramFolder() + u"English.lng"_qs));
-        FakeMainWindow window;
-        TMainLngTarget target(&window);
+        QVERIFY(QFile::copy(englishFile(), ProgramFolder() + u"English.lng"_qs));
+        TMainLngTarget target(FMain.get());
         LoadLanguage(u"Italiano"_qs, &target);
         LoadLanguage(u"english"_qs, &target);
-        QCOMPARE(window.find<QAction>("ActFileQuit")->text(), u"E&xit"_qs);
-        QCOMPARE(columnTitle(window.List, 1), u"Size"_qs);
+        QCOMPARE(find<QAction>("ActFileQuit")->text(), u"E&xit"_qs);
+        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 1), u"Size"_qs);
         QCOMPARE(GetLngText(1201), u"Error"_qs);
     }
 
     void elementNumbersAndMissingElements()
     {
-        FakeMainWindow window;
-        TMainLngTarget target(&window);
-        QVERIFY(target.SetElementText(302, u"no such label here"_qs)); // skipped silently
+        QWidget bare;
+        QVERIFY(TMainLngTarget(&bare).SetElementText(302, u"no such label here"_qs)); // skipped
+        TMainLngTarget target(FMain.get());
         QVERIFY(!target.SetElementText(2, u"no element has this number"_qs));
         QVERIFY(!target.SetElementText(116, u"x"_qs));
         QVERIFY(target.SetElementText(113, u"Date"_qs));
-        QCOMPARE(columnTitle(window.List, 2), u"Date"_qs);
+        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 2), u"Date"_qs);
 
         TMainLngTarget orphan(nullptr);
         QVERIFY(orphan.SetElementText(1, u"&File"_qs));
@@ -185,12 +207,11 @@ private slots:
     void helpCommandsFollowTheHelpFile()
     {
         WriteDefaultLanguageFile();
-        FakeMainWindow window;
-        TMainLngTarget target(&window);
+        TMainLngTarget target(FMain.get());
 
         LoadLanguage(u"Italiano"_qs, &target);
-        QVERIFY(!window.Chapter->isVisible());
-        QVERIFY(!window.Find->isVisible());
+        QVERIFY(!find<QAction>("ActHelpChapter")->isVisible());
+        QVERIFY(!find<QAction>("ActHelpFind")->isVisible());
         QCOMPARE(target.HelpFile(), QString());
         QVERIFY(!target.OpenHelpFile());
 
@@ -198,8 +219,8 @@ private slots:
         QVERIFY(help.open(QIODevice::WriteOnly));
         help.close();
         LoadLanguage(u"Italiano"_qs, &target);
-        QVERIFY(window.Chapter->isVisible());
-        QVERIFY(window.Find->isVisible());
+        QVERIFY(find<QAction>("ActHelpChapter")->isVisible());
+        QVERIFY(find<QAction>("ActHelpFind")->isVisible());
         QCOMPARE(target.HelpFile(), ProgramFolder() + u"Italiano.hlp"_qs);
     }
 };

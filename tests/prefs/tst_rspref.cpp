@@ -1,6 +1,7 @@
-#include "app/RSCommon.h"
 #include "lang/RSLng.h"
+#include "prefs/RSAppliCfg.h"
 #include "prefs/RSPref.h"
+#include "tests/TestPrint.h"
 #include "tests/WidgetTest.h"
 
 #include <QApplication>
@@ -39,24 +40,6 @@ void Click(QCheckBox *box)
 void Ok(TFPreference *d)
 {
     QTest::mouseClick(d->BtnOk, Qt::LeftButton);
-}
-
-// Every field as text, so that a comparison names the one that differs.
-QStringList Dump(const TAppliCfg &c)
-{
-    QStringList out;
-    const std::pair<const char *, bool> flags[] = {
-        {"SaveLanguage", c.SaveLanguage}, {"SaveMachine", c.SaveMachine},
-        {"SaveWindow", c.SaveWindow},     {"SaveFileListDisplay", c.SaveFileListDisplay},
-        {"LogFile", c.LogFile},           {"LogStatus", c.LogStatus},
-        {"LogTiming", c.LogTiming},       {"LogCode", c.LogCode},
-        {"LogData", c.LogData},           {"InfoSignals", c.InfoSignals},
-        {"Thumbnails", c.Thumbnails}};
-    for (const auto &[name, value] : flags)
-        out << QLatin1String(name) + u'=' + QString::number(value);
-    out << u"ThumbWidth="_qs + QString::number(c.ThumbWidth)
-        << u"ThumbHeight="_qs + QString::number(c.ThumbHeight);
-    return out;
 }
 
 // Settings that differ from the defaults in every field.
@@ -189,7 +172,7 @@ void TestRSPref::logItemsFollowTheLogBox()
     TAppliCfg expected = Unusual();
     expected.LogTiming = true;
     expected.Thumbnails = true;
-    QCOMPARE(Dump(settings), Dump(expected));
+    QCOMPARE(settings, expected);
 }
 
 void TestRSPref::okStoresEachBox_data()
@@ -224,7 +207,7 @@ void TestRSPref::okStoresEachBox()
     TAppliCfg expected = Unusual();
     expected.LogFile = true;
     expected.*field = !(expected.*field);
-    QCOMPARE(Dump(settings), Dump(expected));
+    QCOMPARE(settings, expected);
 }
 
 void TestRSPref::sizeFields_data()
@@ -276,8 +259,11 @@ void TestRSPref::sizeFields()
         QVERIFY(d->isVisible());
         Ok(d);
     }));
-    QCOMPARE(settings.ThumbWidth, width);
-    QCOMPARE(settings.ThumbHeight, height);
+    TAppliCfg expected;
+    expected.Thumbnails = true;
+    expected.ThumbWidth = width;
+    expected.ThumbHeight = height;
+    QCOMPARE(settings, expected);
 }
 
 void TestRSPref::closedOtherwiseChangesNothing_data()
@@ -302,7 +288,7 @@ void TestRSPref::closedOtherwiseChangesNothing()
             d->close();
     });
     QVERIFY(!ok);
-    QCOMPARE(Dump(settings), Dump(Unusual()));
+    QCOMPARE(settings, Unusual());
 }
 
 QTEST_MAIN(TestRSPref)

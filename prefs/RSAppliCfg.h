@@ -1,62 +1,8 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
-
-// Folder paths settled once at start-up, the settings object, and small helpers shared by the
-// whole program. Every folder path ends with "/".
-
-// The folder of the program's executable: it holds the language and help files.
-QString ProgramFolder();
-// The folder of the settings, store and log files.
-QString DataFolder();
-// The executable's file name without its extension: it names the data files.
-QString BaseName();
-
-// Sets the three values directly (tests, and SettleFolders).
-void SetFolders(const QString &programFolder, const QString &baseName, const QString &dataFolder);
-
-// The per-user application-data folder (the XDG data home), with a trailing "/"; empty when
-// the platform gives none.
-QString AppDataFolder();
-
-// True when one of the arguments is the switch L: "-L", "/L", "-l" or "/l".
-bool HasLocalSwitch(const QStringList &arguments);
-
-// Settles the program folder and base name from the executable's path, and the data folder
-// from the switch L and the per-user folder AppDataFolder() + "Kelmar/" + base name + "/",
-// which is used only when it exists and is never created. arguments excludes the program.
-void SettleFolders(const QString &executablePath, const QStringList &arguments);
-
-// Adds a trailing "/" when the path has none.
-QString WithBackslash(const QString &path);
-
-// The folder above a folder path that ends with "/": "/a/b/" gives "/a/", "/a/" gives "/".
-// The root stays the root.
-QString ParentFolder(const QString &path);
-
-// A file size as the size column shows it: the decimal number followed by one blank.
-QString SizeText(qint64 size);
-
-// A file-system time (100-nanosecond units since 1 January 1601, UTC) as a date-time value:
-// days since 30 December 1899, the time of day as fraction.
-double FileTimeToDate(qint64 fileTime);
-
-// The file-system time of a moment, in the units FileTimeToDate takes.
-qint64 FileTimeOf(const QDateTime &moment);
-
-// A date-time value of FileTimeToDate back as a UTC QDateTime (to the millisecond).
-QDateTime DateToDateTime(double date);
-
-// First character upper case, the rest lower case: "ENGLISH" and "english" give "English".
-QString Capitalize(const QString &text);
-
-// The name behind a menu caption: lower case, the first "&" removed ("&English" gives
-// "english").
-QString MenuCaptionToName(const QString &caption);
 
 // Bounds of a window in screen pixels: Right is Left + width, Bottom is Top + height.
 struct TRect {
@@ -113,4 +59,6 @@ public:
     // holds a line break is left out (the file keeps its previous value); everything else is
     // written, then Error tells what was left out. Names with a line break read as missing.
     void WriteToFile(const QString &FileName) const;
+
+    friend bool operator==(const TAppliCfg &, const TAppliCfg &) = default;
 };

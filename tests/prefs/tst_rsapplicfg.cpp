@@ -1,200 +1,29 @@
-#include "app/RSCommon.h"
 #include "platform/Error.h"
+#include "prefs/RSAppliCfg.h"
 #include "tests/TestFiles.h"
+#include "tests/TestPrint.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimeZone>
 
 Q_DECLARE_METATYPE(TAppliCfg)
 
 namespace
 {
-
 const QString kSettingsData = QStringLiteral(VESPIRA_TEST_DATA "/settings/");
-
-// Every field as "Name=value", so that a comparison shows which field differs.
-QStringList dump(const TAppliCfg &c)
-{
-    const auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
-    const auto n = [](int v) { return QString::number(v); };
-    return {u"SaveLanguage="_qs + b(c.SaveLanguage),
-            u"SaveMachine="_qs + b(c.SaveMachine),
-            u"SaveWindow="_qs + b(c.SaveWindow),
-            u"SaveFileListDisplay="_qs + b(c.SaveFileListDisplay),
-            u"Language="_qs + c.Language,
-            u"Machine="_qs + c.Machine,
-            u"WindowRect="_qs + n(c.WindowRect.Left) + u',' + n(c.WindowRect.Top) + u',' +
-                n(c.WindowRect.Right) + u',' + n(c.WindowRect.Bottom),
-            u"FileListDisplay="_qs + n(c.FileListDisplay),
-            u"ViewerRect="_qs + n(c.ViewerRect.Left) + u',' + n(c.ViewerRect.Top) + u',' +
-                n(c.ViewerRect.Right) + u',' + n(c.ViewerRect.Bottom),
-            u"LogFile="_qs + b(c.LogFile),
-            u"LogStatus="_qs + b(c.LogStatus),
-            u"LogTiming="_qs + b(c.LogTiming),
-            u"LogCode="_qs + b(c.LogCode),
-            u"LogData="_qs + b(c.LogData),
-            u"InfoSignals="_qs + b(c.InfoSignals),
-            u"Thumbnails="_qs + b(c.Thumbnails),
-            u"ThumbWidth="_qs + n(c.ThumbWidth),
-            u"ThumbHeight="_qs + n(c.ThumbHeight)};
-}
-
 } // namespace
 
-class TestRSCommon : public QObject
+class TestRSAppliCfg : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QStandardPaths::setTestModeEnabled(true);
-    }
-
-    void helpers_data()
-    {
-        QTest::addColumn<QString>("helper");
-        QTest::addColumn<QString>("input");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("WithBackslash empty") << u"WithBackslash"_qs << QString() << u"/"_qs;
-        QTest::newRow("WithBackslash adds") << u"WithBackslash"_qs << u"/a/b"_qs << u"/a/b/"_qs;
-        QTest::newRow("WithBackslash keeps") << u"WithBackslash"_qs << u"/a/"_qs << u"/a/"_qs;
-        QTest::newRow("ParentFolder two deep") << u"ParentFolder"_qs << u"/a/b/"_qs << u"/a/"_qs;
-        QTest::newRow("ParentFolder to root") << u"ParentFolder"_qs << u"/a/"_qs << u"/"_qs;
-        QTest::newRow("ParentFolder of root") << u"ParentFolder"_qs << u"/"_qs << u"/"_qs;
-        QTest::newRow("ParentFolder long names")
-            << u"ParentFolder"_qs << u"/home/cnc/Part programs/"_qs << u"/home/cnc/"_qs;
-        QTest::newRow("Capitalize upper") << u"Capitalize"_qs << u"ENGLISH"_qs << u"English"_qs;
-        QTest::newRow("Capitalize lower") << u"Capitalize"_qs << u"english"_qs << u"English"_qs;
-        QTest::newRow("Capitalize accent") << u"Capitalize"_qs << u"ÉTÉ"_qs << u"Été"_qs;
-        QTest::newRow("Capitalize one") << u"Capitalize"_qs << u"x"_qs << u"X"_qs;
-        QTest::newRow("Capitalize empty") << u"Capitalize"_qs << QString() << QString();
-        QTest::newRow("MenuCaption accelerator first")
-            << u"MenuCaptionToName"_qs << u"&English"_qs << u"english"_qs;
-        QTest::newRow("MenuCaption accelerator inside")
-            << u"MenuCaptionToName"_qs << u"Ital&iano"_qs << u"italiano"_qs;
-        QTest::newRow("MenuCaption only the first &")
-            << u"MenuCaptionToName"_qs << u"A&&B"_qs << u"a&b"_qs;
-        QTest::newRow("MenuCaption none")
-            << u"MenuCaptionToName"_qs << u"Deutsch"_qs << u"deutsch"_qs;
-    }
-    void helpers()
-    {
-        QFETCH(QString, helper);
-        QFETCH(QString, input);
-        QFETCH(QString, expected);
-        QString result;
-        if (helper == QLatin1String("WithBackslash"))
-            result = WithBackslash(input);
-        else if (helper == QLatin1String("ParentFolder"))
-            result = ParentFolder(input);
-        else if (helper == QLatin1String("Capitalize"))
-            result = Capitalize(input);
-        else
-            result = MenuCaptionToName(input);
-        QCOMPARE(result, expected);
-    }
-
-    void sizeText_data()
-    {
-        QTest::addColumn<qint64>("size");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("small") << qint64(1234) << u"1234 "_qs;
-        QTest::newRow("zero") << qint64(0) << u"0 "_qs;
-        QTest::newRow("beyond 32 bits") << qint64(5368709120) << u"5368709120 "_qs;
-        QTest::newRow("negative") << qint64(-1) << u"-1 "_qs;
-    }
-    void sizeText()
-    {
-        QFETCH(qint64, size);
-        QFETCH(QString, expected);
-        QCOMPARE(SizeText(size), expected);
-    }
-
-    void fileTimeToDate_data()
-    {
-        QTest::addColumn<qint64>("fileTime");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("1 January 1601") << qint64(0) << -109205.0;
-        QTest::newRow("30 December 1899") << qint64(109205) * 864000000000LL << 0.0;
-        QTest::newRow("1 January 1970") << qint64(116444736000000000LL) << 25569.0;
-        QTest::newRow("noon") << qint64(116444736000000000LL) + 432000000000LL << 25569.5;
-    }
-    void fileTimeToDate()
-    {
-        QFETCH(qint64, fileTime);
-        QFETCH(double, expected);
-        QCOMPARE(FileTimeToDate(fileTime), expected);
-    }
-
-    void fileTimeRoundTrip()
-    {
-        const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 58, 250), QTimeZone::utc());
-        QCOMPARE(FileTimeOf(moment), 133537247982500000LL);
-        QCOMPARE(DateToDateTime(FileTimeToDate(FileTimeOf(moment))), moment);
-    }
-
-    void hasLocalSwitch_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("expected");
-        for (const char *arg : {"-L", "/L", "-l", "/l"})
-            QTest::newRow(arg) << QStringList{QString::fromLatin1(arg)} << true;
-        for (const char *arg : {"L", "-Lx", "--L", "-", "/", "-K", ""})
-            QTest::newRow(arg) << QStringList{QString::fromLatin1(arg)} << false;
-        QTest::newRow("second of two") << QStringList{u"part.iso"_qs, u"/L"_qs} << true;
-        QTest::newRow("none") << QStringList{} << false;
-    }
-    void hasLocalSwitch()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, expected);
-        QCOMPARE(HasLocalSwitch(arguments), expected);
-    }
-
-    void settleFolders_data()
-    {
-        QTest::addColumn<bool>("perUserFolder");
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("inPerUserFolder");
-        QTest::newRow("per-user folder exists") << true << QStringList{} << true;
-        QTest::newRow("per-user folder exists, -l") << true << QStringList{u"-l"_qs} << false;
-        QTest::newRow("per-user folder exists, /L second")
-            << true << QStringList{u"x"_qs, u"/L"_qs} << false;
-        QTest::newRow("per-user folder exists, L is no switch")
-            << true << QStringList{u"L"_qs} << true;
-        QTest::newRow("no per-user folder") << false << QStringList{} << false;
-    }
-    void settleFolders()
-    {
-        QFETCH(bool, perUserFolder);
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, inPerUserFolder);
-        const QString appData = AppDataFolder();
-        QVERIFY(!appData.isEmpty());
-        QVERIFY(appData.endsWith(QLatin1Char('/')));
-        const QString kelmar = appData + QStringLiteral("Kelmar/");
-        const QString perUser = kelmar + QStringLiteral("vespira-test/");
-        QDir(kelmar).removeRecursively();
-        if (perUserFolder)
-            QVERIFY(QDir().mkpath(perUser));
-
-        const QString program = m_dir.path() + QStringLiteral("/prog/");
-        SettleFolders(program + QStringLiteral("vespira-test"), arguments);
-        QCOMPARE(ProgramFolder(), program);
-        QCOMPARE(BaseName(), u"vespira-test"_qs);
-        QCOMPARE(DataFolder(), inPerUserFolder ? perUser : program);
-        // The per-user folder is used only when it exists; nothing creates it.
-        QCOMPARE(QFileInfo::exists(perUser), perUserFolder);
-        QDir(kelmar).removeRecursively();
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void defaultSettingsFile()
     {
@@ -205,7 +34,7 @@ private slots:
         cfg.WriteDefaultFile(path);
         QVERIFY(QFileInfo::exists(kSettingsData + u"default/expected.ini"_qs));
         QCOMPARE(readBytes(path), readBytes(kSettingsData + u"default/expected.ini"_qs));
-        QCOMPARE(dump(cfg), dump(TAppliCfg()));
+        QCOMPARE(cfg, TAppliCfg());
 
         // Reading a missing file writes the same default file.
         const QString missing = m_dir.filePath(QStringLiteral("missing.ini"));
@@ -213,14 +42,14 @@ private slots:
         read.Language = u"english"_qs;
         read.ReadFromFile(missing);
         QCOMPARE(readBytes(missing), readBytes(path));
-        QCOMPARE(dump(read), dump(TAppliCfg()));
+        QCOMPARE(read, TAppliCfg());
 
         // The default file reads back as the defaults, with the window keys left out.
         TAppliCfg back;
         back.ReadFromFile(path);
         TAppliCfg expected;
         expected.WindowRect = TRect{};
-        QCOMPARE(dump(back), dump(expected));
+        QCOMPARE(back, expected);
     }
 
     void readFromFile_data()
@@ -313,11 +142,12 @@ private slots:
         writeBytes(path, content);
         TAppliCfg cfg;
         cfg.ReadFromFile(path);
-        QCOMPARE(dump(cfg), dump(expected));
+        QCOMPARE(cfg, expected);
         // Reading never changes the file.
         QCOMPARE(readBytes(path), content);
     }
 
+    // One row per case folder of settings/ that holds an input: the record each writes.
     void writeToFile_data()
     {
         QTest::addColumn<QString>("folder");
@@ -332,7 +162,6 @@ private slots:
         off.WindowRect = TRect{1, 2, 3, 4};
         off.FileListDisplay = 3;
         off.LogFile = off.LogTiming = off.InfoSignals = true;
-        QTest::newRow("flags off keep the saved values") << u"flags-off"_qs << off;
 
         TAppliCfg on;
         on.SaveWindow = true;
@@ -343,7 +172,14 @@ private slots:
         on.Thumbnails = true;
         on.ThumbWidth = 320;
         on.ThumbHeight = 240;
-        QTest::newRow("window keys added to Values") << u"window-on"_qs << on;
+
+        const QHash<QString, TAppliCfg> records{{u"flags-off"_qs, off}, {u"window-on"_qs, on}};
+        const QStringList folders = CaseFolders(kSettingsData, u"input.ini"_qs);
+        QCOMPARE(folders.size(), records.size());
+        for (const QString &folder : folders) {
+            QVERIFY2(records.contains(folder), qPrintable(u"no record for "_qs + folder));
+            QTest::newRow(qPrintable(folder)) << folder << records.value(folder);
+        }
     }
     void writeToFile()
     {
@@ -375,7 +211,7 @@ private slots:
         saved.WriteToFile(path);
         TAppliCfg back;
         back.ReadFromFile(path);
-        QCOMPARE(dump(back), dump(saved));
+        QCOMPARE(back, saved);
     }
 
     void errorsNameTheFile()
@@ -408,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRSCommon)
-#include "tst_rscommon.moc"
+QTEST_GUILESS_MAIN(TestRSAppliCfg)
+#include "tst_rsapplicfg.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The folders the program keeps its files in, settled once at start-up, and the path helpers
+// that build on them. Every folder path ends with "/".
+
+// The folder of the program's executable: it holds the language and help files.
+QString ProgramFolder();
+// The folder of the settings, store and log files.
+QString DataFolder();
+// The executable's file name without its extension: it names the data files.
+QString BaseName();
+
+// Sets the three values directly (tests, and SettleFolders).
+void SetFolders(const QString &programFolder, const QString &baseName, const QString &dataFolder);
+
+// The per-user application-data folder (the XDG data home), with a trailing "/"; empty when
+// the platform gives none.
+QString AppDataFolder();
+
+// True when one of the arguments is the switch L: "-L", "/L", "-l" or "/l".
+bool HasLocalSwitch(const QStringList &arguments);
+
+// Settles the program folder and base name from the executable's path, and the data folder
+// from the switch L and the per-user folder AppDataFolder() + "Kelmar/" + base name + "/",
+// which is used only when it exists and is never created. arguments excludes the program.
+void SettleFolders(const QString &executablePath, const QStringList &arguments);
+
+// Adds a trailing "/" when the path has none.
+QString WithBackslash(const QString &path);
+
+// The folder above a folder path that ends with "/": "/a/b/" gives "/a/", "/a/" gives "/".
+// The root stays the root.
+QString ParentFolder(const QString &path);
