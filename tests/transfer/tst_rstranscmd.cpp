@@ -445,6 +445,7 @@ private slots:
     void cancelSend();
     void stayOpenThenDisconnect();
     void promptOncePerCommand();
+    void languageSwitchDuringACommand();
     void multiFileWithXonXoffAgainstSmallBuffer();
     void deviceVanishesDuringSend();
     void receiveFile_data();
@@ -806,6 +807,28 @@ void TstRsTransCmd::promptOncePerCommand()
              QStringList{u"prompt Predisponi il CNC in ricezione."_s});
     QVERIFY(openAtPrompt);
     QCOMPARE(bytesAtPrompt, qint64(0));
+}
+
+// The language switched while a command runs changes the next command, not the running one.
+void TstRsTransCmd::languageSwitchDuringACommand()
+{
+    const TLngTable before = CurrentLngTable();
+    const auto restore = qScopeGuard([&before] { PublishLngTable(before); });
+    Rig rig;
+    rig.cfg.MessageBefore = true;
+    rig.front.OnPrompt = [] {
+        TLngTable english = CurrentLngTable();
+        english.SetText(1234, u"Sending: \"%s\""_s);
+        english.SetText(1235, u"Sent."_s);
+        PublishLngTable(english);
+    };
+    QVERIFY(rig.session.Send({rig.File(u"A.nc"_s, "a")}));
+    QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), Sent}));
+
+    rig.front.OnPrompt = nullptr;
+    rig.front.Followup.clear();
+    QVERIFY(rig.session.Send({rig.File(u"B.nc"_s, "b")}));
+    QCOMPARE(rig.front.Followup, (QStringList{u"Sending: \"B.nc\""_s, u"Sent."_s}));
 }
 
 void TstRsTransCmd::multiFileWithXonXoffAgainstSmallBuffer()
