@@ -1,4 +1,4 @@
-#include "transfer/RSTransCmd.h"
+#include "transfer/RSSession.h"
 
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
