@@ -11,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
+#include "tests/transfer/PartProgram.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
@@ -408,20 +409,6 @@ struct AnsweringRig {
     const QString target;
     QTimer watchdog;
 };
-
-// A part program of about Size bytes, CR LF line ends, with a start and an end code.
-QByteArray PartProgram(int number, int size)
-{
-    QByteArray p = "%\r\nO" + QByteArray::number(number) + "\r\n(PROGRAM " +
-                   QByteArray::number(number) + ")\r\nG21 G90 G17\r\n";
-    for (int n = 10; p.size() < size; n += 10) {
-        p += "N" + QByteArray::number(n) + " G01 X" + QByteArray::number((n * 7) % 500) + "." +
-             QByteArray::number(n % 1000) + " Y-" + QByteArray::number((n * 13) % 300) +
-             ".25 F1200\r\n";
-    }
-    p += "M30\r\n%\r\n";
-    return p;
-}
 
 const QByteArray Program = "%\r\nO1\r\nM30\r\n%\r\nrest";
 
