@@ -92,6 +92,11 @@ private:
 // as the engine. It reads the machine's record through the engine, at the moment it needs it.
 // Its follow-up texts come from the language table taken when a command starts: a language
 // switch meanwhile changes the next command, not the running one.
+//
+// A session, its engine, port, log and front end belong to one thread, the one that made them
+// and runs their commands: the window's, or a thread of its own per machine, since nothing of a
+// transfer is shared with another. From any other thread, Cancel and Disconnect are queued
+// calls (QMetaObject::invokeMethod), which run at the command's next look at its event loop.
 class TTransferSession : public QObject
 {
     Q_OBJECT

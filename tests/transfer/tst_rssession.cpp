@@ -6,12 +6,11 @@
 
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
-#include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
-#include "tests/transfer/PartProgram.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
@@ -459,10 +458,7 @@ private slots:
 
 void TstRsSession::initTestCase()
 {
-    for (const QString &line : DefaultLanguageLines()) {
-        if (!line.startsWith(u'{') && line.contains(u'#'))
-            ApplyLngLine(line, nullptr);
-    }
+    LoadDefaultTexts();
     std::signal(SIGXFSZ, SIG_IGN);
 }
 

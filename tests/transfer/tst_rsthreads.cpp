@@ -4,12 +4,11 @@
 // the main thread's event loop carries on meanwhile.
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
-#include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "tests/TestFiles.h"
-#include "tests/transfer/PartProgram.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "transfer/RSCoding.h"
 #include "transfer/RSSession.h"
@@ -72,6 +71,8 @@ struct TMachineRun {
     std::function<bool(TTransferSession &)> Command;
 
     std::atomic<bool> Active{false};
+    // The session while its command runs, for a Cancel from another thread.
+    std::atomic<TTransferSession *> Session{nullptr};
     bool Result = false;
     QString Error;
     QStringList Followup;
@@ -107,11 +108,13 @@ std::unique_ptr<QThread> StartMachine(TMachineRun &run)
         run.OwnThread = engine.thread() == self && engine.ComPort()->thread() == self &&
                         session.thread() == self && self != QCoreApplication::instance()->thread();
         run.Start = Now();
+        run.Session = &session;
         try {
             run.Result = run.Command(session);
         } catch (const Error &e) {
             run.Error = e.message();
         }
+        run.Session = nullptr;
         run.End = Now();
         run.Followup = front.Followup;
     }));
@@ -137,14 +140,12 @@ class TstRsThreads : public QObject
 private slots:
     void initTestCase();
     void sendAndReceiveAtOnce();
+    void cancelFromTheMainThread();
 };
 
 void TstRsThreads::initTestCase()
 {
-    for (const QString &line : DefaultLanguageLines()) {
-        if (!line.startsWith(u'{') && line.contains(u'#'))
-            ApplyLngLine(line, nullptr);
-    }
+    LoadDefaultTexts();
 }
 
 void TstRsThreads::sendAndReceiveAtOnce()
@@ -257,6 +258,35 @@ void TstRsThreads::sendAndReceiveAtOnce()
 
     QVERIFY(ticks >= 10);
     QCOMPARE(reports, QStringList());
+}
+
+// The window stops a machine's receive that waits for a CNC that never punches.
+void TstRsThreads::cancelFromTheMainThread()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TServedCnc silent(TVcncOptions{});
+    TMachineRun receive;
+    receive.Name = u"Lathe"_s;
+    receive.Port = silent.Path();
+    receive.LogPath = dir.filePath(u"lathe.log"_s);
+    const QString receivedPath = dir.filePath(u"O3003.nc"_s);
+    receive.Command = [receivedPath](TTransferSession &s) { return s.Receive(receivedPath); };
+
+    const std::unique_ptr<QThread> thread = StartMachine(receive);
+    QTRY_VERIFY_WITH_TIMEOUT(receive.Active, Long);
+    TTransferSession *session = receive.Session;
+    QVERIFY(session);
+    QMetaObject::invokeMethod(session, &TTransferSession::Cancel, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), Long);
+    thread->wait();
+
+    QVERIFY2(receive.Error.isEmpty(), qPrintable(receive.Error));
+    QVERIFY(!receive.Result);
+    QCOMPARE(receive.Followup, (QStringList{u"Ricezione di: \""_s + receivedPath + u'"',
+                                            u"Ricezione interrotta!"_s}));
+    QVERIFY(
+        QString::fromLatin1(readBytes(receive.LogPath)).contains(u"-> Stop requested by user"_s));
 }
 
 QTEST_GUILESS_MAIN(TstRsThreads)

@@ -1,5 +1,10 @@
 #pragma once
 
+// Helpers of the transfer tests.
+
+#include "lang/RSLng.h"
+#include "lang/RSLngDefault.h"
+
 #include <QByteArray>
 
 // A part program of about Size bytes, CR LF line ends, with a start and an end code.
@@ -14,4 +19,15 @@ inline QByteArray PartProgram(int number, int size)
     }
     p += "M30\r\n%\r\n";
     return p;
+}
+
+// Makes the default Italian texts the current ones, as loading Italiano.lng does.
+inline void LoadDefaultTexts()
+{
+    TLngTable table = CurrentLngTable();
+    for (const QString &line : DefaultLanguageLines()) {
+        if (!line.startsWith(u'{') && line.contains(u'#'))
+            ApplyLngLine(line, nullptr, table);
+    }
+    PublishLngTable(table);
 }
