@@ -80,6 +80,8 @@ struct TMachineRun {
     bool OwnThread = false; // the engine, its port and the session belong to Thread
     double Start = 0;
     double End = 0;
+    // Set last: what the run gave may be read once it is.
+    std::atomic<bool> Done{false};
 };
 
 // Builds the machine's objects in a thread of its own and runs its command there.
@@ -117,6 +119,7 @@ std::unique_ptr<QThread> StartMachine(TMachineRun &run)
         run.Session = nullptr;
         run.End = Now();
         run.Followup = front.Followup;
+        run.Done = true;
     }));
     run.Thread = thread.get();
     thread->start();
@@ -219,7 +222,7 @@ void TstRsThreads::sendAndReceiveAtOnce()
 
     const std::unique_ptr<QThread> sendThread = StartMachine(send);
     const std::unique_ptr<QThread> receiveThread = StartMachine(receive);
-    QTRY_VERIFY_WITH_TIMEOUT(sendThread->isFinished() && receiveThread->isFinished(), 2 * Long);
+    QTRY_VERIFY_WITH_TIMEOUT(send.Done && receive.Done, 2 * Long);
     sendThread->wait();
     receiveThread->wait();
     tick.stop();
@@ -278,7 +281,7 @@ void TstRsThreads::cancelFromTheMainThread()
     TTransferSession *session = receive.Session;
     QVERIFY(session);
     QMetaObject::invokeMethod(session, &TTransferSession::Cancel, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(receive.Done, Long);
     thread->wait();
 
     QVERIFY2(receive.Error.isEmpty(), qPrintable(receive.Error));
