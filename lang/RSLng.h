@@ -28,7 +28,6 @@ public:
     void SetText(int Number, const QString &Text);
 
     void swap(TLngTable &Other) noexcept { m_texts.swap(Other.m_texts); }
-    bool operator==(const TLngTable &) const = default;
 
 private:
     QStringList m_texts;
