@@ -7,8 +7,8 @@
 #include "platform/ErrorReport.h"
 #include "platform/TextFile.h"
 #include "transfer/RSPortName.h"
+#include "transfer/RSSession.h"
 #include "transfer/RSTrans.h"
-#include "transfer/RSTransCmd.h"
 
 #include <QCoreApplication>
 #include <QDir>

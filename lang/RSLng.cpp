@@ -6,18 +6,35 @@
 
 #include <QCoreApplication>
 #include <QDir>
-
-#include <array>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
 namespace
 {
 
-std::array<QString, 301> &LngTexts()
+constexpr int LngSlots = 301;
+
+// The table that the windows show. Readers copy it under the lock, which costs a reference
+// count; the loader swaps in a whole new one.
+struct TCurrentLng {
+    QMutex Mutex;
+    TLngTable Table;
+};
+
+TCurrentLng &CurrentLng()
 {
-    static std::array<QString, 301> texts;
-    return texts;
+    static TCurrentLng current;
+    return current;
+}
+
+// The slot of a catalogue number, or -1 when the table has none for it.
+int LngSlot(int Number)
+{
+    const int slot = Number % 1000;
+    return (Number > 0 && slot >= 0 && slot < LngSlots) ? slot : -1;
 }
 
 // Every entry of the program folder that is a file, hidden and system ones included.
@@ -94,17 +111,48 @@ QString FillText(const QString &Text, const QStringList &Args)
     return message;
 }
 
+TLngTable::TLngTable() : m_texts(LngSlots) {}
+
+QString TLngTable::Text(int Number) const
+{
+    const int slot = LngSlot(Number);
+    return slot < 0 ? QString() : m_texts.at(slot);
+}
+
+void TLngTable::SetText(int Number, const QString &Text)
+{
+    const int slot = LngSlot(Number);
+    if (slot >= 0)
+        m_texts[slot] = Text;
+}
+
+TLngTable CurrentLngTable()
+{
+    TCurrentLng &current = CurrentLng();
+    const QMutexLocker lock(&current.Mutex);
+    return current.Table;
+}
+
+void PublishLngTable(const TLngTable &Table)
+{
+    TCurrentLng &current = CurrentLng();
+    TLngTable previous = Table;
+    {
+        const QMutexLocker lock(&current.Mutex);
+        current.Table.swap(previous);
+    }
+}
+
 QString GetLngText(int Number)
 {
-    const int slot = Number % 1000;
-    return (Number > 0 && slot >= 0 && slot <= 300) ? LngTexts()[slot] : QString();
+    return CurrentLngTable().Text(Number);
 }
 
 void SetLngText(int Number, const QString &Text)
 {
-    const int slot = Number % 1000;
-    if (Number > 0 && slot <= 300)
-        LngTexts()[slot] = Text;
+    TCurrentLng &current = CurrentLng();
+    const QMutexLocker lock(&current.Mutex);
+    current.Table.SetText(Number, Text);
 }
 
 QString TrimLngLine(const QString &Line)
@@ -162,15 +210,22 @@ TLngLine SplitLngLine(const QString &Line)
     return entry;
 }
 
-void ApplyLngLine(const QString &Line, TLngTarget *Target)
+void ApplyLngLine(const QString &Line, TLngTarget *Target, TLngTable &Table)
 {
     const TLngLine entry = SplitLngLine(Line);
     if (entry.Number >= 1 && entry.Number <= 999) {
         if (Target)
             Target->SetElementText(entry.Number, entry.Text);
     } else if (entry.Number > 1000) {
-        SetLngText(entry.Number, entry.Text);
+        Table.SetText(entry.Number, entry.Text);
     }
+}
+
+void ApplyLngLine(const QString &Line, TLngTarget *Target)
+{
+    TLngTable table = CurrentLngTable();
+    ApplyLngLine(Line, Target, table);
+    PublishLngTable(table);
 }
 
 void LoadLanguage(const QString &Name, TLngTarget *Target)
@@ -184,17 +239,22 @@ void LoadLanguage(const QString &Name, TLngTarget *Target)
         path = ProgramFolder() + name + QStringLiteral(".lng"); // the read names it in its error
     const QStringList lines = TextFile::readLines(path);
 
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = TrimLngLine(lines[i]);
-        if (line.isEmpty() || line.startsWith(u'{'))
-            continue;
-        try {
-            ApplyLngLine(line, Target);
-        } catch (const Error &e) {
-            throw Error(
-                QCoreApplication::translate("TLanguage", "Language file %1, line %2: \"%3\": %4")
-                    .arg(QDir::toNativeSeparators(path), QString::number(i + 1),
-                         TextFile::excerpt(line), e.message()));
+    // The new texts start as the current ones; those before a line that stops the load stay.
+    TLngTable table = CurrentLngTable();
+    {
+        const auto publish = qScopeGuard([&table] { PublishLngTable(table); });
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString line = TrimLngLine(lines[i]);
+            if (line.isEmpty() || line.startsWith(u'{'))
+                continue;
+            try {
+                ApplyLngLine(line, Target, table);
+            } catch (const Error &e) {
+                throw Error(QCoreApplication::translate("TLanguage",
+                                                        "Language file %1, line %2: \"%3\": %4")
+                                .arg(QDir::toNativeSeparators(path), QString::number(i + 1),
+                                     TextFile::excerpt(line), e.message()));
+            }
         }
     }
 

@@ -9,12 +9,38 @@
 // A language file holds one item per line: comments that begin with "{", and entries
 // "number#text". Numbers below 1000 name an element of the main window and are put on it at
 // once; numbers above 1000 are stored in the table under the remainder of the number divided
-// by 1000. The table is never cleared, so a file that lacks a number leaves the text of the
-// language loaded before.
+// by 1000. A load starts from the table loaded before, so a file that lacks a number leaves
+// the text of the language loaded before.
 
-// The text of catalogue number Number (1001..1300), or the empty string.
+// The numbered texts of a language (1001..1300). Copies share their texts and cost a
+// reference count; a copy that is changed leaves the others as they were. The loader builds a
+// table aside and makes it the current one in one step, so another thread never sees a table
+// half-way through a load, and a transfer that took a table at its start keeps its texts when
+// the user switches the language meanwhile.
+class TLngTable
+{
+public:
+    TLngTable();
+
+    // The text of catalogue number Number (1001..1300), or the empty string.
+    QString Text(int Number) const;
+    // Stores Text under Number mod 1000.
+    void SetText(int Number, const QString &Text);
+
+    void swap(TLngTable &Other) noexcept { m_texts.swap(Other.m_texts); }
+
+private:
+    QStringList m_texts;
+};
+
+// The current table, the one the windows show. Any thread may take it.
+TLngTable CurrentLngTable();
+// Makes Table the current one.
+void PublishLngTable(const TLngTable &Table);
+
+// The text of catalogue number Number in the current table, or the empty string.
 QString GetLngText(int Number);
-// Stores Text under Number mod 1000.
+// Stores Text under Number mod 1000 in the current table.
 void SetLngText(int Number, const QString &Text);
 
 // The one way to fill a language text: each "%s" takes the next of Args, "%%" gives a percent
@@ -65,10 +91,13 @@ QStringList LanguageFileNames();
 TLngLine SplitLngLine(const QString &Line);
 
 // Splits Line and does what its number asks: 1..999 go to Target (when there is one), numbers
-// above 1000 to the text table; the others change nothing.
+// above 1000 to Table; the others change nothing.
+void ApplyLngLine(const QString &Line, TLngTarget *Target, TLngTable &Table);
+// Same, on the current table.
 void ApplyLngLine(const QString &Line, TLngTarget *Target);
 
 // Loads the language Name (any case; Italiano when it has no file). Raises Error naming the
 // file, the line number and the line when an entry's number is no whole number: the entries
 // before it stay applied. Raises Error when the file cannot be read. Target may be null.
+// The texts become current together, once the file has been read (or has stopped the load).
 void LoadLanguage(const QString &Name, TLngTarget *Target);

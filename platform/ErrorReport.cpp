@@ -3,6 +3,9 @@
 #include "platform/Error.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 #include <QtDebug>
 
 #include <exception>
@@ -11,23 +14,43 @@
 namespace
 {
 
-ErrorReporter &reporter()
+// Set at start-up (and by tests); the lock lets a report of another thread read it safely.
+struct TReporter {
+    QMutex Mutex;
+    ErrorReporter Current;
+};
+
+TReporter &reporter()
 {
-    static ErrorReporter current;
-    return current;
+    static TReporter r;
+    return r;
 }
 
 } // namespace
 
 ErrorReporter SetErrorReporter(ErrorReporter newReporter)
 {
-    return std::exchange(reporter(), std::move(newReporter));
+    TReporter &r = reporter();
+    const QMutexLocker lock(&r.Mutex);
+    return std::exchange(r.Current, std::move(newReporter));
 }
 
 void ReportError(const QString &message)
 {
-    if (reporter())
-        reporter()(message);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [message] { ReportError(message); }, Qt::QueuedConnection);
+        return;
+    }
+    ErrorReporter current;
+    {
+        TReporter &r = reporter();
+        const QMutexLocker lock(&r.Mutex);
+        current = r.Current;
+    }
+    if (current)
+        current(message);
     else
         qWarning().noquote() << message;
 }

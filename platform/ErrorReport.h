@@ -9,6 +9,11 @@
 // operation reaches the user. The window shows it in a message box, the command line prints it
 // on standard error. Every command handler runs its work through Guarded(), so that no
 // exception crosses the event loop and the program carries on.
+//
+// The reporter belongs to the thread of the application object, the window's thread: a report
+// made in another thread (a transfer that runs in a thread of its own) is handed to that thread
+// and reported there, while the reporting thread goes on. Without an application object it is
+// reported at once, in the thread that makes it.
 using ErrorReporter = std::function<void(const QString &message)>;
 
 // Replaces the reporter and returns the previous one. Without a reporter, errors go to qWarning.
@@ -20,8 +25,7 @@ void ReportError(const QString &message);
 void ReportCurrentException();
 
 // Runs f, reporting any exception it raises. Returns true when f finished without one.
-template <typename F>
-bool Guarded(F &&f) noexcept
+template <typename F> bool Guarded(F &&f) noexcept
 {
     try {
         std::forward<F>(f)();

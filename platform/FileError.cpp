@@ -7,7 +7,10 @@
 
 QString SystemErrorText(int errnum)
 {
-    return QString::fromLocal8Bit(std::strerror(errnum));
+    // strerror may write the text into one buffer of the whole process; transfers that run
+    // in threads of their own fail at the same time.
+    char buffer[256];
+    return QString::fromLocal8Bit(::strerror_r(errnum, buffer, sizeof buffer));
 }
 
 QString FileErrorText(const QFileDevice &file, int errnum)

@@ -3,6 +3,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileError.h"
 #include "transfer/RSNetPort.h"
 #include "transfer/RSPortName.h"
 
@@ -110,7 +111,11 @@ QString DeviceGroup(const QString &location)
     struct stat info {
     };
     if (::stat(QFile::encodeName(location).constData(), &info) == 0) {
-        if (const group *g = ::getgrgid(info.st_gid); g && g->gr_gid != 0)
+        group entry{};
+        group *g = nullptr;
+        char buffer[4096];
+        if (::getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &g) == 0 && g &&
+            g->gr_gid != 0)
             return QString::fromLocal8Bit(g->gr_name);
     }
     return u"dialout"_s;
@@ -437,7 +442,7 @@ bool TQtComPort::WriteByte(std::uint8_t value)
             m_writeNotifier->setEnabled(true);
             return false;
         }
-        Fail(QString::fromLocal8Bit(::strerror(errno)));
+        Fail(SystemErrorText(errno));
         return false;
     }
 }
@@ -455,7 +460,7 @@ void TQtComPort::PortWritable()
             continue;
         if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
             return; // still full: the notifier stays on
-        Fail(QString::fromLocal8Bit(::strerror(errno)));
+        Fail(SystemErrorText(errno));
         return;
     }
     if (m_writeNotifier)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/RSTransCmd.h"
+#include "transfer/RSSession.h"
 
 #include <QObject>
 #include <QPointer>

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -221,6 +223,65 @@ private slots:
         LoadLanguage(u"English"_qs, nullptr);
         QCOMPARE(GetLngText(1201), u"Error"_qs);
         QCOMPARE(GetLngText(1202), u"Informazione"_qs);
+    }
+
+    // A table taken before a load keeps its texts; the load changes the current one only.
+    void aTakenTableKeepsItsLanguage()
+    {
+        writeFile(u"Uno.lng"_qs, "1201#uno\r\n1202#solo uno\r\n");
+        writeFile(u"Due.lng"_qs, "1201#due\r\n");
+        LoadLanguage(u"Uno"_qs, nullptr);
+        const TLngTable taken = CurrentLngTable();
+
+        LoadLanguage(u"Due"_qs, nullptr);
+        QCOMPARE(taken.Text(1201), u"uno"_qs);
+        QCOMPARE(GetLngText(1201), u"due"_qs);
+        QCOMPARE(GetLngText(1202), u"solo uno"_qs);
+
+        TLngTable changed = taken;
+        changed.SetText(1201, u"tre"_qs);
+        QCOMPARE(taken.Text(1201), u"uno"_qs);
+        QCOMPARE(changed.Text(1202), u"solo uno"_qs);
+        QCOMPARE(GetLngText(1201), u"due"_qs);
+    }
+
+    // A thread that reads the texts while the languages switch sees one language or the other,
+    // never a table half-way through a load.
+    void readersNeverSeeAHalfLoadedTable()
+    {
+        QByteArray a;
+        QByteArray b;
+        for (int n = 1001; n <= 1300; ++n) {
+            a += QByteArray::number(n) + "#A\r\n";
+            b += QByteArray::number(n) + "#B\r\n";
+        }
+        writeFile(u"Alfa.lng"_qs, a);
+        writeFile(u"Beta.lng"_qs, b);
+        LoadLanguage(u"Alfa"_qs, nullptr);
+
+        std::atomic<bool> done{false};
+        std::atomic<int> mixed{0};
+        std::atomic<int> reads{0};
+        std::thread reader([&] {
+            while (!done) {
+                const TLngTable table = CurrentLngTable();
+                const QString first = table.Text(1001);
+                for (int n = 1002; n <= 1300; ++n) {
+                    if (table.Text(n) != first) {
+                        ++mixed;
+                        break;
+                    }
+                }
+                ++reads;
+            }
+        });
+        for (int i = 0; i < 40; ++i)
+            LoadLanguage(i % 2 ? u"Alfa"_qs : u"Beta"_qs, nullptr);
+        while (reads < 10)
+            std::this_thread::yield();
+        done = true;
+        reader.join();
+        QCOMPARE(mixed.load(), 0);
     }
 
     void badNumberStopsTheLoad()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/RSLng.h"
 #include "transfer/RSTrans.h"
 
 #include <QElapsedTimer>
@@ -89,6 +90,13 @@ private:
 // window and the command line drive the same session, so both put the same bytes on the line
 // and write the same log. It binds itself to the engine's events when created and lives as long
 // as the engine. It reads the machine's record through the engine, at the moment it needs it.
+// Its follow-up texts come from the language table taken when a command starts: a language
+// switch meanwhile changes the next command, not the running one.
+//
+// A session, its engine, port, log and front end belong to one thread, the one that made them
+// and runs their commands: the window's, or a thread of its own per machine, since nothing of a
+// transfer is shared with another. From any other thread, Cancel and Disconnect are queued
+// calls (QMetaObject::invokeMethod), which run at the command's next look at its event loop.
 class TTransferSession : public QObject
 {
     Q_OBJECT
@@ -147,10 +155,13 @@ private:
     // block in the log, the start time noted. Total is the bytes to send, -1 for a receive.
     void BeginCommand(TTransferFrontEnd::TKind Kind, qint64 Total);
     void EndCommand(TTransferFrontEnd::TKind Kind);
+    // The line that a failed command ends with.
+    void AddStopFollowup(int Number);
 
     TMySerialCom *m_engine;
     TRSLog *m_log;
     TTransferFrontEnd *m_frontEnd;
+    TLngTable m_texts; // the language of the running command
     QElapsedTimer m_clock;
     quint32 m_transferStart = 0;
     bool m_busy = false;

@@ -2,15 +2,15 @@
 // QSerialPort, a virtual CNC sits on the other end of a pseudo-terminal, and what is checked is
 // what a CNC would see on the line, what lands in the received file, the follow-up lines and the
 // log file.
-#include "transfer/RSTransCmd.h"
+#include "transfer/RSSession.h"
 
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
-#include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
@@ -409,25 +409,11 @@ struct AnsweringRig {
     QTimer watchdog;
 };
 
-// A part program of about Size bytes, CR LF line ends, with a start and an end code.
-QByteArray PartProgram(int number, int size)
-{
-    QByteArray p = "%\r\nO" + QByteArray::number(number) + "\r\n(PROGRAM " +
-                   QByteArray::number(number) + ")\r\nG21 G90 G17\r\n";
-    for (int n = 10; p.size() < size; n += 10) {
-        p += "N" + QByteArray::number(n) + " G01 X" + QByteArray::number((n * 7) % 500) + "." +
-             QByteArray::number(n % 1000) + " Y-" + QByteArray::number((n * 13) % 300) +
-             ".25 F1200\r\n";
-    }
-    p += "M30\r\n%\r\n";
-    return p;
-}
-
 const QByteArray Program = "%\r\nO1\r\nM30\r\n%\r\nrest";
 
 } // namespace
 
-class TstRsTransCmd : public QObject
+class TstRsSession : public QObject
 {
     Q_OBJECT
 private slots:
@@ -445,6 +431,7 @@ private slots:
     void cancelSend();
     void stayOpenThenDisconnect();
     void promptOncePerCommand();
+    void languageSwitchDuringACommand();
     void multiFileWithXonXoffAgainstSmallBuffer();
     void deviceVanishesDuringSend();
     void receiveFile_data();
@@ -469,17 +456,14 @@ private slots:
     void rateMeter();
 };
 
-void TstRsTransCmd::initTestCase()
+void TstRsSession::initTestCase()
 {
-    for (const QString &line : DefaultLanguageLines()) {
-        if (!line.startsWith(u'{') && line.contains(u'#'))
-            ApplyLngLine(line, nullptr);
-    }
+    LoadDefaultTexts();
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Files are given as name=content pairs separated by "|".
-void TstRsTransCmd::sendLine_data()
+void TstRsSession::sendLine_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QList<QByteArray>>("files");
@@ -530,7 +514,7 @@ void TstRsTransCmd::sendLine_data()
     QTest::newRow("every byte but SUB") << QString() << QList<QByteArray>{all} << all;
 }
 
-void TstRsTransCmd::sendLine()
+void TstRsSession::sendLine()
 {
     QFETCH(QString, config);
     QFETCH(QList<QByteArray>, files);
@@ -558,7 +542,7 @@ void TstRsTransCmd::sendLine()
 }
 
 // A file the send refuses: the error box, the follow-up, and the files after it not sent.
-void TstRsTransCmd::sendRefused_data()
+void TstRsSession::sendRefused_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QByteArray>("file");
@@ -574,7 +558,7 @@ void TstRsTransCmd::sendRefused_data()
         << QByteArray("\0", 1) << u"Il codice \"37 (%)\" non è presente nel file"_s;
 }
 
-void TstRsTransCmd::sendRefused()
+void TstRsSession::sendRefused()
 {
     QFETCH(QString, config);
     QFETCH(QByteArray, file);
@@ -595,7 +579,7 @@ void TstRsTransCmd::sendRefused()
 
 // Failures end the command through the general error report, with the window idle again and
 // nothing sent that should not be.
-void TstRsTransCmd::sendFailures_data()
+void TstRsSession::sendFailures_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<bool>("vanish");
@@ -623,7 +607,7 @@ void TstRsTransCmd::sendFailures_data()
 }
 
 // A file cut short while it is being sent fails the send: the CNC has not got the program.
-void TstRsTransCmd::fileShrinksDuringSend()
+void TstRsSession::fileShrinksDuringSend()
 {
     Rig rig;
     const QString path = rig.File(u"A.nc"_s, QByteArray(20000, 'a'));
@@ -642,7 +626,7 @@ void TstRsTransCmd::fileShrinksDuringSend()
     QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
 }
 
-void TstRsTransCmd::sendFailures()
+void TstRsSession::sendFailures()
 {
     QFETCH(QString, config);
     QFETCH(bool, vanish);
@@ -679,7 +663,7 @@ void TstRsTransCmd::sendFailures()
 }
 
 // A stop line that the language file spoils does not hide the error that stopped the send.
-void TstRsTransCmd::stopLineThatCannotBeFilled()
+void TstRsSession::stopLineThatCannotBeFilled()
 {
     const QString kept = GetLngText(1236);
     const auto restore = qScopeGuard([&kept] { SetLngText(1236, kept); });
@@ -696,7 +680,7 @@ void TstRsTransCmd::stopLineThatCannotBeFilled()
     QVERIFY(!rig.session.Busy());
 }
 
-void TstRsTransCmd::sendWaitsForRequestCode()
+void TstRsSession::sendWaitsForRequestCode()
 {
     Rig rig;
     rig.cfg.SendWaitSignal = true;
@@ -719,7 +703,7 @@ void TstRsTransCmd::sendWaitsForRequestCode()
     QVERIFY(rig.LogLines().contains(u"Received start to send signal"_s));
 }
 
-void TstRsTransCmd::cancelSend_data()
+void TstRsSession::cancelSend_data()
 {
     QTest::addColumn<QString>("stage");
     QTest::addColumn<QByteArray>("line");
@@ -728,7 +712,7 @@ void TstRsTransCmd::cancelSend_data()
     QTest::newRow("data") << u"data"_s << QByteArray(5, '\0') + "ABCDEFGHIJ";
 }
 
-void TstRsTransCmd::cancelSend()
+void TstRsSession::cancelSend()
 {
     QFETCH(QString, stage);
     QFETCH(QByteArray, line);
@@ -762,7 +746,7 @@ void TstRsTransCmd::cancelSend()
     QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
 }
 
-void TstRsTransCmd::stayOpenThenDisconnect()
+void TstRsSession::stayOpenThenDisconnect()
 {
     Rig rig;
     rig.cfg.StayOpen = true;
@@ -791,7 +775,7 @@ void TstRsTransCmd::stayOpenThenDisconnect()
     QCOMPARE(rig.front.Closed, 1);
 }
 
-void TstRsTransCmd::promptOncePerCommand()
+void TstRsSession::promptOncePerCommand()
 {
     Rig rig;
     rig.cfg.MessageBefore = true;
@@ -808,7 +792,29 @@ void TstRsTransCmd::promptOncePerCommand()
     QCOMPARE(bytesAtPrompt, qint64(0));
 }
 
-void TstRsTransCmd::multiFileWithXonXoffAgainstSmallBuffer()
+// The language switched while a command runs changes the next command, not the running one.
+void TstRsSession::languageSwitchDuringACommand()
+{
+    const TLngTable before = CurrentLngTable();
+    const auto restore = qScopeGuard([&before] { PublishLngTable(before); });
+    Rig rig;
+    rig.cfg.MessageBefore = true;
+    rig.front.OnPrompt = [] {
+        TLngTable english = CurrentLngTable();
+        english.SetText(1234, u"Sending: \"%s\""_s);
+        english.SetText(1235, u"Sent."_s);
+        PublishLngTable(english);
+    };
+    QVERIFY(rig.session.Send({rig.File(u"A.nc"_s, "a")}));
+    QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), Sent}));
+
+    rig.front.OnPrompt = nullptr;
+    rig.front.Followup.clear();
+    QVERIFY(rig.session.Send({rig.File(u"B.nc"_s, "b")}));
+    QCOMPARE(rig.front.Followup, (QStringList{u"Sending: \"B.nc\""_s, u"Sent."_s}));
+}
+
+void TstRsSession::multiFileWithXonXoffAgainstSmallBuffer()
 {
     TVcncOptions options;
     options.Baud = 115200;
@@ -844,7 +850,7 @@ void TstRsTransCmd::multiFileWithXonXoffAgainstSmallBuffer()
     QCOMPARE(rig.front.Followup.size(), 6);
 }
 
-void TstRsTransCmd::deviceVanishesDuringSend()
+void TstRsSession::deviceVanishesDuringSend()
 {
     Reports reports;
     TVcncOptions options = Plain();
@@ -866,7 +872,7 @@ void TstRsTransCmd::deviceVanishesDuringSend()
 }
 
 // The CNC punches Punch (raw line bytes); the received file must hold File.
-void TstRsTransCmd::receiveFile_data()
+void TstRsSession::receiveFile_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QByteArray>("punch");
@@ -913,7 +919,7 @@ void TstRsTransCmd::receiveFile_data()
         << u"FlowControl=2"_s << QByteArray("a\x11\x13z") << false << QByteArray("a\x11\x13z");
 }
 
-void TstRsTransCmd::receiveFile()
+void TstRsSession::receiveFile()
 {
     QFETCH(QString, config);
     QFETCH(QByteArray, punch);
@@ -944,7 +950,7 @@ void TstRsTransCmd::receiveFile()
     QCOMPARE(rig.engine.NbTransmittedChar(), 0);
 }
 
-void TstRsTransCmd::receiveRequest_data()
+void TstRsSession::receiveRequest_data()
 {
     QTest::addColumn<QString>("sendCode");
     QTest::addColumn<int>("request");
@@ -955,7 +961,7 @@ void TstRsTransCmd::receiveRequest_data()
     QTest::newRow("18 alone") << u"18"_s << 18 << 0 << QByteArray("\x12");
 }
 
-void TstRsTransCmd::receiveRequest()
+void TstRsSession::receiveRequest()
 {
     QFETCH(QString, sendCode);
     QFETCH(int, request);
@@ -989,7 +995,7 @@ void TstRsTransCmd::receiveRequest()
     QVERIFY(rig.LogLines().contains(u"Requesting data"_s));
 }
 
-void TstRsTransCmd::requestAnsweredAtOnce()
+void TstRsSession::requestAnsweredAtOnce()
 {
     // With software flow control a sent byte is followed by a look at the queue for an XOFF;
     // after the request that look must not take the answer away from the receive.
@@ -1000,7 +1006,7 @@ void TstRsTransCmd::requestAnsweredAtOnce()
     QCOMPARE(ReadFile(rig.target), QByteArray("%G1 X1\nM30\n"));
 }
 
-void TstRsTransCmd::endCodeArrivingWithTheXon()
+void TstRsSession::endCodeArrivingWithTheXon()
 {
     // The line outruns the receive (a whole burst at once): XOFF goes out, and the CNC's last
     // characters, end code included, come in while the receive sends its XON. The receive must
@@ -1014,7 +1020,7 @@ void TstRsTransCmd::endCodeArrivingWithTheXon()
     QCOMPARE(ReadFile(rig.target), burst + "y%");
 }
 
-void TstRsTransCmd::pausesOfTheLine_data()
+void TstRsSession::pausesOfTheLine_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QList<QByteArray>>("bursts");
@@ -1030,7 +1036,7 @@ void TstRsTransCmd::pausesOfTheLine_data()
         << QString() << QList<QByteArray>{"G1\n", "M30\n"} << 2.0 << QByteArray("G1\nM30\n");
 }
 
-void TstRsTransCmd::pausesOfTheLine()
+void TstRsSession::pausesOfTheLine()
 {
     QFETCH(QString, config);
     QFETCH(QList<QByteArray>, bursts);
@@ -1044,7 +1050,7 @@ void TstRsTransCmd::pausesOfTheLine()
     QCOMPARE(rig.front.Followup.last(), Received);
 }
 
-void TstRsTransCmd::idleTime_data()
+void TstRsSession::idleTime_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QByteArray>("punch"); // empty: the CNC sends nothing
@@ -1063,7 +1069,7 @@ void TstRsTransCmd::idleTime_data()
         << QByteArray("<missing>");
 }
 
-void TstRsTransCmd::idleTime()
+void TstRsSession::idleTime()
 {
     QFETCH(QString, config);
     QFETCH(QByteArray, punch);
@@ -1092,7 +1098,7 @@ void TstRsTransCmd::idleTime()
     QCOMPARE(rig.front.Followup.last(), endsItself ? Received : ReceiveStopped);
 }
 
-void TstRsTransCmd::cancelReceive_data()
+void TstRsSession::cancelReceive_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QByteArray>("punch");
@@ -1113,7 +1119,7 @@ void TstRsTransCmd::cancelReceive_data()
         << QByteArray("%\r\nO12\r\nG1");
 }
 
-void TstRsTransCmd::cancelReceive()
+void TstRsSession::cancelReceive()
 {
     QFETCH(QString, config);
     QFETCH(QByteArray, punch);
@@ -1141,7 +1147,7 @@ void TstRsTransCmd::cancelReceive()
              QStringList());
 }
 
-void TstRsTransCmd::receiveFailures_data()
+void TstRsSession::receiveFailures_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<bool>("badPort");
@@ -1160,7 +1166,7 @@ void TstRsTransCmd::receiveFailures_data()
         << QString() << true << u"does not exist"_s << QStringList();
 }
 
-void TstRsTransCmd::receiveFailures()
+void TstRsSession::receiveFailures()
 {
     QFETCH(QString, config);
     QFETCH(bool, badPort);
@@ -1188,7 +1194,7 @@ void TstRsTransCmd::receiveFailures()
     QCOMPARE(rig.front.Events.last(), u"finished"_s);
 }
 
-void TstRsTransCmd::receiveDiskFull()
+void TstRsSession::receiveDiskFull()
 {
     Reports reports;
     QTemporaryDir punchDir;
@@ -1237,7 +1243,7 @@ void TstRsTransCmd::receiveDiskFull()
     }
 }
 
-void TstRsTransCmd::deviceVanishesDuringReceive()
+void TstRsSession::deviceVanishesDuringReceive()
 {
     Reports reports;
     QTemporaryDir punchDir;
@@ -1264,7 +1270,7 @@ void TstRsTransCmd::deviceVanishesDuringReceive()
 }
 
 // The whole log of a send: configuration block, status lines, code and data lines, separator.
-void TstRsTransCmd::logOfASend()
+void TstRsSession::logOfASend()
 {
     Rig rig;
     Apply(rig.cfg, u"StartNullChar=1;EndNullChar=0;SendFindStartEnd=1"_s);
@@ -1296,7 +1302,7 @@ void TstRsTransCmd::logOfASend()
     QCOMPARE(rig.LogLines(), expected);
 }
 
-void TstRsTransCmd::progress()
+void TstRsSession::progress()
 {
     TVcncOptions options = Plain();
     options.Baud = 9600;
@@ -1325,7 +1331,7 @@ void TstRsTransCmd::progress()
 
 // A receive's rate runs from the first byte of the CNC, however long the operator took to
 // start the punch.
-void TstRsTransCmd::receiveRateFromTheFirstByte()
+void TstRsSession::receiveRateFromTheFirstByte()
 {
     QTemporaryDir punchDir;
     const QString punchFile = punchDir.filePath(u"punch"_s);
@@ -1358,7 +1364,7 @@ void TstRsTransCmd::receiveRateFromTheFirstByte()
 
 // The rate of the last seconds: unknown for the first second, steady within a pace, and at a
 // new pace within the window.
-void TstRsTransCmd::rateMeter()
+void TstRsSession::rateMeter()
 {
     TRateMeter meter;
     qint64 done = 0;
@@ -1391,5 +1397,5 @@ void TstRsTransCmd::rateMeter()
     QCOMPARE(p.MsLeft(), 1000);
 }
 
-QTEST_GUILESS_MAIN(TstRsTransCmd)
-#include "tst_rstranscmd.moc"
+QTEST_GUILESS_MAIN(TstRsSession)
+#include "tst_rssession.moc"

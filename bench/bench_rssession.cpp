@@ -2,14 +2,14 @@
 // as a program of its own (so that the memory figures are this program's alone): the rate
 // achieved on a line paced at 115200 baud as a share of the line's rate, the bytes lost, the
 // peak memory, and the CPU used while a receive waits for data that does not come.
-// Usage: bench_rstranscmd [all|send|receive|idle|unpaced|send_unpaced|receive_unpaced]
+// Usage: bench_rssession [all|send|receive|idle|unpaced|send_unpaced|receive_unpaced]
 //                         [megabytes, default 10]
 //                         [seconds of the idle receive, default 10]
 // Prints key=value lines.
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
+#include "transfer/RSSession.h"
 #include "transfer/RSTrans.h"
-#include "transfer/RSTransCmd.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "transfer/RSTransCmd.h"
+#include "transfer/RSSession.h"
 
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
@@ -49,21 +49,6 @@ private:
 } // namespace
 
 TTransferFrontEnd::~TTransferFrontEnd() = default;
-
-namespace
-{
-
-// The line that a failed transfer ends with. The error that stopped the transfer is the one
-// to report, not a flaw of the language text.
-void AddStopFollowup(TTransferFrontEnd *FrontEnd, int Number)
-{
-    try {
-        FrontEnd->AddFollowup(FillText(GetLngText(Number)));
-    } catch (const Error &) {
-    }
-}
-
-} // namespace
 
 int TTransferProgress::Percent() const
 {
@@ -245,6 +230,15 @@ TTransferProgress TTransferSession::Progress() const
     return p;
 }
 
+void TTransferSession::AddStopFollowup(int Number)
+{
+    // The error that stopped the command is the one to report, not a flaw of the language text.
+    try {
+        m_frontEnd->AddFollowup(FillText(m_texts.Text(Number)));
+    } catch (const Error &) {
+    }
+}
+
 void TTransferSession::EndCommand(TTransferFrontEnd::TKind Kind)
 {
     m_log->Write(ElapsedMs(), 0, Separator, TRSLog::wkText);
@@ -256,6 +250,7 @@ void TTransferSession::EndCommand(TTransferFrontEnd::TKind Kind)
 void TTransferSession::BeginCommand(TTransferFrontEnd::TKind Kind, qint64 Total)
 {
     m_busy = true;
+    m_texts = CurrentLngTable();
     m_kind = Kind;
     m_total = Total;
     m_doneBefore = 0;
@@ -307,7 +302,7 @@ bool TTransferSession::Send(const QStringList &Paths)
         if (!portUsed)
             return false;
         if (cfg.MessageBefore)
-            m_frontEnd->ShowPrompt(GetLngText(1231));
+            m_frontEnd->ShowPrompt(m_texts.Text(1231));
 
         const qsizetype count = Paths.size();
         for (qsizetype i = 0; i < count && !engine.Stopped(); ++i) {
@@ -320,12 +315,12 @@ bool TTransferSession::Send(const QStringList &Paths)
             m_doneBefore += m_fileSize;
             m_fileSize = std::max<qint64>(0, QFileInfo(path).size());
             m_fileTx = 0;
-            m_frontEnd->AddFollowup(FillText(GetLngText(1234), {CurrentFileName}));
+            m_frontEnd->AddFollowup(FillText(m_texts.Text(1234), {CurrentFileName}));
             std::uint8_t result = 0;
             try {
                 result = engine.SendFile(path);
             } catch (...) {
-                AddStopFollowup(m_frontEnd, 1236);
+                AddStopFollowup(1236);
                 throw;
             }
             // The last file counts as sent only once its tail has left the port: the close
@@ -334,15 +329,15 @@ bool TTransferSession::Send(const QStringList &Paths)
                 engine.CloseComPort();
                 portUsed = false;
             }
-            m_frontEnd->AddFollowup(FillText(GetLngText(engine.Stopped() ? 1236 : 1235)));
+            m_frontEnd->AddFollowup(FillText(m_texts.Text(engine.Stopped() ? 1236 : 1235)));
             if (result == 1) {
-                m_frontEnd->ShowSendError(GetLngText(1232), {cfg.SendRemoveLines});
+                m_frontEnd->ShowSendError(m_texts.Text(1232), {cfg.SendRemoveLines});
             } else if (result == 2) {
                 int code = -1;
                 TMySerialCom::CodeValue(cfg.StartCode, code);
                 const QString character =
                     TextFile::fromCp1252(QByteArray(1, char(std::uint8_t(code))));
-                m_frontEnd->ShowSendError(GetLngText(1233),
+                m_frontEnd->ShowSendError(m_texts.Text(1233),
                                           {cfg.StartCode + u" ("_s + character + u')'});
             }
             m_frontEnd->FileDone(path);
@@ -384,17 +379,17 @@ bool TTransferSession::Receive(const QString &FileName, double IdleSeconds)
         engine.SetNbTransmittedChar(0);
         m_frontEnd->SetTransferState(true);
         CurrentFileName = FileName;
-        m_frontEnd->AddFollowup(FillText(GetLngText(1237), {FileName}));
+        m_frontEnd->AddFollowup(FillText(m_texts.Text(1237), {FileName}));
         try {
             if (cfg.ReceiveWaitSignal)
                 engine.AskForData();
             m_received = engine.ReceiveFile(FileName, IdleSeconds);
         } catch (...) {
-            AddStopFollowup(m_frontEnd, 1239);
+            AddStopFollowup(1239);
             throw;
         }
         endCodeReached = !engine.Stopped();
-        m_frontEnd->AddFollowup(FillText(GetLngText(endCodeReached ? 1238 : 1239)));
+        m_frontEnd->AddFollowup(FillText(m_texts.Text(endCodeReached ? 1238 : 1239)));
     }
     return endCodeReached;
 }
