@@ -11,9 +11,10 @@
 // a request program asks for, and the short programs that answer it. Everything here works on
 // the decoded text of a program (as a receive stores it) and on the machine's folder.
 
-// The first program number of a program: "O1234", or ":1234" as some controls punch it in ISO,
-// at the start of a block (leading blanks and a block-skip "/" allowed), outside comments.
-// Nothing when the program holds none.
+// The first program number of a program: "O1234" (or "o1234"), or ":1234" as some controls
+// punch it in ISO, at the start of a block (leading blanks and a block-skip "/" allowed), one to
+// eight digits that no further digit or letter follows. A number inside a comment, or an "O"
+// later in a block, does not count. Nothing when the program holds none.
 std::optional<int> FindProgramNumber(const QByteArray &program);
 
 // The file name a program number gives: "O" and the number, then Extension (".NC"); the number
@@ -25,38 +26,73 @@ QString TimedFileName(const QDateTime &moment, const QString &extension);
 
 // The name an existing file is moved to before a new program takes its name, beside it:
 // "O1234.NC" received on 14 December 2026 at 16:30:05 gives "O1234.20261214-163005.NC"; a
-// name already taken gets "-2", "-3"... before the extension. Path is the full path.
+// name already taken (by any kind of entry) gets "-2", "-3"... before the extension. Path is
+// the full path, and so is the result.
 QString BackupPath(const QString &path, const QDateTime &moment);
 
-// What a request program asks for: the words of its first comment.
+// What a request program asks for: the words of its first comment, from the first "(" of the
+// program to the next ")" or the end of that line. One word names a program, or is "LIST" in
+// any letter case; a second word "N" and digits names the block to start from. Blanks and tabs
+// part the words.
 struct TServeRequest {
     enum class TKind { Program, List, Invalid };
     TKind Kind = TKind::Invalid;
     QString Name;   // Program: "O1234", "1234" or a file name, as punched
-    QString Block;  // Program: "N500" when the program is to start at that block; else empty
+    QString Block;  // Program: "N500" (upper case) when the program is to start there; else empty
     QString Reason; // Invalid: why, in a few words the control can show ("NO COMMENT")
+
+    bool operator==(const TServeRequest &) const = default;
 };
+// Reasons: "NO COMMENT", "EMPTY COMMENT", "BAD NAME" (a path, "..", control characters, or
+// more than 255 characters), "BAD BLOCK" (a second word that is no block number),
+// "TOO MANY WORDS".
 TServeRequest ParseRequest(const QByteArray &program);
 
-// The file of Folder that a request names: "O1234" and "1234" name O1234 with any extension
-// (and a file named "1234"), a file name matches with or without its extension; letter case is
-// ignored. Only regular files directly inside Folder count: a name with a path, "..", or control
-// characters is refused. Path is empty and Reason says why ("NOT FOUND", "AMBIGUOUS",
-// "BAD NAME", "NOT A FILE") when no single file answers.
+// The file of Folder that a request names. "O1234", "1234" and "O01234" name the programs
+// numbered 1234: a file whose name, with or without its extension, is such a number. Any other
+// name matches a file of that name, or a file whose name without its last extension is that
+// name; a file of exactly that name wins over the others. Letter case is ignored. Only regular
+// files directly inside Folder count (a link counts when it leads to one inside Folder): a name
+// with a path, "..", or control characters is refused. Path is empty and Reason says why
+// ("NOT FOUND", "AMBIGUOUS", "BAD NAME", "NOT A FILE") when no single file answers.
 struct TRequestedFile {
     QString Path;
     QString Reason;
+
+    bool operator==(const TRequestedFile &) const = default;
 };
 TRequestedFile FindRequestedFile(const QString &folder, const TServeRequest &request);
 
 // The program to send from block Block ("N500"): the lines before the first numbered block
-// (program number, comments, set-up), then from the line that starts with that block to the end.
+// (program number, comments, set-up), then from the line that starts with that block to the
+// end. A numbered block begins, after blanks and a block-skip "/", with "N" and digits; Block
+// matches by number ("N500" finds "N0500", never "N5000"). Lines keep their own line ends.
 // Nothing when the program holds no such block.
 std::optional<QByteArray> ProgramFromBlock(const QByteArray &program, const QString &block);
 
-// The answer to "(LIST)": a short program under RequestNumber that lists the programs of
-// Folder, one comment line each (name, size, date), in upper case, with CR LF line ends.
-QByteArray ListProgram(int requestNumber, const QString &folder);
+// The answer programs have the shape of a stored program, so that a send takes them as it takes
+// any program of the folder:
+//
+//     %            the tape start (StartCode)
+//     O9999        the request number, four digits at least
+//     (...)        one comment line each, upper case
+//     M30          the end of the program
+//     %            the tape end (EndCode)
+//
+// with CR LF line ends. A send adds no start or end code of its own: with SendFindStartEnd it
+// looks for the machine's codes in the file and sends from the one to the other, and without it
+// sends the file as it stands, where the control needs the "%" to begin and end its read. A
+// machine whose codes are not "%" passes them here. The text of a comment holds only printable
+// ASCII: "(" and ")" (which would end it) become "[" and "]", "%" and the two codes (which
+// would end the send) and any other character become "-".
+
+// The answer to "(LIST)": a short program under RequestNumber that lists the regular files of
+// Folder that are not hidden, by name, one comment line each ("(O1234.NC 1530 2026-12-14
+// 16.30)": name, size in bytes, date and time of the last change), after a first one that
+// counts them ("(3 PROGRAMS)").
+QByteArray ListProgram(int requestNumber, const QString &folder, char startCode = '%',
+                       char endCode = '%');
 // The answer to a request that cannot be served: a short program under RequestNumber whose
 // comment says why ("O1234 NOT FOUND").
-QByteArray AnswerProgram(int requestNumber, const QString &reason);
+QByteArray AnswerProgram(int requestNumber, const QString &reason, char startCode = '%',
+                         char endCode = '%');

@@ -1,0 +1,364 @@
+// The rules of a served machine's programs: the number a punched program carries, the names
+// and backups it makes, what a request program asks for, which file answers it, a start from a
+// block, and the short programs that answer a list or a request that cannot be served.
+#include "serve/RSRequest.h"
+
+#include "tests/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using TKind = TServeRequest::TKind;
+
+namespace QTest
+{
+template <> char *toString(const TServeRequest &request)
+{
+    return QTest::toString(
+        u"{kind %1, name \"%2\", block \"%3\", reason \"%4\"}"_s.arg(int(request.Kind))
+            .arg(request.Name, request.Block, request.Reason));
+}
+template <> char *toString(const TRequestedFile &file)
+{
+    return QTest::toString(u"{path \"%1\", reason \"%2\"}"_s.arg(file.Path, file.Reason));
+}
+} // namespace QTest
+
+class TstRsRequest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    static TServeRequest program(const QString &name, const QString &block = QString())
+    {
+        return {TKind::Program, name, block, QString()};
+    }
+    static TServeRequest invalid(const char *reason)
+    {
+        return {TKind::Invalid, QString(), QString(), QString::fromLatin1(reason)};
+    }
+
+private slots:
+    void init()
+    {
+        // Every lookup case starts from an empty folder.
+        QDir dir(m_dir.path());
+        dir.removeRecursively();
+        QVERIFY(dir.mkpath(m_dir.path()));
+    }
+
+    void programNumber_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<int>("number"); // -1: none
+        QTest::newRow("after the tape start")
+            << QByteArray("%\r\nO1234\r\nG0 X0\r\nM30\r\n%") << 1234;
+        QTest::newRow("with a comment") << QByteArray("%\r\nO0012(FLANGE)\r\nM30\r\n") << 12;
+        QTest::newRow("ISO colon") << QByteArray("%\n:1234\nM30\n%") << 1234;
+        QTest::newRow("lower case") << QByteArray("o77\r\n") << 77;
+        QTest::newRow("blanks and block skip") << QByteArray("%\r\n  / O555 \r\n") << 555;
+        QTest::newRow("eight digits") << QByteArray("O12345678\r\n") << 12345678;
+        QTest::newRow("nine digits") << QByteArray("O123456789\r\n") << -1;
+        QTest::newRow("in a comment only") << QByteArray("%\r\n(O1234)\r\nG0 X0\r\nM30\r\n") << -1;
+        QTest::newRow("comment first, then the number")
+            << QByteArray("%\r\n(O1234 OLD)\r\nO4321\r\n") << 4321;
+        QTest::newRow("O in a later word")
+            << QByteArray("%\r\nG0 X0 O1234\r\nN10 M98 O55\r\nM30\r\n") << -1;
+        QTest::newRow("a word beginning with O") << QByteArray("OFFSET\r\nO12X\r\nO\r\n") << -1;
+        QTest::newRow("first of two") << QByteArray("O1\r\nM99\r\nO2\r\nM99\r\n") << 1;
+        QTest::newRow("none") << QByteArray("%\r\nG0 X0\r\nM30\r\n%\r\n") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void programNumber()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(int, number);
+        QCOMPARE(FindProgramNumber(program).value_or(-1), number);
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        const QDateTime moment(QDate(2026, 12, 4), QTime(6, 3, 5));
+        QTest::newRow("number") << ProgramFileName(1234, u".NC"_s) << u"O1234.NC"_s;
+        QTest::newRow("four digits") << ProgramFileName(12, u".NC"_s) << u"O0012.NC"_s;
+        QTest::newRow("long number") << ProgramFileName(123456, u".nc"_s) << u"O123456.nc"_s;
+        QTest::newRow("no extension") << ProgramFileName(5, QString()) << u"O0005"_s;
+        QTest::newRow("timed") << TimedFileName(moment, u".NC"_s) << u"R20261204-060305.NC"_s;
+    }
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(name, expected);
+    }
+
+    void backups_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("backup");
+        QTest::newRow("free") << u"O1234.NC"_s << QStringList() << u"O1234.20261214-163005.NC"_s;
+        QTest::newRow("taken once") << u"O1234.NC"_s << QStringList{u"O1234.20261214-163005.NC"_s}
+                                    << u"O1234.20261214-163005-2.NC"_s;
+        QTest::newRow("taken twice")
+            << u"O1234.NC"_s
+            << QStringList{u"O1234.20261214-163005.NC"_s, u"O1234.20261214-163005-2.NC"_s}
+            << u"O1234.20261214-163005-3.NC"_s;
+        QTest::newRow("taken by a folder")
+            << u"O1234.NC"_s << QStringList{u"O1234.20261214-163005.NC/"_s}
+            << u"O1234.20261214-163005-2.NC"_s;
+        QTest::newRow("no extension") << u"PART"_s << QStringList() << u"PART.20261214-163005"_s;
+        QTest::newRow("two dots") << u"A.B.NC"_s << QStringList() << u"A.B.20261214-163005.NC"_s;
+    }
+    void backups()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, backup);
+        for (const QString &t : taken) {
+            if (t.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(path(t)));
+            else
+                writeBytes(path(t), "x");
+        }
+        const QDateTime moment(QDate(2026, 12, 14), QTime(16, 30, 5));
+        QCOMPARE(BackupPath(path(name), moment), path(backup));
+    }
+
+    void backupBesideADottedFolder()
+    {
+        // The dot of a folder is no extension of the file.
+        QVERIFY(QDir().mkpath(path(u"v1.2"_s)));
+        const QDateTime moment(QDate(2026, 12, 14), QTime(16, 30, 5));
+        QCOMPARE(BackupPath(path(u"v1.2/PART"_s), moment), path(u"v1.2/PART.20261214-163005"_s));
+    }
+
+    void requests_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<TServeRequest>("request");
+        QTest::newRow("program number")
+            << QByteArray("%\r\nO9999\r\n(O1234)\r\nM30\r\n%") << program(u"O1234"_s);
+        QTest::newRow("digits") << QByteArray("%\nO9999\n(1234)\nM30\n%") << program(u"1234"_s);
+        QTest::newRow("file name")
+            << QByteArray("O9999(FLANGE-2.NC)\r\nM30\r\n") << program(u"FLANGE-2.NC"_s);
+        QTest::newRow("from a block")
+            << QByteArray("O9999\r\n( O1234  n500 )\r\n") << program(u"O1234"_s, u"N500"_s);
+        QTest::newRow("tab between the words")
+            << QByteArray("O9999\r\n(O1234\tN500)\r\n") << program(u"O1234"_s, u"N500"_s);
+        QTest::newRow("list") << QByteArray("O9999\r\n(LIST)\r\nM30\r\n")
+                              << TServeRequest{TKind::List, {}, {}, {}};
+        QTest::newRow("list, lower case")
+            << QByteArray("o9999\r\n(list)\r\n") << TServeRequest{TKind::List, {}, {}, {}};
+        QTest::newRow("lower case name")
+            << QByteArray("o9999\r\n(flange.nc)\r\n") << program(u"flange.nc"_s);
+        QTest::newRow("first comment counts")
+            << QByteArray("O9999\r\n(O1)\r\n(O2)\r\n") << program(u"O1"_s);
+        QTest::newRow("unclosed comment ends with its line")
+            << QByteArray("O9999\r\n(O1234\r\nM30\r\n") << program(u"O1234"_s);
+        QTest::newRow("no comment")
+            << QByteArray("%\r\nO9999\r\nM30\r\n%") << invalid("NO COMMENT");
+        QTest::newRow("empty comment")
+            << QByteArray("O9999\r\n(  )\r\n") << invalid("EMPTY COMMENT");
+        QTest::newRow("path") << QByteArray("O9999\r\n(SUB/O1234)\r\n") << invalid("BAD NAME");
+        QTest::newRow("backslash") << QByteArray("O9999\r\n(C:\\O1)\r\n") << invalid("BAD NAME");
+        QTest::newRow("parent") << QByteArray("O9999\r\n(..)\r\n") << invalid("BAD NAME");
+        QTest::newRow("dots in a name") << QByteArray("O9999\r\n(A..B)\r\n") << invalid("BAD NAME");
+        QTest::newRow("control character") << QByteArray("O9999\r\n(O12\x01"
+                                                         "34)\r\n")
+                                           << invalid("BAD NAME");
+        QTest::newRow("escape") << QByteArray("O9999\r\n(\x1b[2J)\r\n") << invalid("BAD NAME");
+        QTest::newRow("long name")
+            << QByteArray("O9999\r\n(" + QByteArray(256, 'A') + ")\r\n") << invalid("BAD NAME");
+        QTest::newRow("block that is no block")
+            << QByteArray("O9999\r\n(O1234 N50X)\r\n") << invalid("BAD BLOCK");
+        QTest::newRow("letter only")
+            << QByteArray("O9999\r\n(O1234 N)\r\n") << invalid("BAD BLOCK");
+        QTest::newRow("three words")
+            << QByteArray("O9999\r\n(O1234 N5 X)\r\n") << invalid("TOO MANY WORDS");
+        QTest::newRow("list with a block")
+            << QByteArray("O9999\r\n(LIST N5)\r\n") << invalid("TOO MANY WORDS");
+    }
+    void requests()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(TServeRequest, request);
+        QCOMPARE(ParseRequest(program), request);
+    }
+
+    void lookup_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<TServeRequest>("request");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("reason");
+        const QStringList shop{u"O1234.NC"_s, u"O0012.NC"_s, u"FLANGE-2.NC"_s,
+                               u"O1234.20261214-163005.NC"_s, u"NOTES.TXT"_s};
+        QTest::newRow("number") << shop << program(u"O1234"_s) << u"O1234.NC"_s << QString();
+        QTest::newRow("digits") << shop << program(u"1234"_s) << u"O1234.NC"_s << QString();
+        QTest::newRow("padded digits") << shop << program(u"12"_s) << u"O0012.NC"_s << QString();
+        QTest::newRow("lower case") << shop << program(u"o1234"_s) << u"O1234.NC"_s << QString();
+        QTest::newRow("name") << shop << program(u"flange-2.nc"_s) << u"FLANGE-2.NC"_s << QString();
+        QTest::newRow("name without extension")
+            << shop << program(u"Flange-2"_s) << u"FLANGE-2.NC"_s << QString();
+        QTest::newRow("file named by digits")
+            << QStringList{u"1234"_s} << program(u"O1234"_s) << u"1234"_s << QString();
+        QTest::newRow("missing") << shop << program(u"O4321"_s) << QString() << u"NOT FOUND"_s;
+        QTest::newRow("missing name")
+            << shop << program(u"FLANGE"_s) << QString() << u"NOT FOUND"_s;
+        QTest::newRow("two extensions") << QStringList{u"O1234.NC"_s, u"O1234.MPF"_s}
+                                        << program(u"O1234"_s) << QString() << u"AMBIGUOUS"_s;
+        QTest::newRow("two cases") << QStringList{u"PART.NC"_s, u"part.nc"_s}
+                                   << program(u"PART.NC"_s) << QString() << u"AMBIGUOUS"_s;
+        QTest::newRow("exact name wins") << QStringList{u"PART.NC"_s, u"PART.NC.BAK"_s}
+                                         << program(u"part.nc"_s) << u"PART.NC"_s << QString();
+        QTest::newRow("folder") << QStringList{u"O1234.NC/"_s} << program(u"1234"_s) << QString()
+                                << u"NOT A FILE"_s;
+        QTest::newRow("path") << shop << program(u"../O1234.NC"_s) << QString() << u"BAD NAME"_s;
+        QTest::newRow("list is no program")
+            << shop << TServeRequest{TKind::List, {}, {}, {}} << QString() << u"BAD NAME"_s;
+    }
+    void lookup()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(TServeRequest, request);
+        QFETCH(QString, found);
+        QFETCH(QString, reason);
+        for (const QString &f : files) {
+            if (f.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(path(f)));
+            else
+                writeBytes(path(f), "%\r\nM30\r\n%\r\n");
+        }
+        const TRequestedFile expected{found.isEmpty() ? QString() : path(found), reason};
+        QCOMPARE(FindRequestedFile(m_dir.path(), request), expected);
+    }
+
+    void lookupThroughLinks()
+    {
+        QTemporaryDir outside;
+        writeBytes(outside.filePath(u"SECRET.NC"_s), "x");
+        writeBytes(path(u"O0001.NC"_s), "x");
+        QVERIFY(QFile::link(outside.filePath(u"SECRET.NC"_s), path(u"O0002.NC"_s)));
+        QVERIFY(QFile::link(path(u"O0001.NC"_s), path(u"O0003.NC"_s)));
+        QVERIFY(QFile::link(path(u"GONE.NC"_s), path(u"O0004.NC"_s)));
+        QVERIFY(makeFifo(path(u"O0005.NC"_s)));
+
+        QCOMPARE(FindRequestedFile(m_dir.path(), program(u"O2"_s)),
+                 (TRequestedFile{QString(), u"NOT A FILE"_s}));
+        QCOMPARE(FindRequestedFile(m_dir.path(), program(u"O3"_s)),
+                 (TRequestedFile{path(u"O0003.NC"_s), QString()}));
+        QCOMPARE(FindRequestedFile(m_dir.path(), program(u"O4"_s)),
+                 (TRequestedFile{QString(), u"NOT A FILE"_s}));
+        QCOMPARE(FindRequestedFile(m_dir.path(), program(u"O5"_s)),
+                 (TRequestedFile{QString(), u"NOT A FILE"_s}));
+    }
+
+    void blocks_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QByteArray>("expected"); // "<none>": no such block
+        const QByteArray part("%\r\nO1234(FLANGE)\r\n(T1 DRILL)\r\nG21 G90\r\nN10 T1 M6\r\n"
+                              "N50 G0 X0\r\nN500 G1 X10\r\n(N10 IN A COMMENT)\r\nN510 X20\r\n"
+                              "M30\r\n%");
+        const QByteArray head("%\r\nO1234(FLANGE)\r\n(T1 DRILL)\r\nG21 G90\r\n");
+        QTest::newRow("from N500")
+            << part << u"N500"_s
+            << head + "N500 G1 X10\r\n(N10 IN A COMMENT)\r\nN510 X20\r\nM30\r\n%";
+        QTest::newRow("N50 is not N500")
+            << part << u"N50"_s
+            << head + "N50 G0 X0\r\nN500 G1 X10\r\n(N10 IN A COMMENT)\r\nN510 X20\r\nM30\r\n%";
+        QTest::newRow("first block") << part << u"N10"_s << part;
+        QTest::newRow("lower case") << part << u"n510"_s << head + "N510 X20\r\nM30\r\n%";
+        QTest::newRow("missing") << part << u"N5"_s << QByteArray("<none>");
+        QTest::newRow("only in a comment")
+            << QByteArray("O1\r\n(N20)\r\nN10 X0\r\n") << u"N20"_s << QByteArray("<none>");
+        QTest::newRow("leading zeros, block skip")
+            << QByteArray("O1\nN10 X0\n / N0020 X1\nM30\n") << u"N20"_s
+            << QByteArray("O1\n / N0020 X1\nM30\n");
+        QTest::newRow("no numbered block")
+            << QByteArray("O1\r\nG0 X0\r\n") << u"N10"_s << QByteArray("<none>");
+        QTest::newRow("no block number") << part << u"X10"_s << QByteArray("<none>");
+    }
+    void blocks()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QString, block);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(ProgramFromBlock(program, block).value_or("<none>"), expected);
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("not found") << AnswerProgram(9999, u"O1234 NOT FOUND"_s)
+                                   << QByteArray("%\r\nO9999\r\n(O1234 NOT FOUND)\r\nM30\r\n%\r\n");
+        QTest::newRow("short number, upper case")
+            << AnswerProgram(12, u"flange ambiguous"_s)
+            << QByteArray("%\r\nO0012\r\n(FLANGE AMBIGUOUS)\r\nM30\r\n%\r\n");
+        QTest::newRow("parentheses and percent")
+            << AnswerProgram(9999, u"(A)%B) NOT FOUND"_s)
+            << QByteArray("%\r\nO9999\r\n([A]-B] NOT FOUND)\r\nM30\r\n%\r\n");
+        QTest::newRow("control and accented characters")
+            << AnswerProgram(9999, u"A\r\nB\u00e8 BAD NAME"_s)
+            << QByteArray("%\r\nO9999\r\n(A--B- BAD NAME)\r\nM30\r\n%\r\n");
+        QTest::newRow("machine's own codes")
+            << AnswerProgram(9999, u"O1 NOT FOUND"_s, '\x12', '\x14')
+            << QByteArray("\x12\r\nO9999\r\n(O1 NOT FOUND)\r\nM30\r\n\x14\r\n");
+        QTest::newRow("a code in the text") << AnswerProgram(9999, u"O1 #2"_s, '#', '#')
+                                            << QByteArray("#\r\nO9999\r\n(O1 -2)\r\nM30\r\n#\r\n");
+    }
+    void answers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(answer, expected);
+    }
+
+    void list()
+    {
+        QCOMPARE(ListProgram(9999, m_dir.path()),
+                 QByteArray("%\r\nO9999\r\n(0 PROGRAMS)\r\nM30\r\n%\r\n"));
+
+        const QDateTime changed(QDate(2026, 12, 14), QTime(16, 30, 59));
+        const auto make = [&](const QString &name, const QByteArray &bytes) {
+            writeBytes(path(name), bytes);
+            QFile file(path(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
+        };
+        make(u"O1234.NC"_s, QByteArray(1530, 'x'));
+        make(u"flange(2).nc"_s, "abc");
+        make(u".O5.NC.part"_s, "hidden");
+        QVERIFY(QDir().mkpath(path(u"SUB"_s)));
+        QCOMPARE(ListProgram(42, m_dir.path()),
+                 QByteArray("%\r\nO0042\r\n(2 PROGRAMS)\r\n(O1234.NC 1530 2026-12-14 16.30)\r\n"
+                            "(FLANGE[2].NC 3 2026-12-14 16.30)\r\nM30\r\n%\r\n"));
+        QFile::remove(path(u"flange(2).nc"_s));
+        QCOMPARE(ListProgram(9999, m_dir.path()),
+                 QByteArray("%\r\nO9999\r\n(1 PROGRAM)\r\n(O1234.NC 1530 2026-12-14 16.30)\r\n"
+                            "M30\r\n%\r\n"));
+    }
+
+    void answersAreRequestsNoMore()
+    {
+        // An answer that came back punched holds no name a request would take.
+        const TServeRequest echo = ParseRequest(AnswerProgram(9999, u"O1234 NOT FOUND"_s));
+        QCOMPARE(echo.Kind, TKind::Invalid);
+        QCOMPARE(FindProgramNumber(AnswerProgram(9999, u"O1234 NOT FOUND"_s)), 9999);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRsRequest)
+#include "tst_rsrequest.moc"
