@@ -4,6 +4,7 @@
 #include "app/RSCommon.h"
 #include "app/RSDialogLocale.h"
 #include "app/RSPCPanel.h"
+#include "app/RSServerView.h"
 #include "app/RSThumb.h"
 #include "app/RSTranslator.h"
 #include "config/RSCfgmng.h"
@@ -214,6 +215,12 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
     CreateLamps();
     // The Send, Receive, Cancel and Disconnect commands, bound to the engine and the log.
     m_transferWindow = new TTransferWindow(this);
+    // A served machine's line is the server's: a manual transfer is told so before it starts.
+    m_server = new TServerCommand(this, MnuTools, MnuLanguage->menuAction(), m_storeFile, [this] {
+        return TServeLogSettings{DataFolder(), BaseName(), m_log->Enabled, m_log->LogItems};
+    });
+    m_transferWindow->SetPortCheck(
+        [this] { return m_server->MachineFree(this, m_currentCfg->ConfigName); });
 
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
     m_translator = new TTranslator(this);
@@ -480,6 +487,8 @@ void TFMain::closeEvent(QCloseEvent *event)
         return;
     }
     FormCloseQuery();
+    // The served machines let their lines go before the window frees what they were given.
+    m_server->StopAndWait();
     event->accept();
 }
 

@@ -17,6 +17,7 @@ class TMainLngTarget;
 class TMySerialCom;
 class TPCPanel;
 class TRSLog;
+class TServerCommand;
 class TTransferWindow;
 class TTranslator;
 
@@ -58,6 +59,8 @@ public:
     TCfgSerial &EditCfg() const { return *m_editCfg; }
     TRSLog *Log() const { return m_log; }
     TMySerialCom *Engine() const { return m_engine; }
+    // The shop server, its view and its command.
+    TServerCommand *Server() const { return m_server; }
 
     QString SettingsFileName() const { return m_settingsFile; }
     QString StoreFileName() const { return m_storeFile; }
@@ -104,6 +107,7 @@ private:
     TRSLog *m_log = nullptr;
     TMySerialCom *m_engine = nullptr;
     TTransferWindow *m_transferWindow = nullptr;
+    TServerCommand *m_server = nullptr;
     TTranslator *m_translator = nullptr;
     QString m_settingsFile;
     QString m_storeFile;

@@ -83,6 +83,8 @@ void TTransferWindow::SetSaveDialog(TSaveDialog Dialog)
 
 void TTransferWindow::ActSendExecute()
 {
+    if (m_portCheck && !m_portCheck())
+        return;
     // What is sent is fixed now: browsing, refreshing or selecting during the send changes
     // nothing of it.
     const QString folder = m_main->PnlPC->CurrentFolder();
@@ -100,6 +102,8 @@ void TTransferWindow::ActSendExecute()
 
 void TTransferWindow::ActReceiveExecute()
 {
+    if (m_portCheck && !m_portCheck())
+        return;
     QString folder = m_main->PnlPC->CurrentFolder();
     QString fileName;
     for (;;) {
