@@ -100,7 +100,7 @@ private:
     bool HoldPort();
     void ReceiveOne();
     void Store(const QString &temporary, qint64 bytes);
-    void Answer(const QString &temporary);
+    void Answer(const QByteArray &program);
     bool SendProgram(const QString &path);
     void Pause(int ms);
     void SetState(TServeState state, const QString &text = QString());
@@ -172,6 +172,10 @@ private:
 // The word of a state and of an event kind, as the journal writes them ("open", "stored").
 QString ServeStateName(TServeState state);
 QString ServeEventName(TServeEvent::TKind kind);
+// The event as one logfmt line, as a journal or a log collector takes it:
+// time=2026-12-14T16:30:05.123+01:00 machine="MILL 1" event=stored file="/shop/O1234.NC"
+// bytes=1234; values quoted with '"' and '\' escaped, control characters as \n, \r, \t, \xHH.
+QString ServeEventLine(const TServeEvent &event);
 
 // The machine's own log file in Folder: the program's base name, the machine's name with
 // everything but letters, digits, "-" and "_" as "_", and ".log" ("vespira-MILL_1.log").

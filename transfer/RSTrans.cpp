@@ -641,11 +641,13 @@ void TMySerialCom::SetupPort(bool useFlowControl)
 
 bool TMySerialCom::OpenComPort()
 {
+    const bool held = m_holdPort && m_comPort->IsOpen();
     if (!m_comPort->IsOpen())
         m_comPort->Open();
     const bool open = m_comPort->IsOpen();
     emit OnStatusChange(open ? scConnected : scDisconnected);
-    m_comPort->Purge();
+    if (!held)
+        m_comPort->Purge();
     // Whatever the last transfer left of XON/XOFF belongs to it: a stale XOFF would hold the
     // first byte of the next one (the XOFF before a request code 17) for ever.
     XoffActive = false;
@@ -676,9 +678,10 @@ void TMySerialCom::CloseComPort()
         if (m_comPort->IsOpen()) {
             if (m_stopped || failing)
                 m_comPort->Purge();
-            else
+            else if (!m_holdPort)
                 m_comPort->PurgeInput();
-            m_comPort->Close();
+            if (!m_holdPort)
+                m_comPort->Close();
         }
     }
     emit OnStatusChange(m_comPort->IsOpen() ? scConnected : scDisconnected);
