@@ -84,9 +84,6 @@ TFServer::TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load, 
     connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(&m_server, &TShopServer::StateChanged, this, &TFServer::StateChanged);
     connect(&m_server, &TShopServer::Event, this, &TFServer::EventCame);
-    connect(&m_server, &TShopServer::MachineFinished, this, [this](const QString &machine) {
-        StateChanged(machine, TServeState::Stopped, QString());
-    });
 
     // Machines already served when the window opens show their state at once.
     for (const QString &machine : m_server.Machines())

@@ -1,0 +1,291 @@
+// The server view of the main window, driven as a user would: the machines of the store are
+// served on virtual CNCs, and the manual transfer commands keep off a served machine's line.
+#include "app/RSCommon.h"
+#include "app/RSMain.h"
+#include "app/RSPCPanel.h"
+#include "app/RSServerView.h"
+#include "config/RSCfgext.h"
+#include "config/RSCfgmng.h"
+#include "platform/ErrorReport.h"
+#include "tests/WidgetTest.h"
+#include "tools/vcnc/ServedCnc.h"
+#include "transfer/RSMachinePanel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int Long = 20000; // ms: generous, for a loaded machine
+
+const QByteArray Program = "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nM30\r\n%\r\n";
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A program folder with its store of machines, each with a folder of its own; the window starts
+// on the first machine.
+class TShopInstallation
+{
+public:
+    TShopInstallation()
+    {
+        QDir(m_dir.path()).mkpath(u"prog"_s);
+        // The store's backup goes to the program folder, as when the window runs.
+        SettleFolders(ProgramFolder() + u"vespira"_s, {});
+        CreateDefaultConfigFile(Store());
+        TCfgSerial().DeleteConfig(Store(), u"Default"_s);
+    }
+
+    QString ProgramFolder() const { return m_dir.path() + u"/prog/"_s; }
+    QString Store() const { return ProgramFolder() + u"vespira.crs"_s; }
+    QString Folder(const QString &machine) const { return ProgramFolder() + machine + u'/'; }
+
+    void AddMachine(const QString &name, const QString &port, bool served)
+    {
+        TCfgSerial cfg = VcncRecord(port);
+        cfg.ConfigName = name;
+        cfg.WorkingDir = Folder(name);
+        QVERIFY(QDir().mkpath(cfg.WorkingDir));
+        cfg.SaveConfig(Store(), name);
+        TMachineExtra extra;
+        extra.Served = served;
+        extra.IdleTime = 1;
+        extra.RequestDelay = 0;
+        WriteMachineExtra(MachineExtraFile(Store()), name, extra);
+    }
+
+    std::unique_ptr<TFMain> Start() const
+    {
+        auto window = std::make_unique<TFMain>(ProgramFolder() + u"vespira"_s, QStringList());
+        window->show();
+        return window;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Opens the server view from the Tools menu.
+TFServer *OpenServerView(TFMain *window)
+{
+    auto *command = window->findChild<QAction *>(u"ActServer"_s);
+    if (!command || !window->MnuTools->actions().contains(command))
+        return nullptr;
+    command->trigger();
+    return window->findChild<TFServer *>();
+}
+
+int RowOf(const TFServer *view, const QString &machine)
+{
+    for (int row = 0; row < view->GrdMachines->rowCount(); ++row) {
+        if (view->GrdMachines->item(row, TFServer::ColMachine)->text() == machine)
+            return row;
+    }
+    return -1;
+}
+
+QString Cell(const TFServer *view, const QString &machine, int column)
+{
+    const int row = RowOf(view, machine);
+    const QTableWidgetItem *item = row < 0 ? nullptr : view->GrdMachines->item(row, column);
+    return item ? item->text() : u"<none>"_s;
+}
+
+void SelectMachine(TFServer *view, const QString &machine)
+{
+    const int row = RowOf(view, machine);
+    QVERIFY(row >= 0);
+    const QRect cell = view->GrdMachines->visualItemRect(view->GrdMachines->item(row, 0));
+    QTest::mouseClick(view->GrdMachines->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+bool WaitForState(const TFServer *view, const QString &machine, TServeState state)
+{
+    return QTest::qWaitFor(
+        [&] { return Cell(view, machine, TFServer::ColState) == ServeStateText(state); }, Long);
+}
+
+} // namespace
+
+class TestRSServerView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SetErrorReporter([this](const QString &message) { m_errors << message; });
+    }
+    void init() { m_errors.clear(); }
+    void cleanup() { QCOMPARE(m_errors, QStringList()); }
+
+    // Every machine of the store is listed, with its served flag, stopped; one window only.
+    void listsTheMachinesOfTheStore()
+    {
+        TShopInstallation inst;
+        inst.AddMachine(u"MILL 1"_s, u"/nonexistent/a"_s, true);
+        inst.AddMachine(u"LATHE"_s, u"/nonexistent/b"_s, false);
+        auto window = inst.Start();
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        QVERIFY(view->isVisible());
+        QVERIFY(!view->isModal());
+        QCOMPARE(view->GrdMachines->rowCount(), 2);
+        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColServed), TFServer::tr("yes"));
+        QCOMPARE(Cell(view, u"LATHE"_s, TFServer::ColServed), TFServer::tr("no"));
+        for (const QString &machine : {u"MILL 1"_s, u"LATHE"_s}) {
+            QCOMPARE(Cell(view, machine, TFServer::ColState),
+                     ServeStateText(TServeState::Stopped));
+            QCOMPARE(Cell(view, machine, TFServer::ColProgram), QString());
+        }
+        QCOMPARE(OpenServerView(window.get()), view);
+        QCOMPARE(window->findChildren<TFServer *>().size(), 1);
+
+        // A machine marked served meanwhile shows so when the view comes back to the front.
+        TMachineExtra extra = ReadMachineExtra(MachineExtraFile(inst.Store()), u"LATHE"_s);
+        extra.Served = true;
+        WriteMachineExtra(MachineExtraFile(inst.Store()), u"LATHE"_s, extra);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(OpenServerView(window.get()));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Cell(view, u"LATHE"_s, TFServer::ColServed) == TFServer::tr("yes"); }));
+    }
+
+    // A selected machine is served: its line is held, what it punches is stored and shown as its
+    // last program, and Stop lets the line go.
+    void servesTheSelectedMachine()
+    {
+        TVcncOptions options;
+        options.FlowControl = false;
+        TServedCnc cnc(options);
+        TShopInstallation inst;
+        inst.AddMachine(u"MILL 1"_s, cnc.Path(), false);
+        auto window = inst.Start();
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+
+        SelectMachine(view, u"MILL 1"_s);
+        QTest::mouseClick(view->BtnStart, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+        QVERIFY(window->Server()->Server()->IsServed(u"MILL 1"_s));
+        QVERIFY(QTest::qWaitFor([&] { return cnc->PeerOpens() > 0; }, Long));
+
+        cnc->Punch(Program.toStdString());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O1234.NC"_s; },
+            Long));
+        QVERIFY(!Cell(view, u"MILL 1"_s, TFServer::ColTime).isEmpty());
+        QCOMPARE(ReadFile(inst.Folder(u"MILL 1"_s) + u"O1234.NC"_s), Program);
+        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColError), QString());
+        // The machine's own log beside the program's.
+        QVERIFY(QFile::exists(inst.ProgramFolder() + u"vespira-MILL_1.log"_s));
+
+        QTest::mouseClick(view->BtnStop, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
+        QVERIFY(!window->Server()->Server()->IsServed(u"MILL 1"_s));
+        QVERIFY(QTest::qWaitFor([&] { return cnc->PeerOpens() == 0; }, Long));
+        // The last program stays on show.
+        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), u"O1234.NC"_s);
+    }
+
+    // A port that cannot be opened shows the machine in error, with the cause.
+    void aPortThatCannotBeOpenedShowsTheError()
+    {
+        TShopInstallation inst;
+        inst.AddMachine(u"MILL 1"_s, inst.ProgramFolder() + u"no-such-port"_s, true);
+        auto window = inst.Start();
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Error));
+        QVERIFY(!Cell(view, u"MILL 1"_s, TFServer::ColError).isEmpty());
+        QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
+    }
+
+    // Send and Receive on a served machine say so and move nothing; closing the window stops
+    // the server and lets the line go.
+    void manualTransferOnAServedMachineIsRefused()
+    {
+        TVcncOptions options;
+        options.FlowControl = false;
+        TServedCnc cnc(options);
+        TShopInstallation inst;
+        inst.AddMachine(u"MILL 1"_s, cnc.Path(), true);
+        QFile file(inst.Folder(u"MILL 1"_s) + u"O1000.NC"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%\r\nO1000\r\nM30\r\n%\r\n");
+        file.close();
+        auto window = inst.Start();
+        QCOMPARE(window->CurrentCfg().ConfigName, u"MILL 1"_s);
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+
+        TFileListView *list = window->PnlPC->LvFileList;
+        QAbstractItemModel *model = list->model();
+        QModelIndexList found;
+        QVERIFY(QTest::qWaitFor([&] {
+            found = model->match(model->index(0, 0), Qt::DisplayRole, u"O1000.NC"_s, 1,
+                                 Qt::MatchExactly);
+            return !found.isEmpty();
+        }));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(found.first()).center());
+        const QString followup = window->PnlMachine->MemFollowup->toPlainText();
+        const QString expected =
+            TServerCommand::tr("The machine \"%s\" is being served; stop serving it before "
+                               "sending or receiving by hand.")
+                .replace(u"%s"_s, u"MILL 1"_s);
+        QCOMPARE(MessageDuring("BtnOk",
+                               [&] {
+                                   QTest::mouseClick(window->PnlMachine->BbnSend,
+                                                     Qt::LeftButton);
+                               }),
+                 expected);
+        // Receive asks for no file either.
+        QCOMPARE(MessageDuring("BtnOk",
+                               [&] {
+                                   QTest::mouseClick(window->PnlMachine->BbnReceive,
+                                                     Qt::LeftButton);
+                               }),
+                 expected);
+        QCOMPARE(window->PnlMachine->MemFollowup->toPlainText(), followup);
+        QTest::qWait(300);
+        QCOMPARE(cnc.Received(), QByteArray());
+        QVERIFY(window->Server()->Server()->IsServed(u"MILL 1"_s));
+
+        // Another machine's transfer is no business of the server's check.
+        QVERIFY(window->Server()->MachineFree(window.get(), u"LATHE"_s));
+
+        window->close();
+        QVERIFY(!window->Server()->Server()->IsRunning());
+        QVERIFY(QTest::qWaitFor([&] { return cnc->PeerOpens() == 0; }, Long));
+    }
+
+private:
+    QStringList m_errors;
+};
+
+QTEST_MAIN(TestRSServerView)
+#include "tst_rsserverview.moc"
