@@ -490,6 +490,8 @@ int RunShow(TCliContext &context)
     for (const auto &[name, value] : fields)
         PrintLine(stdout, value.isEmpty() ? QString::fromLatin1(name)
                                           : QString::fromLatin1(name).leftJustified(20) + value);
+    PrintLine(stdout,
+              MachineExtraLines(ReadMachineExtra(context.ExtraFile, c.ConfigName)).join(u'\n'));
     return ExitDone;
 }
 

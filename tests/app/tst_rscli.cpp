@@ -472,7 +472,8 @@ void TestRSCli::show()
     // The window matches the saved machine without regard to case; so does the command line.
     folder.WriteSettings("alpha");
     // Settings of the machines that the store does not hold, in their file beside it.
-    folder.Write(u"vespira.ers"_s, "[Zeta]\r\nIdleTime=9\r\n[Alpha]\r\nIdleTime=5\r\n");
+    folder.Write(u"vespira.ers"_s, "[Zeta]\r\nIdleTime=9\r\n[Alpha]\r\nIdleTime=5\r\nServed=1\r\n"
+                                   "RequestNumber=8000\r\n");
     const QByteArray expected = Lines({
         u"ConfigName          Alpha"_s,   u"WorkingDir          "_s + folder.Folder,
         u"StartCode           37 (%)"_s,  u"EndCode             37 (%)"_s,
@@ -485,7 +486,10 @@ void TestRSCli::show()
         u"SendFindStartEnd    yes"_s,     u"SendWaitSignal      no"_s,
         u"StayOpen            yes"_s,     u"ReceiveRemoveLines  0"_s,
         u"ReceiveFindStartEnd no"_s,      u"ReceiveWaitSignal   yes"_s,
-        u"ReceiveIdleTime     5 s"_s,
+        u"ReceiveIdleTime     5 s"_s,     u"Served              yes"_s,
+        u"AutoReceive         yes"_s,     u"RemoteRequest       yes"_s,
+        u"RequestNumber       8000"_s,    u"RequestDelay        3 s"_s,
+        u"Extension           .NC"_s,
     });
     for (const QStringList &arguments :
          {QStringList{u"show"_s, u"-m"_s, u"Alpha"_s}, QStringList{u"show"_s}}) {
