@@ -1,6 +1,7 @@
 #include "app/RSCli.h"
 
 #include "app/RSCommon.h"
+#include "app/RSServeCli.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
@@ -46,7 +47,8 @@ bool IsLocalSwitch(const QString &arg)
 bool IsCommandWord(const QString &arg)
 {
     return arg == "send"_L1 || arg == "receive"_L1 || arg == "machines"_L1 || arg == "show"_L1 ||
-           arg == "help"_L1 || arg == "export"_L1 || arg == "import"_L1 || arg == "ports"_L1;
+           arg == "help"_L1 || arg == "export"_L1 || arg == "import"_L1 || arg == "ports"_L1 ||
+           arg == "serve"_L1;
 }
 
 bool IsOwnOption(const QString &arg)
@@ -119,6 +121,8 @@ TCliRequest::TCommand CommandOf(const QString &word)
         return TCliRequest::Import;
     if (word == "ports"_L1)
         return TCliRequest::Ports;
+    if (word == "serve"_L1)
+        return TCliRequest::Serve;
     return TCliRequest::None;
 }
 
@@ -141,6 +145,8 @@ QString CommandName(TCliRequest::TCommand command)
         return u"import"_s;
     case TCliRequest::Ports:
         return u"ports"_s;
+    case TCliRequest::Serve:
+        return u"serve"_s;
     case TCliRequest::None:
         break;
     }
@@ -484,6 +490,8 @@ int RunShow(TCliContext &context)
     for (const auto &[name, value] : fields)
         PrintLine(stdout, value.isEmpty() ? QString::fromLatin1(name)
                                           : QString::fromLatin1(name).leftJustified(20) + value);
+    PrintLine(stdout,
+              MachineExtraLines(ReadMachineExtra(context.ExtraFile, c.ConfigName)).join(u'\n'));
     return ExitDone;
 }
 
@@ -721,6 +729,7 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
             if (!value(request.Machine, u"a machine name"_s))
                 return false;
             request.HasMachine = true;
+            request.MachineNames << request.Machine;
         } else if (arg == "--port"_L1 || arg.startsWith("--port="_L1)) {
             if (!value(request.Port, u"a port name"_s))
                 return false;
@@ -820,8 +829,17 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
         if (!CheckConfigCommand(request, problem))
             return false;
         break;
+    case TCliRequest::Serve:
+        if (refuse(!request.Port.isEmpty(), "--port") || refuse(request.Yes, "--yes") ||
+            refuse(request.Force, "--force") || refuse(!request.Files.isEmpty(), "files"))
+            return false;
+        break;
     case TCliRequest::Help:
         break;
+    }
+    if (request.MachineNames.size() > 1 && request.Command != TCliRequest::Serve) {
+        problem = u"%1 takes one -m"_s.arg(name);
+        return false;
     }
     if (request.HasNewName && request.Command != TCliRequest::Import) {
         problem = u"%1 does not take --name"_s.arg(name);
@@ -938,6 +956,8 @@ has one (a USB adapter's ttyUSB number can change from one plug-in to the next).
 
 Exit status: 0 listed.
 )"_s;
+    case TCliRequest::Serve:
+        return ServeHelp();
     case TCliRequest::None:
     case TCliRequest::Help:
         break;
@@ -955,6 +975,7 @@ Commands:
   export FILE         write the configuration of a machine into an export file
   import FILE         add the configuration of an export file to the store
   ports               list the serial ports of this computer
+  serve               serve machines: store what they punch, answer their requests
   help [COMMAND]      this text, or the text of a command
 
 Options:
@@ -1019,6 +1040,10 @@ int RunCommandLine(const QString &executablePath, const QStringList &arguments)
         }
         if (request.Command == TCliRequest::Ports) {
             status = RunPorts();
+            return;
+        }
+        if (request.Command == TCliRequest::Serve) {
+            status = RunServe(context.StoreFile, context.Log, request.MachineNames);
             return;
         }
         if (!context.ChooseMachine(request, problem)) {

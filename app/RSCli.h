@@ -18,14 +18,15 @@ constexpr int ExitUsage = 2;  // the arguments name something wrong; nothing was
 
 // One run of the command line as the arguments ask for it.
 struct TCliRequest {
-    enum TCommand { None, Send, Receive, Machines, Show, Help, Export, Import, Ports };
+    enum TCommand { None, Send, Receive, Machines, Show, Help, Export, Import, Ports, Serve };
     TCommand Command = None;
     QString Topic; // the command whose help is asked for, empty for the general help
     bool Version = false;
     bool Local = false; // the switch L
     QString Machine;    // -m/--machine; empty: the machine saved in the settings
     bool HasMachine = false;
-    QString Port; // --port; empty: the configuration's port
+    QStringList MachineNames; // every -m, in order (serve takes several)
+    QString Port;             // --port; empty: the configuration's port
     bool Yes = false;
     bool Force = false;
     bool HasIdle = false;   // --idle (receive); without it the machine's own idle time

@@ -4,12 +4,30 @@
 
 #include <QFileInfo>
 
+#include <type_traits>
+
 using namespace Qt::StringLiterals;
 
 namespace
 {
 
 const QString IdleTimeKey = u"IdleTime"_s;
+const QString ServedKey = u"Served"_s;
+const QString AutoReceiveKey = u"AutoReceive"_s;
+const QString RemoteRequestKey = u"RemoteRequest"_s;
+const QString RequestNumberKey = u"RequestNumber"_s;
+const QString RequestDelayKey = u"RequestDelay"_s;
+const QString ExtensionKey = u"Extension"_s;
+
+constexpr qsizetype MaxExtensionLength = 16;
+
+// An integer key within [Low, High]; the default outside it.
+std::int32_t ReadBounded(const IniFile &ini, const QString &section, const QString &key,
+                         std::int32_t low, std::int32_t high, std::int32_t defaultValue)
+{
+    const std::int32_t value = ini.readInteger(section, key, defaultValue);
+    return value >= low && value <= high ? value : defaultValue;
+}
 
 // The section of a machine. An INI section name ends at its first "]" and loses its outer
 // blanks, which a machine name may hold: those are written as "%" and their code.
@@ -29,6 +47,36 @@ QString SectionName(const QString &machine)
 }
 
 } // namespace
+
+bool IsPlainExtension(const QString &Extension)
+{
+    if (Extension.size() < 2 || Extension.size() > MaxExtensionLength ||
+        !Extension.startsWith(u'.'))
+        return false;
+    for (const QChar c : QStringView(Extension).mid(1)) {
+        if (c == u'.' || c == u'/' || c == u'\\' || c.isSpace() ||
+            c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QStringList MachineExtraLines(const TMachineExtra &Extra)
+{
+    // The names are those of the keys in the file.
+    const auto line = [](const QString &name, const QString &value) -> QString {
+        return name.leftJustified(20) + value;
+    };
+    const auto yesNo = [](bool value) { return value ? u"yes"_s : u"no"_s; };
+    return {
+        line(ServedKey, yesNo(Extra.Served)),
+        line(AutoReceiveKey, yesNo(Extra.AutoReceive)),
+        line(RemoteRequestKey, yesNo(Extra.RemoteRequest)),
+        line(RequestNumberKey, QString::number(Extra.RequestNumber)),
+        line(RequestDelayKey, QString::number(Extra.RequestDelay) + " s"_L1),
+        line(ExtensionKey, Extra.Extension),
+    };
+}
 
 QString MachineExtraFile(const QString &StoreFile)
 {
@@ -50,7 +98,17 @@ TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
         return extra;
     const IniFile ini(FileName);
     const QString section = SectionName(Machine);
-    extra.IdleTime = std::max(0, ini.readInteger(section, IdleTimeKey, 0));
+    const TMachineExtra defaults;
+    extra.IdleTime = std::max(0, ini.readInteger(section, IdleTimeKey, defaults.IdleTime));
+    extra.Served = ini.readBool(section, ServedKey, defaults.Served);
+    extra.AutoReceive = ini.readBool(section, AutoReceiveKey, defaults.AutoReceive);
+    extra.RemoteRequest = ini.readBool(section, RemoteRequestKey, defaults.RemoteRequest);
+    extra.RequestNumber = ReadBounded(ini, section, RequestNumberKey, 1,
+                                      TMachineExtra::MaxRequestNumber, defaults.RequestNumber);
+    extra.RequestDelay = ReadBounded(ini, section, RequestDelayKey, 0,
+                                     TMachineExtra::MaxRequestDelay, defaults.RequestDelay);
+    const QString extension = ini.readString(section, ExtensionKey, defaults.Extension);
+    extra.Extension = IsPlainExtension(extension) ? extension : defaults.Extension;
     return extra;
 }
 
@@ -59,7 +117,27 @@ void WriteMachineExtra(const QString &FileName, const QString &Machine, const TM
     if (FileName.isEmpty() || ReadMachineExtra(FileName, Machine) == Extra)
         return;
     IniFile ini(FileName);
-    ini.writeInteger(SectionName(Machine), IdleTimeKey, Extra.IdleTime);
+    const QString section = SectionName(Machine);
+    const TMachineExtra defaults;
+    // A key that the file lacks stays out as long as its value is the default.
+    const auto put = [&]<typename T>(const QString &key, T TMachineExtra::*field) {
+        const T &value = Extra.*field;
+        if (value == defaults.*field && !ini.valueExists(section, key))
+            return;
+        if constexpr (std::is_same_v<T, bool>)
+            ini.writeBool(section, key, value);
+        else if constexpr (std::is_same_v<T, QString>)
+            ini.writeString(section, key, value);
+        else
+            ini.writeInteger(section, key, value);
+    };
+    put(IdleTimeKey, &TMachineExtra::IdleTime);
+    put(ServedKey, &TMachineExtra::Served);
+    put(AutoReceiveKey, &TMachineExtra::AutoReceive);
+    put(RemoteRequestKey, &TMachineExtra::RemoteRequest);
+    put(RequestNumberKey, &TMachineExtra::RequestNumber);
+    put(RequestDelayKey, &TMachineExtra::RequestDelay);
+    put(ExtensionKey, &TMachineExtra::Extension);
     ini.updateFile();
 }
 

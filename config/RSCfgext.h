@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -20,19 +21,31 @@ struct TMachineExtra {
     bool Served = false;
     bool AutoReceive = true;   // a punched program is stored under its number
     bool RemoteRequest = true; // a program under RequestNumber asks for a program to be sent
-    std::int32_t RequestNumber = 9999;
-    std::int32_t RequestDelay = 3;            // seconds between a request and the answer
+    std::int32_t RequestNumber = 9999;         // 1 to MaxRequestNumber
+    std::int32_t RequestDelay = 3;             // seconds between a request and the answer, to 3600
     QString Extension = QStringLiteral(".NC"); // of the files that received programs make
+
+    static constexpr std::int32_t MaxRequestNumber = 9999;
+    static constexpr std::int32_t MaxRequestDelay = 3600;
 
     bool operator==(const TMachineExtra &) const = default;
 };
+
+// An extension that names files of the machine's folder and nothing else: "." and up to 15
+// further characters, none of them a ".", a slash or backslash, a blank or a control character.
+bool IsPlainExtension(const QString &Extension);
+
+// The lines that show the serving settings, a name and its value each, in the layout of the
+// machine's other fields ("Served              yes", "RequestDelay        3 s").
+QStringList MachineExtraLines(const TMachineExtra &Extra);
 
 // The file beside the store: the store's path with ".ers" in place of its ".crs"; empty for an
 // empty StoreFile.
 QString MachineExtraFile(const QString &StoreFile);
 
 TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine);
-// Writes the file only when the machine's settings change: a machine that keeps its defaults
+// Writes the file only when the machine's settings change, and of them only the values that
+// differ from the defaults or that the file holds already: a machine that keeps its defaults
 // adds nothing, and no file is made for it.
 void WriteMachineExtra(const QString &FileName, const QString &Machine, const TMachineExtra &Extra);
 // Removes the machine's section, with any key of it that this version does not know.

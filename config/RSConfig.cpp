@@ -201,13 +201,39 @@ void TFConfig::CreateControls()
     receivePage->addLayout(idleRow);
     receivePage->addStretch(1);
 
+    // Server page.
+    TshServer = named(new QWidget, "TshServer");
+    ChbServed = named(new QCheckBox(TshServer), "ChbServed");
+    ChbAutoReceive = named(new QCheckBox(TshServer), "ChbAutoReceive");
+    ChbRemoteRequest = named(new QCheckBox(TshServer), "ChbRemoteRequest");
+    LblRequestNumber = named(new QLabel(TshServer), "LblRequestNumber");
+    EdtRequestNumber = named(new QLineEdit(TshServer), "EdtRequestNumber");
+    LblRequestDelay = named(new QLabel(TshServer), "LblRequestDelay");
+    EdtRequestDelay = named(new QLineEdit(TshServer), "EdtRequestDelay");
+    LblExtension = named(new QLabel(TshServer), "LblExtension");
+    EdtExtension = named(new QLineEdit(TshServer), "EdtExtension");
+    LblServerIdleTime = named(new QLabel(TshServer), "LblServerIdleTime");
+    LblServerIdleTime->setWordWrap(true);
+    auto *serverForm = new QFormLayout;
+    serverForm->addRow(ChbServed);
+    serverForm->addRow(ChbAutoReceive);
+    serverForm->addRow(ChbRemoteRequest);
+    serverForm->addRow(LblRequestNumber, EdtRequestNumber);
+    serverForm->addRow(LblRequestDelay, EdtRequestDelay);
+    serverForm->addRow(LblExtension, EdtExtension);
+    auto *serverPage = new QVBoxLayout(TshServer);
+    serverPage->addLayout(serverForm);
+    serverPage->addWidget(LblServerIdleTime);
+    serverPage->addStretch(1);
+
     PgCtrlConfig->addTab(TshGeneral, QString());
     PgCtrlConfig->addTab(TshComPort, QString());
     PgCtrlConfig->addTab(TshSend, QString());
     PgCtrlConfig->addTab(TshReceive, QString());
+    PgCtrlConfig->addTab(TshServer, QString());
 
     m_countEdits = {EdtStartNullChar, EdtEndNullChar, EdtSendRemoveLines, EdtReceiveRemoveLines};
-    m_countEdits << EdtReceiveIdleTime;
+    m_countEdits << EdtReceiveIdleTime << EdtRequestNumber << EdtRequestDelay;
     for (QLineEdit *edit : m_codeEdits + m_countEdits)
         edit->installEventFilter(this);
 
@@ -351,6 +377,29 @@ void TFConfig::SetCaptions()
     EdtReceiveIdleTime->setToolTip(
         tr("Seconds without a character after which a receive that has begun ends as complete, "
            "for a CNC that sends no end code; 0: only the end code or Cancel ends a receive."));
+    PgCtrlConfig->setTabText(PgCtrlConfig->indexOf(TshServer), tr("Server"));
+    ChbServed->setText(tr("Serve this machine"));
+    ChbServed->setToolTip(tr("vespira serve holds the machine's line open and answers it with no "
+                             "one at the PC."));
+    ChbAutoReceive->setText(tr("Store the programs that the machine punches"));
+    ChbAutoReceive->setToolTip(
+        tr("A punched program is stored in the machine's folder under its number (O1234 and the "
+           "extension); a file of that name is first kept as a dated backup."));
+    ChbRemoteRequest->setText(tr("Answer requests from the control"));
+    ChbRemoteRequest->setToolTip(
+        tr("A program punched under the request number asks for a program by its comment: "
+           "(O1234), (FLANGE.NC), (O1234 N500) from block N500, or (LIST)."));
+    LblRequestNumber->setText(tr("Request program number:"));
+    EdtRequestNumber->setToolTip(
+        tr("The program number under which the control asks for a program, 1 to 9999."));
+    LblRequestDelay->setText(tr("Delay before the answer (s):"));
+    EdtRequestDelay->setToolTip(tr("Seconds between a request and the answer, so that the "
+                                   "operator can set the control to read; 0 to 3600."));
+    LblExtension->setText(tr("Extension of received programs:"));
+    EdtExtension->setToolTip(tr("The extension, with its dot, of the files that punched programs "
+                                "are stored in: .NC"));
+    LblServerIdleTime->setText(tr("A punched program without an end code ends after the idle "
+                                  "time on the Receiving page."));
     MnuItemNew->setText(GetLngText(1081));
     MnuItemCopy->setText(GetLngText(1082));
     MnuItemExport->setText(GetLngText(1084));
@@ -498,15 +547,28 @@ void TFConfig::ShowExtra()
     TMachineExtra extra;
     Guarded([&] { extra = ReadMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName); });
     EdtReceiveIdleTime->setText(QString::number(extra.IdleTime));
+    ChbServed->setChecked(extra.Served);
+    ChbAutoReceive->setChecked(extra.AutoReceive);
+    ChbRemoteRequest->setChecked(extra.RemoteRequest);
+    EdtRequestNumber->setText(QString::number(extra.RequestNumber));
+    EdtRequestDelay->setText(QString::number(extra.RequestDelay));
+    EdtExtension->setText(extra.Extension);
 }
 
 // Kept as soon as the record is taken from the controls (OK, Save and the commands that save),
 // since the store's record cannot carry it to the main window.
 void TFConfig::StoreExtra()
 {
+    // The number fields hold digits only and are checked when left; a value that is no setting
+    // reads back as the default.
     TMachineExtra extra;
-    // The field holds digits only and is checked when left; anything else counts as 0.
     extra.IdleTime = std::max(0, EdtReceiveIdleTime->text().toInt());
+    extra.Served = ChbServed->isChecked();
+    extra.AutoReceive = ChbAutoReceive->isChecked();
+    extra.RemoteRequest = ChbRemoteRequest->isChecked();
+    extra.RequestNumber = EdtRequestNumber->text().toInt();
+    extra.RequestDelay = EdtRequestDelay->text().toInt();
+    extra.Extension = EdtExtension->text().trimmed();
     WriteMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName, extra);
 }
 
@@ -587,7 +649,19 @@ bool TFConfig::NumberFieldValid(QLineEdit *edit)
         return true;
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
-    return ok && value >= 0 && value <= (isCode ? 255 : 2147483647);
+    const auto [low, high] = NumberBounds(edit);
+    return ok && value >= low && value <= high;
+}
+
+std::pair<qlonglong, qlonglong> TFConfig::NumberBounds(QLineEdit *edit) const
+{
+    if (m_codeEdits.contains(edit))
+        return {0, 255};
+    if (edit == EdtRequestNumber)
+        return {1, TMachineExtra::MaxRequestNumber};
+    if (edit == EdtRequestDelay)
+        return {0, TMachineExtra::MaxRequestDelay};
+    return {0, 2147483647};
 }
 
 // Brings the field's page to the front, says what is wrong and leaves the focus in the field.
@@ -599,14 +673,25 @@ void TFConfig::RefuseField(QLineEdit *edit)
             PgCtrlConfig->setCurrentIndex(i);
     }
     edit->setFocus();
-    if (m_codeEdits.contains(edit))
+    if (m_codeEdits.contains(edit)) {
         MsgError(edit, GetLngText(1215), {edit->text()});
-    else
+    } else if (edit == EdtExtension) {
+        MsgError(edit,
+                 tr("\"%s\" is not a valid extension.\nAn extension is a dot and up to 15 "
+                    "characters, without a further dot, a slash or a blank: .NC"),
+                 {edit->text()});
+    } else if (edit == EdtRequestNumber || edit == EdtRequestDelay) {
+        const auto [low, high] = NumberBounds(edit);
+        MsgError(edit, tr("\"%s\" is not a valid value.\nValid values are %s to %s."),
+                 {edit->text(), QString::number(low), QString::number(high)});
+    } else {
         MsgError(edit, GetLngText(1212), {edit->text()});
+    }
     edit->setFocus();
 }
 
-// Checks every code and count, in the order of the pages; the first wrong one is refused.
+// Checks every code and count, in the order of the pages, then the extension; the first wrong
+// one is refused.
 bool TFConfig::FieldsValid()
 {
     for (QLineEdit *edit : m_codeEdits + m_countEdits) {
@@ -614,6 +699,10 @@ bool TFConfig::FieldsValid()
             RefuseField(edit);
             return false;
         }
+    }
+    if (!IsPlainExtension(EdtExtension->text().trimmed())) {
+        RefuseField(EdtExtension);
+        return false;
     }
     return true;
 }

@@ -106,6 +106,20 @@ public:
     QLabel *LblReceiveIdleTime;
     QLineEdit *EdtReceiveIdleTime;
 
+    // What vespira serve does with the machine; the idle time of the Receive page ends what it
+    // receives too.
+    QWidget *TshServer;
+    QCheckBox *ChbServed;
+    QCheckBox *ChbAutoReceive;
+    QCheckBox *ChbRemoteRequest;
+    QLabel *LblRequestNumber;
+    QLineEdit *EdtRequestNumber;
+    QLabel *LblRequestDelay;
+    QLineEdit *EdtRequestDelay;
+    QLabel *LblExtension;
+    QLineEdit *EdtExtension;
+    QLabel *LblServerIdleTime;
+
     QPushButton *BtnOk;
     QPushButton *BtnCancel;
     QPushButton *BtnSave;
@@ -141,6 +155,7 @@ private:
     bool NumberEditKeyPress(QLineEdit *edit, QKeyEvent *event);
     void NumberEditExit(QLineEdit *edit);
     bool NumberFieldValid(QLineEdit *edit);
+    std::pair<qlonglong, qlonglong> NumberBounds(QLineEdit *edit) const;
     void RefuseField(QLineEdit *edit);
     bool FieldsValid();
     void OfferToSave();

@@ -238,8 +238,10 @@ TRequestedFile FindRequestedFile(const QString &folder, const TServeRequest &req
         return {QString(), u"BAD NAME"_s};
 
     const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // Hidden files are no programs (a receive under way may write to one); a FIFO or a link that
+    // leads nowhere is listed, to be refused by name.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     const auto number = NameNumber(request.Name);
     QFileInfoList exact;
     QFileInfoList matches;

@@ -52,7 +52,8 @@ TServeRequest ParseRequest(const QByteArray &program);
 // numbered 1234: a file whose name, with or without its extension, is such a number. Any other
 // name matches a file of that name, or a file whose name without its last extension is that
 // name; a file of exactly that name wins over the others. Letter case is ignored. Only regular
-// files directly inside Folder count (a link counts when it leads to one inside Folder): a name
+// files directly inside Folder that are not hidden count (a link counts when it leads to one
+// inside Folder): a name
 // with a path, "..", or control characters is refused. Path is empty and Reason says why
 // ("NOT FOUND", "AMBIGUOUS", "BAD NAME", "NOT A FILE") when no single file answers.
 struct TRequestedFile {

@@ -105,6 +105,74 @@ With No they are dropped.</translation>
         <source>missing</source>
         <translation>missing</translation>
     </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Serve this machine</source>
+        <translation>Serve this machine</translation>
+    </message>
+    <message>
+        <source>vespira serve holds the machine&apos;s line open and answers it with no one at the PC.</source>
+        <translation>vespira serve holds the machine&apos;s line open and answers it with no one at the PC.</translation>
+    </message>
+    <message>
+        <source>Store the programs that the machine punches</source>
+        <translation>Store the programs that the machine punches</translation>
+    </message>
+    <message>
+        <source>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept as a dated backup.</source>
+        <translation>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept as a dated backup.</translation>
+    </message>
+    <message>
+        <source>Answer requests from the control</source>
+        <translation>Answer requests from the control</translation>
+    </message>
+    <message>
+        <source>A program punched under the request number asks for a program by its comment: (O1234), (FLANGE.NC), (O1234 N500) from block N500, or (LIST).</source>
+        <translation>A program punched under the request number asks for a program by its comment: (O1234), (FLANGE.NC), (O1234 N500) from block N500, or (LIST).</translation>
+    </message>
+    <message>
+        <source>Request program number:</source>
+        <translation>Request program number:</translation>
+    </message>
+    <message>
+        <source>The program number under which the control asks for a program, 1 to 9999.</source>
+        <translation>The program number under which the control asks for a program, 1 to 9999.</translation>
+    </message>
+    <message>
+        <source>Delay before the answer (s):</source>
+        <translation>Delay before the answer (s):</translation>
+    </message>
+    <message>
+        <source>Seconds between a request and the answer, so that the operator can set the control to read; 0 to 3600.</source>
+        <translation>Seconds between a request and the answer, so that the operator can set the control to read; 0 to 3600.</translation>
+    </message>
+    <message>
+        <source>Extension of received programs:</source>
+        <translation>Extension of received programs:</translation>
+    </message>
+    <message>
+        <source>The extension, with its dot, of the files that punched programs are stored in: .NC</source>
+        <translation>The extension, with its dot, of the files that punched programs are stored in: .NC</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; is not a valid extension.
+An extension is a dot and up to 15 characters, without a further dot, a slash or a blank: .NC</source>
+        <translation>&quot;%s&quot; is not a valid extension.
+An extension is a dot and up to 15 characters, without a further dot, a slash or a blank: .NC</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; is not a valid value.
+Valid values are %s to %s.</source>
+        <translation>&quot;%s&quot; is not a valid value.
+Valid values are %s to %s.</translation>
+    </message>
+    <message>
+        <source>A punched program without an end code ends after the idle time on the Receiving page.</source>
+        <translation>A punched program without an end code ends after the idle time on the Receiving page.</translation>
+    </message>
 </context>
 <context>
     <name>TFPreference</name>

@@ -105,6 +105,74 @@ Con No vanno perse.</translation>
         <source>missing</source>
         <translation>assente</translation>
     </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Serve this machine</source>
+        <translation>Servi questa macchina</translation>
+    </message>
+    <message>
+        <source>vespira serve holds the machine&apos;s line open and answers it with no one at the PC.</source>
+        <translation>vespira serve tiene aperta la linea della macchina e le risponde senza nessuno al PC.</translation>
+    </message>
+    <message>
+        <source>Store the programs that the machine punches</source>
+        <translation>Salva i programmi che la macchina trasmette</translation>
+    </message>
+    <message>
+        <source>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept as a dated backup.</source>
+        <translation>Un programma trasmesso è salvato nella cartella della macchina con il suo numero (O1234 e l&apos;estensione); un file con quel nome è prima conservato come copia datata.</translation>
+    </message>
+    <message>
+        <source>Answer requests from the control</source>
+        <translation>Rispondi alle richieste del controllo</translation>
+    </message>
+    <message>
+        <source>A program punched under the request number asks for a program by its comment: (O1234), (FLANGE.NC), (O1234 N500) from block N500, or (LIST).</source>
+        <translation>Un programma trasmesso con il numero di richiesta chiede un programma con il suo commento: (O1234), (FLANGE.NC), (O1234 N500) dal blocco N500, oppure (LIST).</translation>
+    </message>
+    <message>
+        <source>Request program number:</source>
+        <translation>Numero del programma di richiesta:</translation>
+    </message>
+    <message>
+        <source>The program number under which the control asks for a program, 1 to 9999.</source>
+        <translation>Il numero di programma con cui il controllo chiede un programma, da 1 a 9999.</translation>
+    </message>
+    <message>
+        <source>Delay before the answer (s):</source>
+        <translation>Attesa prima della risposta (s):</translation>
+    </message>
+    <message>
+        <source>Seconds between a request and the answer, so that the operator can set the control to read; 0 to 3600.</source>
+        <translation>Secondi tra una richiesta e la risposta, perché l&apos;operatore possa mettere il controllo in ricezione; da 0 a 3600.</translation>
+    </message>
+    <message>
+        <source>Extension of received programs:</source>
+        <translation>Estensione dei programmi ricevuti:</translation>
+    </message>
+    <message>
+        <source>The extension, with its dot, of the files that punched programs are stored in: .NC</source>
+        <translation>L&apos;estensione, con il suo punto, dei file in cui sono salvati i programmi trasmessi: .NC</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; is not a valid extension.
+An extension is a dot and up to 15 characters, without a further dot, a slash or a blank: .NC</source>
+        <translation>&quot;%s&quot; non è un&apos;estensione valida.
+Un&apos;estensione è un punto seguito da un massimo di 15 caratteri, senza un altro punto, una barra o uno spazio: .NC</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; is not a valid value.
+Valid values are %s to %s.</source>
+        <translation>&quot;%s&quot; non è un valore corretto.
+Valori validi da %s a %s.</translation>
+    </message>
+    <message>
+        <source>A punched program without an end code ends after the idle time on the Receiving page.</source>
+        <translation>Un programma trasmesso senza codice di fine termina dopo il tempo di inattività della pagina Ricezione.</translation>
+    </message>
 </context>
 <context>
     <name>TFPreference</name>

@@ -251,6 +251,7 @@ private slots:
     void decodeArguments_data();
     void decodeArguments();
     void ports();
+    void serveUntilSignal();
 };
 
 void TestRSCli::parse_data()
@@ -471,7 +472,8 @@ void TestRSCli::show()
     // The window matches the saved machine without regard to case; so does the command line.
     folder.WriteSettings("alpha");
     // Settings of the machines that the store does not hold, in their file beside it.
-    folder.Write(u"vespira.ers"_s, "[Zeta]\r\nIdleTime=9\r\n[Alpha]\r\nIdleTime=5\r\n");
+    folder.Write(u"vespira.ers"_s, "[Zeta]\r\nIdleTime=9\r\n[Alpha]\r\nIdleTime=5\r\nServed=1\r\n"
+                                   "RequestNumber=8000\r\n");
     const QByteArray expected = Lines({
         u"ConfigName          Alpha"_s,   u"WorkingDir          "_s + folder.Folder,
         u"StartCode           37 (%)"_s,  u"EndCode             37 (%)"_s,
@@ -484,7 +486,10 @@ void TestRSCli::show()
         u"SendFindStartEnd    yes"_s,     u"SendWaitSignal      no"_s,
         u"StayOpen            yes"_s,     u"ReceiveRemoveLines  0"_s,
         u"ReceiveFindStartEnd no"_s,      u"ReceiveWaitSignal   yes"_s,
-        u"ReceiveIdleTime     5 s"_s,
+        u"ReceiveIdleTime     5 s"_s,     u"Served              yes"_s,
+        u"AutoReceive         yes"_s,     u"RemoteRequest       yes"_s,
+        u"RequestNumber       8000"_s,    u"RequestDelay        3 s"_s,
+        u"Extension           .NC"_s,
     });
     for (const QStringList &arguments :
          {QStringList{u"show"_s, u"-m"_s, u"Alpha"_s}, QStringList{u"show"_s}}) {
@@ -818,6 +823,14 @@ void TestRSCli::errors_data()
     // Without a command, and without a screen: a usage error all the same, no window.
     QTest::newRow("misspelt option alone") << QStringList{u"--verison"_s} << QByteArray("Mill")
                                            << ExitUsage << u"unknown option --verison"_s;
+    QTest::newRow("serve an unknown machine")
+        << QStringList{u"serve"_s, u"-m"_s, u"Mill"_s, u"-m"_s, u"Lathe"_s} << QByteArray("Mill")
+        << ExitUsage << u"unknown machine \"Lathe\""_s;
+    QTest::newRow("serve with no machine served")
+        << QStringList{u"serve"_s} << QByteArray("Mill") << ExitUsage << u"no machine is served"_s;
+    QTest::newRow("several machines for another command")
+        << QStringList{u"show"_s, u"-m"_s, u"Mill"_s, u"-m"_s, u"Mill"_s} << QByteArray("Mill")
+        << ExitUsage << u"show takes one -m"_s;
     QTest::newRow("port cannot be opened, send")
         << QStringList{u"send"_s, u"--port"_s, noPort, u"p.nc"_s} << QByteArray("Mill")
         << ExitFailed << noPort;
@@ -849,6 +862,63 @@ void TestRSCli::errors()
     QCOMPARE(run.Err.count('\n'), 1);
     QCOMPARE(folder.Read(u"p.nc"_s), Flange);
     QVERIFY(!QFile::exists(folder.Path(u"new.nc"_s)));
+}
+
+// The server runs until SIGTERM: what a machine punched until then is kept under its number,
+// every port is let go, the status is 0, and each machine has its own log in the data folder.
+void TestRSCli::serveUntilSignal()
+{
+    TProgramFolder folder;
+    TVcncOptions slow;
+    slow.Baud = 9600;
+    TServedCnc mill(Serving(slow));
+    TServedCnc lathe(Serving(TVcncOptions()));
+    TMachine millBlock{"Mill 1"};
+    millBlock.Port = mill.Path().toLocal8Bit();
+    TMachine latheBlock{"Lathe"};
+    latheBlock.Port = lathe.Path().toLocal8Bit();
+    folder.WriteStore({millBlock, latheBlock});
+    folder.WriteSettings("Mill 1");
+    const QByteArray punched = "%\r\nO77\r\n" + QByteArray(20000, 'G');
+
+    QByteArray out;
+    const TRun run =
+        folder.Run({u"serve"_s, u"-m"_s, u"Mill 1"_s, u"-m"_s, u"Lathe"_s}, [&](QProcess &p) {
+            QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count("event=opened") == 2,
+                                     Long);
+            mill->Punch(punched.toStdString());
+            // A few seconds of line: stopped half-way.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (out += p.readAllStandardOutput()).contains("event=") &&
+                    QDir(folder.Folder)
+                            .entryInfoList({u".vespira-receive-*"_s}, QDir::Hidden | QDir::Files)
+                            .value(0)
+                            .size() > 2000,
+                Long);
+            ::kill(pid_t(p.processId()), SIGTERM);
+        });
+    out += run.Out;
+    QCOMPARE(run.Status, ExitDone);
+    QVERIFY2(run.Err.isEmpty(), run.Err.constData());
+    const QByteArray kept = folder.Read(u"O0077.NC"_s);
+    QVERIFY(kept.size() > 2000 && kept.size() < punched.size());
+    QCOMPARE(kept, punched.left(kept.size()));
+
+    // One line per event, logfmt, the machine quoted.
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.startsWith("time=") && line.contains(" machine=\"") &&
+                     line.contains(" event="),
+                 line.constData());
+    const QByteArray stored = "machine=\"Mill 1\" event=stored file=\"" +
+                              folder.Path(u"O0077.NC"_s).toUtf8() +
+                              "\" bytes=" + QByteArray::number(kept.size());
+    QVERIFY2(out.contains(stored), out.constData());
+    QCOMPARE(out.count("event=closed"), 2);
+    QCOMPARE(mill->PeerOpens(), 0);
+    QCOMPARE(lathe->PeerOpens(), 0);
+    QVERIFY(folder.Read(u"vespira-Mill_1.log"_s).contains("-> Stop requested by user"));
+    QVERIFY(folder.Read(u"vespira-Lathe.log"_s).startsWith("Vespira 1.0 log file"));
 }
 
 QTEST_GUILESS_MAIN(TestRSCli)

@@ -1,5 +1,5 @@
 // The per-machine settings beside the store: the file's name, its bytes, machine names that an
-// INI section cannot hold as they stand, and a machine that leaves.
+// INI section cannot hold as they stand, values that are no setting, and a machine that leaves.
 #include "config/RSCfgext.h"
 
 #include "tests/TestFiles.h"
@@ -9,6 +9,16 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace QTest
+{
+template <> char *toString(const TMachineExtra &extra)
+{
+    const QString text =
+        MachineExtraLines(extra).join(u", "_s) + u", IdleTime "_s + QString::number(extra.IdleTime);
+    return QTest::toString(text);
+}
+} // namespace QTest
 
 class TstRsCfgext : public QObject
 {
@@ -78,20 +88,111 @@ private slots:
 
     void valuesThatAreNoSetting_data()
     {
-        QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<int>("idle");
-        QTest::newRow("seconds") << QByteArray("IdleTime=12") << 12;
-        QTest::newRow("key in another case") << QByteArray("idletime = 3") << 3;
-        QTest::newRow("no number") << QByteArray("IdleTime=soon") << 0;
-        QTest::newRow("negative") << QByteArray("IdleTime=-4") << 0;
-        QTest::newRow("empty") << QByteArray("IdleTime=") << 0;
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<TMachineExtra>("extra");
+        QTest::newRow("seconds") << QByteArray("IdleTime=12") << TMachineExtra{.IdleTime = 12};
+        QTest::newRow("key in another case")
+            << QByteArray("idletime = 3") << TMachineExtra{.IdleTime = 3};
+        QTest::newRow("no number") << QByteArray("IdleTime=soon") << TMachineExtra{};
+        QTest::newRow("negative") << QByteArray("IdleTime=-4") << TMachineExtra{};
+        QTest::newRow("empty") << QByteArray("IdleTime=") << TMachineExtra{};
+        QTest::newRow("every server setting")
+            << QByteArray("Served=1\r\nAutoReceive=0\r\nRemoteRequest=0\r\nRequestNumber=1\r\n"
+                          "RequestDelay=3600\r\nExtension=.mpf")
+            << TMachineExtra{.Served = true,
+                             .AutoReceive = false,
+                             .RemoteRequest = false,
+                             .RequestNumber = 1,
+                             .RequestDelay = 3600,
+                             .Extension = u".mpf"_s};
+        QTest::newRow("switches that are no number")
+            << QByteArray("Served=yes\r\nAutoReceive=\r\nRemoteRequest=off") << TMachineExtra{};
+        QTest::newRow("request number 0") << QByteArray("RequestNumber=0") << TMachineExtra{};
+        QTest::newRow("request number too high")
+            << QByteArray("RequestNumber=10000") << TMachineExtra{};
+        QTest::newRow("request number in hexadecimal")
+            << QByteArray("RequestNumber=0x10") << TMachineExtra{.RequestNumber = 16};
+        QTest::newRow("negative delay") << QByteArray("RequestDelay=-1") << TMachineExtra{};
+        QTest::newRow("delay over an hour") << QByteArray("RequestDelay=3601") << TMachineExtra{};
+        QTest::newRow("no delay") << QByteArray("RequestDelay=0")
+                                  << TMachineExtra{.RequestDelay = 0};
+        QTest::newRow("extension without dot") << QByteArray("Extension=NC") << TMachineExtra{};
+        QTest::newRow("extension with a path") << QByteArray("Extension=./../x") << TMachineExtra{};
+        QTest::newRow("empty extension") << QByteArray("Extension=") << TMachineExtra{};
+        QTest::newRow("extension with a control character")
+            << QByteArray("Extension=.N\x01") << TMachineExtra{};
+        QTest::newRow("extension in Windows-1252")
+            << QByteArray("Extension=.\xe8") << TMachineExtra{.Extension = u".\u00e8"_s};
     }
     void valuesThatAreNoSetting()
     {
-        QFETCH(QByteArray, line);
-        QFETCH(int, idle);
-        writeBytes(m_file, "[Mill]\r\n" + line + "\r\n");
-        QCOMPARE(ReadMachineExtra(m_file, u"Mill"_s).IdleTime, idle);
+        QFETCH(QByteArray, lines);
+        QFETCH(TMachineExtra, extra);
+        writeBytes(m_file, "[Mill]\r\n" + lines + "\r\n");
+        QCOMPARE(ReadMachineExtra(m_file, u"Mill"_s), extra);
+    }
+
+    void plainExtensions_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("NC") << u".NC"_s << true;
+        QTest::newRow("lower case") << u".nc"_s << true;
+        QTest::newRow("digits") << u".001"_s << true;
+        QTest::newRow("fifteen characters") << u".ABCDEFGHIJKLMNO"_s << true;
+        QTest::newRow("sixteen characters") << u".ABCDEFGHIJKLMNOP"_s << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("dot only") << u"."_s << false;
+        QTest::newRow("no dot") << u"NC"_s << false;
+        QTest::newRow("two dots") << u".NC.BAK"_s << false;
+        QTest::newRow("parent") << u"..NC"_s << false;
+        QTest::newRow("slash") << u"./NC"_s << false;
+        QTest::newRow("backslash") << u".\\NC"_s << false;
+        QTest::newRow("blank") << u".N C"_s << false;
+        QTest::newRow("tab") << u".NC\t"_s << false;
+        QTest::newRow("control character") << u".N\x7f"_s << false;
+    }
+    void plainExtensions()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, plain);
+        QCOMPARE(IsPlainExtension(extension), plain);
+    }
+
+    void serverSettingsOnlyAsTheyDiffer()
+    {
+        // Only what differs from the defaults is written ...
+        const TMachineExtra served{.Served = true, .RequestNumber = 8000, .Extension = u".MPF"_s};
+        WriteMachineExtra(m_file, u"Mill"_s, served);
+        QCOMPARE(readBytes(m_file),
+                 QByteArray("[Mill]\r\nServed=1\r\nRequestNumber=8000\r\nExtension=.MPF\r\n"));
+        QCOMPARE(ReadMachineExtra(m_file, u"Mill"_s), served);
+
+        // ... and a value that returns to its default keeps its line, so that the file says it.
+        const TMachineExtra back{.IdleTime = 4, .RequestDelay = 0};
+        WriteMachineExtra(m_file, u"Mill"_s, back);
+        QCOMPARE(readBytes(m_file),
+                 QByteArray("[Mill]\r\nServed=0\r\nRequestNumber=9999\r\nExtension=.NC\r\n"
+                            "IdleTime=4\r\nRequestDelay=0\r\n"));
+        QCOMPARE(ReadMachineExtra(m_file, u"Mill"_s), back);
+    }
+
+    void shownLines()
+    {
+        QCOMPARE(MachineExtraLines(TMachineExtra{}),
+                 QStringList({u"Served              no"_s, u"AutoReceive         yes"_s,
+                              u"RemoteRequest       yes"_s, u"RequestNumber       9999"_s,
+                              u"RequestDelay        3 s"_s, u"Extension           .NC"_s}));
+        const TMachineExtra served{.Served = true,
+                                   .AutoReceive = false,
+                                   .RemoteRequest = false,
+                                   .RequestNumber = 12,
+                                   .RequestDelay = 0,
+                                   .Extension = u".nc"_s};
+        QCOMPARE(MachineExtraLines(served),
+                 QStringList({u"Served              yes"_s, u"AutoReceive         no"_s,
+                              u"RemoteRequest       no"_s, u"RequestNumber       12"_s,
+                              u"RequestDelay        0 s"_s, u"Extension           .nc"_s}));
     }
 
     void deleteKeepsTheOthers()

@@ -404,6 +404,18 @@ private slots:
             << u"\"2147483648\" non è un valore corretto"_s;
         QTest::newRow("lines to drop")
             << u"EdtReceiveRemoveLines"_s << u"-7 x"_s << u"7"_s << QString();
+        QTest::newRow("request number 0")
+            << u"EdtRequestNumber"_s << u"0"_s << u"0"_s
+            << u"\"0\" is not a valid value.\nValid values are 1 to 9999."_s;
+        QTest::newRow("request number 9999")
+            << u"EdtRequestNumber"_s << u"O9999"_s << u"9999"_s << QString();
+        QTest::newRow("empty request number")
+            << u"EdtRequestNumber"_s << QString() << u"0"_s
+            << u"\"0\" is not a valid value.\nValid values are 1 to 9999."_s;
+        QTest::newRow("delay over an hour")
+            << u"EdtRequestDelay"_s << u"3601"_s << u"3601"_s
+            << u"\"3601\" is not a valid value.\nValid values are 0 to 3600."_s;
+        QTest::newRow("no delay") << u"EdtRequestDelay"_s << QString() << u"0"_s << QString();
     }
     void numberFields()
     {
@@ -416,7 +428,10 @@ private slots:
         bool focusKept = false;
         edit(cfg, true, [&](TFConfig &d) {
             auto *e = d.findChild<QLineEdit *>(field);
-            d.PgCtrlConfig->setCurrentWidget(e->parentWidget()->parentWidget());
+            for (int i = 0; i < d.PgCtrlConfig->count(); ++i) {
+                if (d.PgCtrlConfig->widget(i)->isAncestorOf(e))
+                    d.PgCtrlConfig->setCurrentIndex(i);
+            }
             e->setFocus();
             e->clear();
             QTest::keyClicks(e, typed);
@@ -672,6 +687,70 @@ private slots:
         QCOMPARE(readBytes(extra), QByteArray("[Fresa copia]\r\nIdleTime=12\r\n"));
     }
 
+    // The Server page as a user works it: what it shows for a machine without settings, the
+    // boxes clicked and the fields typed, kept beside the store on OK (and only there) and shown
+    // again; a copy carries them.
+    void serverPage()
+    {
+        const QString extra = m_data + u"vespira.ers"_s;
+        const QByteArray store = readBytes(m_store);
+        TCfgSerial cfg = fresa();
+        QString caption;
+        QList<bool> boxes;
+        QStringList fields;
+        const auto shown = [&](TFConfig &d) {
+            boxes = {d.ChbServed->isChecked(), d.ChbAutoReceive->isChecked(),
+                     d.ChbRemoteRequest->isChecked()};
+            fields = QStringList{d.EdtRequestNumber->text(), d.EdtRequestDelay->text(),
+                                 d.EdtExtension->text()};
+        };
+        const auto type = [](QLineEdit *e, const QString &text) {
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, text);
+        };
+        const auto work = [&](TFConfig &d) {
+            auto *tabs = d.PgCtrlConfig->findChild<QTabBar *>();
+            const int index = d.PgCtrlConfig->indexOf(d.TshServer);
+            caption = tabs->tabText(index);
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+            shown(d);
+            // On the box itself: a check box spans its row, its text may not reach the middle.
+            for (QCheckBox *box : {d.ChbServed, d.ChbRemoteRequest})
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            type(d.EdtRequestNumber, u"8000"_s);
+            type(d.EdtRequestDelay, u"0"_s);
+            type(d.EdtExtension, u" .mpf"_s);
+        };
+
+        QVERIFY(!edit(cfg, true, [&](TFConfig &d) {
+            work(d);
+            QTest::mouseClick(d.BtnCancel, Qt::LeftButton);
+        }));
+        QCOMPARE(caption, u"Server"_s);
+        QCOMPARE(boxes, (QList<bool>{false, true, true}));
+        QCOMPARE(fields, (QStringList{u"9999"_s, u"3"_s, u".NC"_s}));
+        QVERIFY(!QFileInfo::exists(extra));
+
+        QVERIFY(edit(cfg, true, [&](TFConfig &d) {
+            work(d);
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        }));
+        const QByteArray section("Served=1\r\nRemoteRequest=0\r\nRequestNumber=8000\r\n"
+                                 "RequestDelay=0\r\nExtension=.mpf\r\n");
+        QCOMPARE(readBytes(extra), "[Fresa]\r\n" + section);
+        QCOMPARE(readBytes(m_store), store);
+
+        edit(cfg, true, [&](TFConfig &d) {
+            shown(d);
+            AnswerNamePicker(u"Fresa copia"_s);
+            choose(rightClick(d), d.MnuItemCopy);
+        });
+        QCOMPARE(boxes, (QList<bool>{true, true, false}));
+        QCOMPARE(fields, (QStringList{u"8000"_s, u"0"_s, u".mpf"_s}));
+        QCOMPARE(readBytes(extra), "[Fresa]\r\n" + section + "[Fresa copia]\r\n" + section);
+    }
+
     void deleteAnsweredNo()
     {
         TCfgSerial cfg = fresa();
@@ -865,6 +944,21 @@ private slots:
             << u"EdtEndNullChar"_s << u"2147483648"_s << u"copy"_s << count;
         QTest::newRow("lines to drop on receiving, OK")
             << u"EdtReceiveRemoveLines"_s << u"2147483648"_s << u"ok"_s << count;
+        QTest::newRow("request number, OK")
+            << u"EdtRequestNumber"_s << u"10000"_s << u"ok"_s
+            << u"\"10000\" is not a valid value.\nValid values are 1 to 9999."_s;
+        QTest::newRow("request delay, Save")
+            << u"EdtRequestDelay"_s << u"99999"_s << u"save"_s
+            << u"\"99999\" is not a valid value.\nValid values are 0 to 3600."_s;
+        const QString extension =
+            u"\"%1\" is not a valid extension.\nAn extension is a dot and up to 15 characters, "
+            u"without a further dot, a slash or a blank: .NC"_s;
+        QTest::newRow("extension without its dot, OK")
+            << u"EdtExtension"_s << u"NC"_s << u"ok"_s << extension.arg(u"NC"_s);
+        QTest::newRow("extension with a path, Copy")
+            << u"EdtExtension"_s << u"./x"_s << u"copy"_s << extension.arg(u"./x"_s);
+        QTest::newRow("no extension, Export")
+            << u"EdtExtension"_s << QString() << u"export"_s << extension.arg(QString());
     }
     void wrongFieldStopsCommands()
     {
@@ -904,6 +998,7 @@ private slots:
         QVERIFY(!dialogOpened);
         QCOMPARE(dump(cfg), dump(fresa()));
         QCOMPARE(readBytes(m_store), before);
+        QVERIFY(!QFileInfo::exists(m_data + u"vespira.ers"_s));
     }
 
     // Leaving a wrong code for another page brings the page back with the focus in the field,

@@ -36,6 +36,17 @@ class TstRsRequest : public QObject
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // Files of the folder, and folders where a name ends with "/".
+    void makeEntries(const QStringList &names) const
+    {
+        for (const QString &name : names) {
+            if (name.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(path(name)));
+            else
+                writeBytes(path(name), "%\r\nM30\r\n%\r\n");
+        }
+    }
+
     static TServeRequest program(const QString &name, const QString &block = QString())
     {
         return {TKind::Program, name, block, QString()};
@@ -124,12 +135,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QStringList, taken);
         QFETCH(QString, backup);
-        for (const QString &t : taken) {
-            if (t.endsWith(u'/'))
-                QVERIFY(QDir().mkpath(path(t)));
-            else
-                writeBytes(path(t), "x");
-        }
+        makeEntries(taken);
         const QDateTime moment(QDate(2026, 12, 14), QTime(16, 30, 5));
         QCOMPARE(BackupPath(path(name), moment), path(backup));
     }
@@ -221,6 +227,8 @@ private slots:
                                    << program(u"PART.NC"_s) << QString() << u"AMBIGUOUS"_s;
         QTest::newRow("exact name wins") << QStringList{u"PART.NC"_s, u"PART.NC.BAK"_s}
                                          << program(u"part.nc"_s) << u"PART.NC"_s << QString();
+        QTest::newRow("hidden file") << QStringList{u".O1234.NC"_s} << program(u".O1234.NC"_s)
+                                     << QString() << u"NOT FOUND"_s;
         QTest::newRow("folder") << QStringList{u"O1234.NC/"_s} << program(u"1234"_s) << QString()
                                 << u"NOT A FILE"_s;
         QTest::newRow("path") << shop << program(u"../O1234.NC"_s) << QString() << u"BAD NAME"_s;
@@ -233,12 +241,7 @@ private slots:
         QFETCH(TServeRequest, request);
         QFETCH(QString, found);
         QFETCH(QString, reason);
-        for (const QString &f : files) {
-            if (f.endsWith(u'/'))
-                QVERIFY(QDir().mkpath(path(f)));
-            else
-                writeBytes(path(f), "%\r\nM30\r\n%\r\n");
-        }
+        makeEntries(files);
         const TRequestedFile expected{found.isEmpty() ? QString() : path(found), reason};
         QCOMPARE(FindRequestedFile(m_dir.path(), request), expected);
     }

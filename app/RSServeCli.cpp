@@ -1,0 +1,178 @@
+#include "app/RSServeCli.h"
+
+#include "app/RSCli.h"
+#include "app/RSCommon.h"
+#include "config/RSCfgext.h"
+#include "config/RSCfgmng.h"
+#include "log/RSLog.h"
+#include "platform/ErrorReport.h"
+#include "serve/RSServer.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// One line on standard output, whole and at once: the machines' threads report too.
+void PrintServeLine(const QString &line)
+{
+    static std::mutex mutex;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    const std::lock_guard lock(mutex);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// SIGTERM and SIGINT as events of the main thread's loop: they are blocked in every thread
+// (the machines' threads inherit the mask) and read from a signal descriptor.
+class TServeSignals
+{
+public:
+    TServeSignals()
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGTERM);
+        sigaddset(&m_set, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
+        m_fd = ::signalfd(-1, &m_set, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~TServeSignals()
+    {
+        delete m_notifier;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        // A signal that came meanwhile is taken here, not by the default action.
+        timespec none{};
+        while (::sigtimedwait(&m_set, nullptr, &none) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    TServeSignals(const TServeSignals &) = delete;
+    TServeSignals &operator=(const TServeSignals &) = delete;
+
+    template <typename F> void OnSignal(F onSignal)
+    {
+        if (m_fd < 0)
+            return;
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this, onSignal] {
+            signalfd_siginfo info{};
+            while (::read(m_fd, &info, sizeof info) == ssize_t(sizeof info))
+                onSignal(int(info.ssi_signo));
+        });
+    }
+
+private:
+    sigset_t m_set{};
+    sigset_t m_old{};
+    int m_fd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace
+
+int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines)
+{
+    QStringList names;
+    ReadConfigNames(StoreFile, names);
+    const QString extraFile = MachineExtraFile(StoreFile);
+    QStringList served;
+    for (const QString &name : Machines) {
+        if (!names.contains(name))
+            return CommandLineUsageError(u"unknown machine \"%1\""_s.arg(name));
+        if (!served.contains(name))
+            served << name;
+    }
+    if (Machines.isEmpty()) {
+        for (const QString &name : std::as_const(names)) {
+            if (!served.contains(name) && ReadMachineExtra(extraFile, name).Served)
+                served << name;
+        }
+        if (served.isEmpty())
+            return CommandLineUsageError(
+                u"no machine is served: mark one as served in its settings, or name it with -m"_s);
+    }
+
+    QList<TServedMachine> machines;
+    for (const QString &name : std::as_const(served)) {
+        TServedMachine machine;
+        machine.Config.LoadConfig(StoreFile, name);
+        // A machine named with -m is served whatever its settings say, with the others as
+        // they are (the defaults when it has none).
+        machine.Extra = ReadMachineExtra(extraFile, name);
+        machine.Extra.Served = true;
+        machine.LogFile = ServeLogFile(DataFolder(), BaseName(), name);
+        machine.LogEnabled = Log.Enabled;
+        machine.LogItems = Log.LogItems;
+        machines << machine;
+    }
+
+    // Errors that reach the general report (a port that failed, told by the engine) become
+    // lines of the journal too.
+    const ErrorReporter previous = SetErrorReporter([](const QString &message) {
+        TServeEvent event;
+        event.Time = QDateTime::currentDateTime();
+        event.Text = message;
+        PrintServeLine(ServeEventLine(event));
+    });
+    struct Restore {
+        const ErrorReporter &previous;
+        ~Restore() { SetErrorReporter(previous); }
+    } restore{previous};
+
+    // Blocked before the machines' threads start, so that none of them takes the signal.
+    TServeSignals stopSignals;
+    TShopServer server;
+    QEventLoop loop;
+    QObject::connect(&server, &TShopServer::Event, &server,
+                     [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
+    QObject::connect(&server, &TShopServer::Finished, &loop, &QEventLoop::quit);
+    bool stopping = false;
+    stopSignals.OnSignal([&](int) {
+        if (stopping)
+            return;
+        stopping = true;
+        server.Stop();
+    });
+    server.Start(machines);
+    loop.exec();
+    return stopping ? ExitDone : ExitFailed;
+}
+
+QString ServeHelp()
+{
+    return uR"(Usage: vespira serve [-m MACHINE]... [-L]
+
+Serves machines until it is stopped (SIGTERM, SIGINT or Ctrl+C): the port of each is
+opened and held, and a port that cannot be opened or goes away is tried again every few
+seconds. Whatever a served machine punches is received without anyone at the PC and
+stored in its folder under the program's number (O1234.NC; a name from the date and time
+when it has none); an existing file of that name is moved aside to a dated backup first.
+A program under the request number (9999) asks for a program to be sent back; its first
+comment names it: (O1234), (1234), (FLANGE-2.NC), (O1234 N500) from block N500, or
+(LIST) for the list of the machine's programs.
+
+  -m, --machine NAME  serve this machine (several -m for several machines), whatever its
+                      server settings say; without any, every machine marked as served
+  -L                  settings, store and log in the program folder
+
+One line per event goes to standard output, in logfmt:
+  time=2026-12-14T16:30:05.123+01:00 machine="MILL 1" event=stored file="/shop/O1234.NC" bytes=1234
+Events: opened, received, stored, backup, request, sent, refused, error, closed. Each
+machine writes its transfer log to a file of its own in the data folder.
+
+Exit status: 0 stopped by a signal (what was received is kept), 1 failed, 2 usage error
+(no such machine, no machine to serve).
+)"_s;
+}
