@@ -6,6 +6,7 @@
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
+#include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
 
 #include <QDateTime>
@@ -105,18 +106,9 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
     }
 
     QList<TServedMachine> machines;
-    for (const QString &name : std::as_const(served)) {
-        TServedMachine machine;
-        machine.Config.LoadConfig(StoreFile, name);
-        // A machine named with -m is served whatever its settings say, with the others as
-        // they are (the defaults when it has none).
-        machine.Extra = ReadMachineExtra(extraFile, name);
-        machine.Extra.Served = true;
-        machine.LogFile = ServeLogFile(DataFolder(), BaseName(), name);
-        machine.LogEnabled = Log.Enabled;
-        machine.LogItems = Log.LogItems;
-        machines << machine;
-    }
+    const TServeLogSettings log{DataFolder(), BaseName(), Log.Enabled, Log.LogItems};
+    for (const QString &name : std::as_const(served))
+        machines << LoadServedMachine(StoreFile, name, log);
 
     // Errors that reach the general report (a port that failed, told by the engine) become
     // lines of the journal too.

@@ -16,7 +16,10 @@ TServedMachine LoadServedMachine(const QString &storeFile, const QString &name,
         throw Error(QCoreApplication::translate("TServedMachine",
                                                 "The machine \"%1\" is not in the store %2.")
                         .arg(name, storeFile));
+    // A machine handed to the server is served whatever its settings say, with the others as
+    // they are (the defaults when it has none).
     machine.Extra = ReadMachineExtra(MachineExtraFile(storeFile), name);
+    machine.Extra.Served = true;
     machine.LogFile = ServeLogFile(log.Folder, log.BaseName, name);
     machine.LogEnabled = log.Enabled;
     machine.LogItems = log.Items;

@@ -15,7 +15,7 @@ struct TServeLogSettings {
 };
 
 // A machine of the store as the server serves it: its record as the store holds it now, its
-// extra settings from the file beside the store, and a log file of its own. Raises Error when
-// the store holds no machine of that name, or a file cannot be read.
+// extra settings from the file beside the store (marked served), and a log file of its own. Raises
+// Error when the store holds no machine of that name, or a file cannot be read.
 TServedMachine LoadServedMachine(const QString &storeFile, const QString &name,
                                  const TServeLogSettings &log);

@@ -152,8 +152,7 @@ private slots:
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColServed), TFServer::tr("yes"));
         QCOMPARE(Cell(view, u"LATHE"_s, TFServer::ColServed), TFServer::tr("no"));
         for (const QString &machine : {u"MILL 1"_s, u"LATHE"_s}) {
-            QCOMPARE(Cell(view, machine, TFServer::ColState),
-                     ServeStateText(TServeState::Stopped));
+            QCOMPARE(Cell(view, machine, TFServer::ColState), ServeStateText(TServeState::Stopped));
             QCOMPARE(Cell(view, machine, TFServer::ColProgram), QString());
         }
         QCOMPARE(OpenServerView(window.get()), view);
@@ -180,6 +179,8 @@ private slots:
         TShopInstallation inst;
         inst.AddMachine(u"MILL 1"_s, cnc.Path(), false);
         auto window = inst.Start();
+        window->AppliCfg().LogFile = true;
+        window->ApplyLogSettings();
         TFServer *view = OpenServerView(window.get());
         QVERIFY(view);
 
@@ -191,18 +192,17 @@ private slots:
 
         cnc->Punch(Program.toStdString());
         QVERIFY(QTest::qWaitFor(
-            [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O1234.NC"_s; },
-            Long));
+            [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O1234.NC"_s; }, Long));
         QVERIFY(!Cell(view, u"MILL 1"_s, TFServer::ColTime).isEmpty());
         QCOMPARE(ReadFile(inst.Folder(u"MILL 1"_s) + u"O1234.NC"_s), Program);
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColError), QString());
-        // The machine's own log beside the program's.
-        QVERIFY(QFile::exists(inst.ProgramFolder() + u"vespira-MILL_1.log"_s));
 
         QTest::mouseClick(view->BtnStop, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
         QVERIFY(!window->Server()->Server()->IsServed(u"MILL 1"_s));
         QVERIFY(QTest::qWaitFor([&] { return cnc->PeerOpens() == 0; }, Long));
+        // The machine kept its own log, beside the program's, with the log settings in force.
+        QVERIFY(QFile::exists(inst.ProgramFolder() + u"vespira-MILL_1.log"_s));
         // The last program stays on show.
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), u"O1234.NC"_s);
     }
@@ -257,18 +257,14 @@ private slots:
             TServerCommand::tr("The machine \"%s\" is being served; stop serving it before "
                                "sending or receiving by hand.")
                 .replace(u"%s"_s, u"MILL 1"_s);
-        QCOMPARE(MessageDuring("BtnOk",
-                               [&] {
-                                   QTest::mouseClick(window->PnlMachine->BbnSend,
-                                                     Qt::LeftButton);
-                               }),
-                 expected);
+        QCOMPARE(
+            MessageDuring("BtnOk",
+                          [&] { QTest::mouseClick(window->PnlMachine->BbnSend, Qt::LeftButton); }),
+            expected);
         // Receive asks for no file either.
-        QCOMPARE(MessageDuring("BtnOk",
-                               [&] {
-                                   QTest::mouseClick(window->PnlMachine->BbnReceive,
-                                                     Qt::LeftButton);
-                               }),
+        QCOMPARE(MessageDuring(
+                     "BtnOk",
+                     [&] { QTest::mouseClick(window->PnlMachine->BbnReceive, Qt::LeftButton); }),
                  expected);
         QCOMPARE(window->PnlMachine->MemFollowup->toPlainText(), followup);
         QTest::qWait(300);
