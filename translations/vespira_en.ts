@@ -193,6 +193,113 @@ Valid values are %s to %s.</translation>
     </message>
 </context>
 <context>
+    <name>TFServer</name>
+    <message>
+        <source>stopped</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>receiving</source>
+        <translation>receiving</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>sending</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <source>Served</source>
+        <translation>Served</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Last program</source>
+        <translation>Last program</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Last error</source>
+        <translation>Last error</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>Serve the selected machines</source>
+        <translation>Serve the selected machines</translation>
+    </message>
+    <message>
+        <source>Start &amp;all</source>
+        <translation>Start &amp;all</translation>
+    </message>
+    <message>
+        <source>Serve every machine marked to be served</source>
+        <translation>Serve every machine marked to be served</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>Stop serving the selected machines</source>
+        <translation>Stop serving the selected machines</translation>
+    </message>
+    <message>
+        <source>Stop a&amp;ll</source>
+        <translation>Stop a&amp;ll</translation>
+    </message>
+    <message>
+        <source>Stop serving every machine</source>
+        <translation>Stop serving every machine</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Select in the list the machines to serve.</source>
+        <translation>Select in the list the machines to serve.</translation>
+    </message>
+    <message>
+        <source>No machine is marked to be served: mark it so in its configuration, or select it in the list and press Start.</source>
+        <translation>No machine is marked to be served: mark it so in its configuration, or select it in the list and press Start.</translation>
+    </message>
+</context>
+<context>
     <name>TFView</name>
     <message>
         <source>Open</source>
@@ -412,6 +519,29 @@ Cancel: Goes back to the text.</translation>
     <message>
         <source>The text &quot;%1&quot; has more values than placeholders.</source>
         <translation>The text &quot;%1&quot; has more values than placeholders.</translation>
+    </message>
+</context>
+<context>
+    <name>TMachineServer</name>
+    <message>
+        <source>The machine does not store what it punches: kept under its temporary name.</source>
+        <translation>The machine does not store what it punches: kept under its temporary name.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
+        <translation>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</translation>
+    </message>
+    <message>
+        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
+        <translation>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</translation>
+    </message>
+    <message>
+        <source>No temporary folder for the answer: %1</source>
+        <translation>No temporary folder for the answer: %1</translation>
+    </message>
+    <message>
+        <source>The send was stopped.</source>
+        <translation>The send was stopped.</translation>
     </message>
 </context>
 <context>
@@ -712,6 +842,24 @@ The folder is not empty or is protected.</translation>
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TServedMachine</name>
+    <message>
+        <source>The machine &quot;%1&quot; is not in the store %2.</source>
+        <translation>The machine &quot;%1&quot; is not in the store %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TServerCommand</name>
+    <message>
+        <source>Ser&amp;ver...</source>
+        <translation>Ser&amp;ver...</translation>
+    </message>
+    <message>
+        <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
+        <translation>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</translation>
     </message>
 </context>
 <context>

@@ -193,6 +193,113 @@ Valori validi da %s a %s.</translation>
     </message>
 </context>
 <context>
+    <name>TFServer</name>
+    <message>
+        <source>stopped</source>
+        <translation>fermo</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>aperto</translation>
+    </message>
+    <message>
+        <source>receiving</source>
+        <translation>in ricezione</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>in invio</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>in attesa</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>errore</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Macchina</translation>
+    </message>
+    <message>
+        <source>Served</source>
+        <translation>Servita</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Last program</source>
+        <translation>Ultimo programma</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Last error</source>
+        <translation>Ultimo errore</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Avvia</translation>
+    </message>
+    <message>
+        <source>Serve the selected machines</source>
+        <translation>Servi le macchine selezionate</translation>
+    </message>
+    <message>
+        <source>Start &amp;all</source>
+        <translation>Avvia &amp;tutte</translation>
+    </message>
+    <message>
+        <source>Serve every machine marked to be served</source>
+        <translation>Servi ogni macchina indicata come servita</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>&amp;Ferma</translation>
+    </message>
+    <message>
+        <source>Stop serving the selected machines</source>
+        <translation>Smetti di servire le macchine selezionate</translation>
+    </message>
+    <message>
+        <source>Stop a&amp;ll</source>
+        <translation>Ferma t&amp;utte</translation>
+    </message>
+    <message>
+        <source>Stop serving every machine</source>
+        <translation>Smetti di servire ogni macchina</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Chiudi</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>sì</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Select in the list the machines to serve.</source>
+        <translation>Seleziona nell&apos;elenco le macchine da servire.</translation>
+    </message>
+    <message>
+        <source>No machine is marked to be served: mark it so in its configuration, or select it in the list and press Start.</source>
+        <translation>Nessuna macchina è indicata come servita: indicala nella sua configurazione, oppure selezionala nell&apos;elenco e premi Avvia.</translation>
+    </message>
+</context>
+<context>
     <name>TFView</name>
     <message>
         <source>Open</source>
@@ -412,6 +519,29 @@ Annulla: Torna al testo.</translation>
     <message>
         <source>The text &quot;%1&quot; has more values than placeholders.</source>
         <translation>Il testo &quot;%1&quot; ha più valori che segnaposto.</translation>
+    </message>
+</context>
+<context>
+    <name>TMachineServer</name>
+    <message>
+        <source>The machine does not store what it punches: kept under its temporary name.</source>
+        <translation>La macchina non memorizza ciò che perfora: tenuto con il suo nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
+        <translation>Impossibile spostare il file &quot;%1&quot; in &quot;%2&quot;: il programma ricevuto resta con il suo nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
+        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il suo nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>No temporary folder for the answer: %1</source>
+        <translation>Nessuna cartella temporanea per la risposta: %1</translation>
+    </message>
+    <message>
+        <source>The send was stopped.</source>
+        <translation>L&apos;invio è stato interrotto.</translation>
     </message>
 </context>
 <context>
@@ -712,6 +842,24 @@ Cartella non vuota o protetta.</translation>
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>TServedMachine</name>
+    <message>
+        <source>The machine &quot;%1&quot; is not in the store %2.</source>
+        <translation>La macchina &quot;%1&quot; non è nell&apos;archivio %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TServerCommand</name>
+    <message>
+        <source>Ser&amp;ver...</source>
+        <translation>&amp;Server...</translation>
+    </message>
+    <message>
+        <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
+        <translation>La macchina &quot;%s&quot; è servita dal server; smetti di servirla prima di inviare o ricevere a mano.</translation>
     </message>
 </context>
 <context>
