@@ -144,9 +144,15 @@ private slots:
         inst.AddMachine(u"MILL 1"_s, u"/nonexistent/a"_s, true);
         inst.AddMachine(u"LATHE"_s, u"/nonexistent/b"_s, false);
         auto window = inst.Start();
+        // The command follows the window's language, Italian here.
+        auto *command = window->findChild<QAction *>(u"ActServer"_s);
+        QVERIFY(command);
+        QTRY_COMPARE(command->text(), u"&Server..."_s);
         TFServer *view = OpenServerView(window.get());
         QVERIFY(view);
         QVERIFY(view->isVisible());
+        QCOMPARE(view->windowTitle(), u"Server"_s);
+        QCOMPARE(view->BtnStart->text(), u"&Avvia"_s);
         QVERIFY(!view->isModal());
         QCOMPARE(view->GrdMachines->rowCount(), 2);
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColServed), TFServer::tr("yes"));
