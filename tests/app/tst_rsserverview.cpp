@@ -82,6 +82,21 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The machine "MILL 1" of a store, on a virtual CNC.
+struct TCncShop {
+    explicit TCncShop(bool served) { Inst.AddMachine(u"MILL 1"_s, Cnc.Path(), served); }
+
+    static TVcncOptions Options()
+    {
+        TVcncOptions options;
+        options.FlowControl = false;
+        return options;
+    }
+
+    TServedCnc Cnc{Options()};
+    TShopInstallation Inst;
+};
+
 // Opens the server view from the Tools menu.
 TFServer *OpenServerView(TFMain *window)
 {
@@ -179,11 +194,9 @@ private slots:
     // last program, and Stop lets the line go.
     void servesTheSelectedMachine()
     {
-        TVcncOptions options;
-        options.FlowControl = false;
-        TServedCnc cnc(options);
-        TShopInstallation inst;
-        inst.AddMachine(u"MILL 1"_s, cnc.Path(), false);
+        TCncShop shop(false);
+        TServedCnc &cnc = shop.Cnc;
+        const TShopInstallation &inst = shop.Inst;
         auto window = inst.Start();
         window->AppliCfg().LogFile = true;
         window->ApplyLogSettings();
@@ -232,11 +245,9 @@ private slots:
     // the server and lets the line go.
     void manualTransferOnAServedMachineIsRefused()
     {
-        TVcncOptions options;
-        options.FlowControl = false;
-        TServedCnc cnc(options);
-        TShopInstallation inst;
-        inst.AddMachine(u"MILL 1"_s, cnc.Path(), true);
+        TCncShop shop(true);
+        TServedCnc &cnc = shop.Cnc;
+        const TShopInstallation &inst = shop.Inst;
         QFile file(inst.Folder(u"MILL 1"_s) + u"O1000.NC"_s);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%\r\nO1000\r\nM30\r\n%\r\n");
