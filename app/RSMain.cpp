@@ -221,6 +221,10 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
     });
     m_transferWindow->SetPortCheck(
         [this] { return m_server->MachineFree(this, m_currentCfg->ConfigName); });
+    m_server->SetLineInUse([this](const QString &machine) {
+        return machine == m_currentCfg->ConfigName &&
+               (m_transferWindow->Session()->Busy() || m_engine->ComPort()->IsOpen());
+    });
 
     m_lngTarget = std::make_unique<TMainLngTarget>(this);
     m_translator = new TTranslator(this);

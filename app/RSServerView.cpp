@@ -3,6 +3,7 @@
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "lang/RSMsg.h"
+#include "platform/Error.h"
 #include "platform/ErrorReport.h"
 
 #include <QAction>
@@ -308,6 +309,10 @@ void TServerCommand::ActServerExecute()
         m_view = new TFServer(
             *m_server, m_storeFile,
             [this](const QString &name) {
+                if (m_lineInUse && m_lineInUse(name))
+                    throw Error(tr("The machine \"%1\" is in use by a transfer of the window: "
+                                   "wait for its end, or disconnect it, before serving it.")
+                                    .arg(name));
                 return LoadServedMachine(m_storeFile, name, m_logSettings());
             },
             m_main);

@@ -108,6 +108,11 @@ public:
 
     void ActServerExecute();
 
+    // Whether the window's own transfer holds the line of a machine: such a machine is not
+    // served until the line is free.
+    using TLineInUse = std::function<bool(const QString &Machine)>;
+    void SetLineInUse(TLineInUse LineInUse) { m_lineInUse = std::move(LineInUse); }
+
     // Whether a manual transfer may use the line of Machine; when it is served, says so to the
     // user first.
     bool MachineFree(QWidget *Owner, const QString &Machine) const;
@@ -122,6 +127,7 @@ private:
     QWidget *m_main;
     QString m_storeFile;
     TLogSettings m_logSettings;
+    TLineInUse m_lineInUse;
     TShopServer *m_server;
     QPointer<TFServer> m_view;
 };

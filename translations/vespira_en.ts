@@ -861,6 +861,10 @@ The folder is not empty or is protected.</translation>
         <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
         <translation>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</translation>
     </message>
+    <message>
+        <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
+        <translation>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</translation>
+    </message>
 </context>
 <context>
     <name>TTransferWindow</name>

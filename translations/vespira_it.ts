@@ -861,6 +861,10 @@ Cartella non vuota o protetta.</translation>
         <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
         <translation>La macchina &quot;%s&quot; è servita dal server; smetti di servirla prima di inviare o ricevere a mano.</translation>
     </message>
+    <message>
+        <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
+        <translation>La macchina &quot;%1&quot; è impegnata da un trasferimento della finestra: attendine la fine, o disconnettila, prima di servirla.</translation>
+    </message>
 </context>
 <context>
     <name>TTransferWindow</name>

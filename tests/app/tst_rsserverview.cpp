@@ -31,6 +31,7 @@ namespace
 
 constexpr int Long = 20000; // ms: generous, for a loaded machine
 
+const QByteArray Part = "%\r\nO1000\r\nM30\r\n%\r\n"; // on the PC, to send
 const QByteArray Program = "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nM30\r\n%\r\n";
 
 QByteArray ReadFile(const QString &path)
@@ -57,9 +58,10 @@ public:
     QString Store() const { return ProgramFolder() + u"vespira.crs"_s; }
     QString Folder(const QString &machine) const { return ProgramFolder() + machine + u'/'; }
 
-    void AddMachine(const QString &name, const QString &port, bool served)
+    void AddMachine(const QString &name, const QString &port, bool served, bool stayOpen = false)
     {
         TCfgSerial cfg = VcncRecord(port);
+        cfg.StayOpen = stayOpen;
         cfg.ConfigName = name;
         cfg.WorkingDir = Folder(name);
         QVERIFY(QDir().mkpath(cfg.WorkingDir));
@@ -84,7 +86,13 @@ private:
 
 // The machine "MILL 1" of a store, on a virtual CNC.
 struct TCncShop {
-    explicit TCncShop(bool served) { Inst.AddMachine(u"MILL 1"_s, Cnc.Path(), served); }
+    explicit TCncShop(bool served, bool stayOpen = false)
+    {
+        Inst.AddMachine(u"MILL 1"_s, Cnc.Path(), served, stayOpen);
+        QFile file(Inst.Folder(u"MILL 1"_s) + u"O1000.NC"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Part);
+    }
 
     static TVcncOptions Options()
     {
@@ -129,6 +137,20 @@ void SelectMachine(TFServer *view, const QString &machine)
     QVERIFY(row >= 0);
     const QRect cell = view->GrdMachines->visualItemRect(view->GrdMachines->item(row, 0));
     QTest::mouseClick(view->GrdMachines->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Clicks the file Name in the PC's list.
+void SelectFile(TFMain *window, const QString &name)
+{
+    TFileListView *list = window->PnlPC->LvFileList;
+    QAbstractItemModel *model = list->model();
+    QModelIndexList found;
+    QVERIFY(QTest::qWaitFor([&] {
+        found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        return !found.isEmpty();
+    }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(found.first()).center());
 }
 
 bool WaitForState(const TFServer *view, const QString &machine, TServeState state)
@@ -248,10 +270,6 @@ private slots:
         TCncShop shop(true);
         TServedCnc &cnc = shop.Cnc;
         const TShopInstallation &inst = shop.Inst;
-        QFile file(inst.Folder(u"MILL 1"_s) + u"O1000.NC"_s);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%\r\nO1000\r\nM30\r\n%\r\n");
-        file.close();
         auto window = inst.Start();
         QCOMPARE(window->CurrentCfg().ConfigName, u"MILL 1"_s);
         TFServer *view = OpenServerView(window.get());
@@ -259,16 +277,7 @@ private slots:
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
 
-        TFileListView *list = window->PnlPC->LvFileList;
-        QAbstractItemModel *model = list->model();
-        QModelIndexList found;
-        QVERIFY(QTest::qWaitFor([&] {
-            found = model->match(model->index(0, 0), Qt::DisplayRole, u"O1000.NC"_s, 1,
-                                 Qt::MatchExactly);
-            return !found.isEmpty();
-        }));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(found.first()).center());
+        SelectFile(window.get(), u"O1000.NC"_s);
         const QString followup = window->PnlMachine->MemFollowup->toPlainText();
         const QString expected =
             TServerCommand::tr("The machine \"%s\" is being served; stop serving it before "
@@ -294,6 +303,32 @@ private slots:
         window->close();
         QVERIFY(!window->Server()->Server()->IsRunning());
         QVERIFY(QTest::qWaitFor([&] { return cnc->PeerOpens() == 0; }, Long));
+    }
+
+    // A line that the window's own send keeps open is not served until it is let go.
+    void aLineTheWindowHoldsIsNotServed()
+    {
+        TCncShop shop(false, true);
+        TServedCnc &cnc = shop.Cnc;
+        auto window = shop.Inst.Start();
+        SelectFile(window.get(), u"O1000.NC"_s);
+        QTest::mouseClick(window->PnlMachine->BbnSend, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return cnc.Received() == Part; }, Long));
+        QVERIFY(window->PnlMachine->BbnDisconnect->isVisible());
+
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        SelectMachine(view, u"MILL 1"_s);
+        QTest::mouseClick(view->BtnStart, Qt::LeftButton);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(u"\"MILL 1\""_s), qPrintable(m_errors.first()));
+        m_errors.clear();
+        QVERIFY(!window->Server()->Server()->IsServed(u"MILL 1"_s));
+        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColState), ServeStateText(TServeState::Stopped));
+
+        QTest::mouseClick(window->PnlMachine->BbnDisconnect, Qt::LeftButton);
+        QTest::mouseClick(view->BtnStart, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
     }
 
 private:
