@@ -415,6 +415,29 @@ Annulla: Torna al testo.</translation>
     </message>
 </context>
 <context>
+    <name>TMachineServer</name>
+    <message>
+        <source>The machine does not store what it punches: kept under its temporary name.</source>
+        <translation>La macchina non memorizza ciò che perfora: conservato con il nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
+        <translation>Il file &quot;%1&quot; non può essere spostato in &quot;%2&quot;: il programma ricevuto resta con il nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
+        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>No temporary folder for the answer: %1</source>
+        <translation>Nessuna cartella temporanea per la risposta: %1</translation>
+    </message>
+    <message>
+        <source>The send was stopped.</source>
+        <translation>L&apos;invio è stato interrotto.</translation>
+    </message>
+</context>
+<context>
     <name>TMySerialCom</name>
     <message>
         <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
