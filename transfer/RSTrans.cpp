@@ -863,6 +863,9 @@ void TMySerialCom::ComPortFailed(const QString &message)
 {
     m_stopped = true;
     emit OnStatusChange(scDisconnected);
+    // A held port is a served machine's, which tells its failure itself, in its own thread.
+    if (m_holdPort)
+        return;
     // Reported from the event loop, not from inside the port's own signal.
     QMetaObject::invokeMethod(
         this, [message] { ReportError(message); }, Qt::QueuedConnection);

@@ -241,8 +241,9 @@ public:
 
     // A served machine holds its port from one command to the next: the commands' closes then
     // wait for the output to leave and keep the port open, and an open of the held port keeps
-    // what waits in it (the first bytes of the next program). Releasing the hold lets the next
-    // close close it.
+    // what waits in it (the first bytes of the next program), and a failure of the held port
+    // is left to its holder (TComPort::Failed) instead of the general error report. Releasing
+    // the hold lets the next close close it.
     bool HoldsPort() const { return m_holdPort; }
     void SetHoldPort(bool hold) { m_holdPort = hold; }
 

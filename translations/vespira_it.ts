@@ -525,15 +525,15 @@ Annulla: Torna al testo.</translation>
     <name>TMachineServer</name>
     <message>
         <source>The machine does not store what it punches: kept under its temporary name.</source>
-        <translation>La macchina non memorizza ciò che perfora: tenuto con il suo nome temporaneo.</translation>
+        <translation>La macchina non memorizza ciò che perfora: conservato con il nome temporaneo.</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
-        <translation>Impossibile spostare il file &quot;%1&quot; in &quot;%2&quot;: il programma ricevuto resta con il suo nome temporaneo.</translation>
+        <translation>Il file &quot;%1&quot; non può essere spostato in &quot;%2&quot;: il programma ricevuto resta con il nome temporaneo.</translation>
     </message>
     <message>
         <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
-        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il suo nome temporaneo.</translation>
+        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il nome temporaneo.</translation>
     </message>
     <message>
         <source>No temporary folder for the answer: %1</source>
