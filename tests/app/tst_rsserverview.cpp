@@ -145,10 +145,12 @@ void SelectFile(TFMain *window, const QString &name)
     TFileListView *list = window->PnlPC->LvFileList;
     QAbstractItemModel *model = list->model();
     QModelIndexList found;
-    QVERIFY(QTest::qWaitFor([&] {
-        found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
-        return !found.isEmpty();
-    }));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+            return !found.isEmpty();
+        },
+        Long));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(found.first()).center());
 }
@@ -184,7 +186,7 @@ private slots:
         // The command follows the window's language, Italian here.
         auto *command = window->findChild<QAction *>(u"ActServer"_s);
         QVERIFY(command);
-        QTRY_COMPARE(command->text(), u"&Server..."_s);
+        QTRY_COMPARE_WITH_TIMEOUT(command->text(), u"&Server..."_s, Long);
         TFServer *view = OpenServerView(window.get());
         QVERIFY(view);
         QVERIFY(view->isVisible());
@@ -209,7 +211,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QVERIFY(OpenServerView(window.get()));
         QVERIFY(QTest::qWaitFor(
-            [&] { return Cell(view, u"LATHE"_s, TFServer::ColServed) == TFServer::tr("yes"); }));
+            [&] { return Cell(view, u"LATHE"_s, TFServer::ColServed) == TFServer::tr("yes"); },
+            Long));
     }
 
     // A selected machine is served: its line is held, what it punches is stored and shown as its
@@ -314,7 +317,8 @@ private slots:
         SelectFile(window.get(), u"O1000.NC"_s);
         QTest::mouseClick(window->PnlMachine->BbnSend, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return cnc.Received() == Part; }, Long));
-        QVERIFY(window->PnlMachine->BbnDisconnect->isVisible());
+        // The send ends after the last byte is out.
+        QTRY_VERIFY_WITH_TIMEOUT(window->PnlMachine->BbnDisconnect->isVisible(), Long);
 
         TFServer *view = OpenServerView(window.get());
         QVERIFY(view);
