@@ -258,8 +258,8 @@ void TFServer::BtnStartServedClick()
             names << name;
     }
     if (names.isEmpty()) {
-        MsgInfo(this, tr("No machine is marked to be served: mark it so in its configuration, "
-                         "or select it in the list and press Start."));
+        MsgInfo(this, tr("No machine is marked as served: mark one so in its configuration, or "
+                         "select machines in the list and press Start."));
         return;
     }
     Start(names);
@@ -316,7 +316,6 @@ void TServerCommand::ActServerExecute()
                 return LoadServedMachine(m_storeFile, name, m_logSettings());
             },
             m_main);
-        m_view->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_view->show();
     m_view->raise();

@@ -295,8 +295,8 @@ Valid values are %s to %s.</translation>
         <translation>Select in the list the machines to serve.</translation>
     </message>
     <message>
-        <source>No machine is marked to be served: mark it so in its configuration, or select it in the list and press Start.</source>
-        <translation>No machine is marked to be served: mark it so in its configuration, or select it in the list and press Start.</translation>
+        <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
+        <translation>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</translation>
     </message>
 </context>
 <context>

@@ -295,8 +295,8 @@ Valori validi da %s a %s.</translation>
         <translation>Seleziona nell&apos;elenco le macchine da servire.</translation>
     </message>
     <message>
-        <source>No machine is marked to be served: mark it so in its configuration, or select it in the list and press Start.</source>
-        <translation>Nessuna macchina è indicata come servita: indicala nella sua configurazione, oppure selezionala nell&apos;elenco e premi Avvia.</translation>
+        <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
+        <translation>Nessuna macchina è indicata come servita: indicane una nella sua configurazione, oppure seleziona le macchine nell&apos;elenco e premi Avvia.</translation>
     </message>
 </context>
 <context>

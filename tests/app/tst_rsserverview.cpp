@@ -247,7 +247,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return cnc->PeerOpens() == 0; }, Long));
         // The machine kept its own log, beside the program's, with the log settings in force.
         QVERIFY(QFile::exists(inst.ProgramFolder() + u"vespira-MILL_1.log"_s));
-        // The last program stays on show.
+        // The last program stays on show, also once the view is closed and opened again.
+        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), u"O1234.NC"_s);
+        QTest::mouseClick(view->BtnClose, Qt::LeftButton);
+        QVERIFY(!view->isVisible());
+        QCOMPARE(OpenServerView(window.get()), view);
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), u"O1234.NC"_s);
     }
 
