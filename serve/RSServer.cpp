@@ -175,7 +175,8 @@ void TMachineServer::Run()
             }
             SetState(TServeState::Error, message);
         });
-        connect(m_engine, &TMySerialCom::OnProcessRxValue, this, [this] {
+        // Once for every piece read, not for every byte.
+        connect(m_engine->ComPort(), &TComPort::RxActivity, this, [this] {
             if (m_state == TServeState::Open && m_session->Busy())
                 SetState(TServeState::Receiving);
         });
