@@ -260,6 +260,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     const long openedRss = StatusKb(server.processId(), "VmRSS:");
+    // Held ports with nothing on their lines cost nothing but the wake-ups of the event loops.
+    const double idleBefore = CpuSeconds(server.processId());
+    QThread::sleep(3);
+    const double idleCpu = (CpuSeconds(server.processId()) - idleBefore) / 3.0;
 
     std::vector<TOperator> operators(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -303,6 +307,7 @@ int main(int argc, char *argv[])
     std::printf("server_errors=%lld\n", (long long)out.count("event=error"));
     std::printf("server_exit_status=%d\n",
                 server.exitStatus() == QProcess::NormalExit ? server.exitCode() : -1);
+    std::printf("server_idle_cpu_cores=%.3f\n", idleCpu);
     std::printf("server_cpu_cores=%.3f\n", cpu / wall);
     std::printf("server_rss_one_machine_kb=%ld\n", oneRss);
     std::printf("server_rss_opened_kb=%ld\n", openedRss);

@@ -16,12 +16,15 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter);
 
 void ReportError(const QString &message);
 
+// The message of the current exception, as the report gives it; call it inside a catch block
+// only.
+QString CurrentExceptionMessage();
+
 // Reports whatever the current exception is; call it inside a catch block only.
 void ReportCurrentException();
 
 // Runs f, reporting any exception it raises. Returns true when f finished without one.
-template <typename F>
-bool Guarded(F &&f) noexcept
+template <typename F> bool Guarded(F &&f) noexcept
 {
     try {
         std::forward<F>(f)();

@@ -2,6 +2,7 @@
 
 #include "lang/RSLng.h"
 #include "platform/Error.h"
+#include "platform/ErrorReport.h"
 #include "platform/TextFile.h"
 #include "serve/RSRequest.h"
 #include "transfer/RSTrans.h"
@@ -18,9 +19,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <exception>
-#include <memory>
-#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -49,21 +47,6 @@ char CodeCharacter(const QString &code)
 {
     int value = 0;
     return TMySerialCom::CodeValue(code, value) && value > 0 && value < 256 ? char(value) : '%';
-}
-
-QString ErrorText()
-{
-    try {
-        throw;
-    } catch (const Error &e) {
-        return e.message();
-    } catch (const std::bad_alloc &) {
-        return QCoreApplication::translate("TErrorReport", "Out of memory.");
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QCoreApplication::translate("TErrorReport", "Unknown error.");
-    }
 }
 
 QString Quoted(const QString &value)
@@ -192,13 +175,14 @@ void TMachineServer::Run()
             }
             SetState(TServeState::Error, message);
         });
-        connect(m_engine, &TMySerialCom::OnProcessRxValue, this, [this] {
+        // Once for every piece read, not for every byte.
+        connect(m_engine->ComPort(), &TComPort::RxActivity, this, [this] {
             if (m_state == TServeState::Open && m_session->Busy())
                 SetState(TServeState::Receiving);
         });
         Serve();
     } catch (...) {
-        Emit(TServeEvent::TKind::Error, ErrorText());
+        Emit(TServeEvent::TKind::Error, CurrentExceptionMessage());
     }
     Release();
     SetState(TServeState::Stopped);
@@ -249,7 +233,7 @@ bool TMachineServer::HoldPort()
             return true;
         }
     } catch (...) {
-        const QString message = ErrorText();
+        const QString message = CurrentExceptionMessage();
         if (message != m_lastError) {
             m_lastError = message;
             Emit(TServeEvent::TKind::Error, message);
@@ -271,7 +255,7 @@ void TMachineServer::ReceiveOne()
     try {
         m_session->Receive(temporary, idle);
     } catch (...) {
-        failure = ErrorText();
+        failure = CurrentExceptionMessage();
     }
     // A receive that failed after its first bytes has them in its file all the same.
     const bool received = m_session->Received() || QFileInfo::exists(temporary);
@@ -286,7 +270,7 @@ void TMachineServer::ReceiveOne()
             try {
                 Store(temporary, bytes);
             } catch (...) {
-                Emit(TServeEvent::TKind::Error, ErrorText(), temporary);
+                Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), temporary);
             }
         }
     } else if (!failure.isEmpty()) {
@@ -411,7 +395,7 @@ bool TMachineServer::SendProgram(const QString &path)
     try {
         sent = m_session->Send({path});
     } catch (...) {
-        Emit(TServeEvent::TKind::Error, ErrorText(), path);
+        Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), path);
         return false;
     }
     if (sent)

@@ -278,6 +278,13 @@ void TestRSCli::parse_data()
                                     << int(TCliRequest::Help) << u"||receive"_s;
     QTest::newRow("help command") << QStringList{u"help"_s, u"send"_s} << true
                                   << int(TCliRequest::Help) << u"||send"_s;
+    QTest::newRow("serve, several machines")
+        << QStringList{u"serve"_s, u"-m"_s, u"Mill 1"_s, u"--machine=Lathe"_s} << true
+        << int(TCliRequest::Serve) << u"|Lathe|"_s;
+    QTest::newRow("serve --help") << QStringList{u"serve"_s, u"--help"_s} << true
+                                  << int(TCliRequest::Help) << u"||serve"_s;
+    QTest::newRow("serve takes no file")
+        << QStringList{u"serve"_s, u"a.nc"_s} << true << -1 << u"serve does not take files"_s;
     QTest::newRow("unknown command") << QStringList{u"transmit"_s, u"--yes"_s} << true << problem
                                      << u"unknown command \"transmit\""_s;
     QTest::newRow("unknown option") << QStringList{u"--prot"_s, u"x"_s, u"send"_s, u"a.nc"_s}

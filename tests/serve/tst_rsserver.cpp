@@ -52,6 +52,7 @@ public:
     explicit TShop(int machines, TVcncOptions options = {})
     {
         options.FlowControl = false;
+        m_options = options;
         for (int i = 0; i < machines; ++i) {
             m_cncs.push_back(std::make_unique<TServedCnc>(options));
             QDir(m_dir.path()).mkdir(u"m%1"_s.arg(i));
@@ -100,6 +101,9 @@ public:
     }
 
     TServedCnc &Cnc(int i) const { return *m_cncs.at(std::size_t(i)); }
+    // The machine's device goes away (unplugged, switched off); Plug puts a new one in.
+    void Unplug(int i) { m_cncs.at(std::size_t(i)).reset(); }
+    void Plug(int i) { m_cncs.at(std::size_t(i)) = std::make_unique<TServedCnc>(m_options); }
     QString Folder(int i) const { return m_dir.filePath(u"m%1"_s.arg(i)); }
     QString File(int i, const QString &name) const { return Folder(i) + u'/' + name; }
     QString Root() const { return m_dir.path(); }
@@ -138,6 +142,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    TVcncOptions m_options;
     std::vector<std::unique_ptr<TServedCnc>> m_cncs;
 };
 
@@ -155,6 +160,7 @@ private slots:
     void answersRequest();
     void twoMachinesAtOnce();
     void portRetriedAndReportedOnce();
+    void portGoesAwayAndComesBack();
     void fullDiskKeepsPartialData();
     void stopKeepsWhatCameAndLetsPortGo();
     void eventLine();
@@ -327,6 +333,30 @@ void TstRsServer::portRetriedAndReportedOnce()
     QVERIFY(shop.Opened(0));
     shop.Cnc(0)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored, 0).size(), 1, Long);
+    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
+}
+
+void TstRsServer::portGoesAwayAndComesBack()
+{
+    TShop shop(1);
+    const QString link = shop.Root() + u"/ttyMILL"_s;
+    QVERIFY(QFile::link(shop.Cnc(0).Path(), link));
+    shop.Server.Start({shop.Machine(0, link)});
+    QVERIFY(shop.Opened(0));
+
+    shop.Unplug(0);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Server.State(u"MILL 0"_s), TServeState::Error, Long);
+    // The failure, then the port that cannot be opened: each told once, however often tried.
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Error).size(), 2, Long);
+    QTest::qWait(500);
+    QCOMPARE(shop.Of(TKind::Error).size(), 2);
+
+    shop.Plug(0);
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(shop.Cnc(0).Path(), link));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Opened).size(), 2, Long);
+    shop.Cnc(0)->Punch(Program.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
     QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
 }
 
