@@ -18,6 +18,7 @@ constexpr double MaxIdleSeconds = 2147483647;
 bool TakeMachine(TCliRequest &request, const QString &value, QString &)
 {
     request.Machine = value;
+    request.Machines << value;
     return true;
 }
 
@@ -318,6 +319,10 @@ bool ParseCommandLine(const QStringList &arguments, TCliRequest &request, QStrin
             problem = u"%1 does not take %2"_s.arg(command.Name, row->Shown());
             return false;
         }
+    }
+    if (request.Machines.size() > 1 && !(command.Options & OptMachines)) {
+        problem = u"%1 takes one -m"_s.arg(command.Name);
+        return false;
     }
     return CheckFiles(command, request.Files, problem);
 }

@@ -23,6 +23,8 @@ enum TCliOption : unsigned {
     OptForce = 0x08,   // --force
     OptIdle = 0x10,    // --idle SECONDS
     OptName = 0x20,    // --name NAME
+    // Not an option of its own: -m may be given several times.
+    OptMachines = 0x40,
 };
 using TCliOptions = unsigned;
 
@@ -79,6 +81,7 @@ struct TCliRequest {
     bool Local = false;      // the switch L
     QList<TCliOption> Given; // the options given, in the order of the arguments
     QString Machine;         // -m/--machine; without it the machine saved in the settings
+    QStringList Machines;    // every -m, in order (serve takes several)
     QString Port;            // --port; empty: the configuration's port
     bool Yes = false;
     bool Force = false;

@@ -3,6 +3,7 @@
 #include "app/RSCli.h"
 #include "app/RSCliConsole.h"
 #include "app/RSCliHelp.h"
+#include "app/RSServeCli.h"
 #include "config/RSCfgext.h"
 #include "platform/ErrorReport.h"
 #include "platform/TextFile.h"
@@ -314,6 +315,8 @@ std::span<const TCliCommand> CliCommands()
          OptName, TCliFiles::One, "the file to read"_L1, false, RunImport, CliHelp::Import},
         {"ports"_L1, "ports"_L1, "list the serial ports of this computer"_L1, 0, TCliFiles::None,
          ""_L1, false, RunPorts, CliHelp::Ports},
+        {"serve"_L1, "serve"_L1, "serve machines: store what they punch, answer their requests"_L1,
+         OptMachine | OptMachines, TCliFiles::None, ""_L1, false, RunServe, CliHelp::Serve},
         {"help"_L1, "help [COMMAND]"_L1, "this text, or the text of a command"_L1, 0,
          TCliFiles::None, ""_L1, false, nullptr, nullptr},
     };

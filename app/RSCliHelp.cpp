@@ -158,6 +158,30 @@ has one (a USB adapter's ttyUSB number can change from one plug-in to the next).
 Exit status: 0 listed.
 )";
 
+const char16_t CliHelp::Serve[] = uR"(Usage: vespira serve [-m MACHINE]... [-L]
+
+Serves machines until it is stopped (SIGTERM, SIGINT or Ctrl+C): the port of each is
+opened and held, and a port that cannot be opened or goes away is tried again every few
+seconds. Whatever a served machine punches is received without anyone at the PC and
+stored in its folder under the program's number (O1234.NC; a name from the date and time
+when it has none); an existing file of that name is moved aside to a dated backup first.
+A program under the request number (9999) asks for a program to be sent back; its first
+comment names it: (O1234), (1234), (FLANGE-2.NC), (O1234 N500) from block N500, or
+(LIST) for the list of the machine's programs.
+
+  -m, --machine NAME  serve this machine (several -m for several machines), whatever its
+                      server settings say; without any, every machine marked as served
+  -L                  settings, store and log in the program folder
+
+One line per event goes to standard output, in logfmt:
+  time=2026-12-14T16:30:05.123+01:00 machine="MILL 1" event=stored file="/shop/O1234.NC" bytes=1234
+Events: opened, received, stored, backup, request, sent, refused, error, closed. Each
+machine writes its transfer log to a file of its own in the data folder.
+
+Exit status: 0 stopped by a signal (what was received is kept), 1 failed, 2 usage error
+(no such machine, no machine to serve).
+)";
+
 QString CommandLineHelp(const TCliCommand *command)
 {
     if (command && command->Help)

@@ -17,6 +17,7 @@ extern const char16_t Show[];
 extern const char16_t Export[];
 extern const char16_t Import[];
 extern const char16_t Ports[];
+extern const char16_t Serve[];
 } // namespace CliHelp
 
 // The help text of a command; the general text for a null command or one without a text.

@@ -3,6 +3,7 @@
 #include "app/RSAbout.h"
 #include "app/RSDialogLocale.h"
 #include "app/RSPCPanel.h"
+#include "app/RSServerView.h"
 #include "app/RSStartup.h"
 #include "app/RSThumb.h"
 #include "app/RSTranslator.h"
@@ -201,8 +202,9 @@ void TFMain::FormCreate(const QString &executablePath, const QStringList &argume
     m_settingsFile = files.Settings;
     m_logFile = files.Log;
     m_storeFile = files.Store;
-    // The controller reads the machines' extra settings beside the store.
+    // The controller and the server read the machines' extra settings beside the store.
     CreateTransferController();
+    CreateServer();
     Guarded([this] { BuildLanguageMenu(); });
     ApplySettings();
 }
@@ -242,6 +244,20 @@ void TFMain::CreateTransferController()
     connect(m_transfer, &TTransferController::TransferStateChanged, this,
             &TFMain::SetTransferState);
     connect(m_transfer, &TTransferController::CloseConfirmed, this, &QWidget::close);
+}
+
+void TFMain::CreateServer()
+{
+    // A served machine's line is the server's: a manual transfer is told so before it starts.
+    m_server = new TServerCommand(this, MnuTools, MnuLanguage->menuAction(), m_storeFile, [this] {
+        return TServeLogSettings{DataFolder(), BaseName(), m_log->Enabled, m_log->LogItems};
+    });
+    m_transfer->SetPortCheck(
+        [this] { return m_server->MachineFree(this, m_currentCfg->ConfigName); });
+    m_server->SetLineInUse([this](const QString &machine) {
+        return machine == m_currentCfg->ConfigName &&
+               (m_transfer->Session()->Busy() || m_engine->ComPort()->IsOpen());
+    });
 }
 
 void TFMain::SetTransferState(bool active)
@@ -462,6 +478,8 @@ void TFMain::closeEvent(QCloseEvent *event)
         return;
     }
     FormCloseQuery();
+    // The served machines let their lines go before the window frees what they were given.
+    m_server->StopAndWait();
     event->accept();
 }
 

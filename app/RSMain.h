@@ -17,6 +17,7 @@ class TMainLngTarget;
 class TMySerialCom;
 class TPCPanel;
 class TRSLog;
+class TServerCommand;
 class TTransferController;
 class TTranslator;
 
@@ -38,6 +39,8 @@ public:
     TCfgSerial &CurrentCfg() const { return *m_currentCfg; }
     TRSLog *Log() const { return m_log; }
     TMySerialCom *Engine() const { return m_engine; }
+    // The shop server, its view and its command.
+    TServerCommand *Server() const { return m_server; }
 
     QString SettingsFileName() const { return m_settingsFile; }
     QString StoreFileName() const { return m_storeFile; }
@@ -79,6 +82,8 @@ private:
     void RefillMachineList();
     // The Send, Receive, Cancel and Disconnect commands, bound to the engine and the log.
     void CreateTransferController();
+    // The shop server's command and view, beside the Tools menu's other commands.
+    void CreateServer();
     // While a transfer runs, nothing that could start another one or change the configuration:
     // the Tools menu, the PC toolbar and the machine choice. The file list stays usable, only it
     // stops following its folder.
@@ -110,6 +115,7 @@ private:
     TRSLog *m_log = nullptr;
     TMySerialCom *m_engine = nullptr;
     TTransferController *m_transfer = nullptr;
+    TServerCommand *m_server = nullptr;
     TTranslator *m_translator = nullptr;
     QString m_settingsFile;
     QString m_storeFile;

@@ -55,17 +55,22 @@ void ReportError(const QString &message)
         qWarning().noquote() << message;
 }
 
-void ReportCurrentException()
+QString CurrentExceptionMessage()
 {
     try {
         throw;
     } catch (const Error &e) {
-        ReportError(e.message());
+        return e.message();
     } catch (const std::bad_alloc &) {
-        ReportError(QCoreApplication::translate("TErrorReport", "Out of memory."));
+        return QCoreApplication::translate("TErrorReport", "Out of memory.");
     } catch (const std::exception &e) {
-        ReportError(QString::fromLocal8Bit(e.what()));
+        return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        ReportError(QCoreApplication::translate("TErrorReport", "Unknown error."));
+        return QCoreApplication::translate("TErrorReport", "Unknown error.");
     }
+}
+
+void ReportCurrentException()
+{
+    ReportError(CurrentExceptionMessage());
 }

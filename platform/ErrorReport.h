@@ -21,6 +21,10 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter);
 
 void ReportError(const QString &message);
 
+// The message of the current exception, as the report gives it; call it inside a catch block
+// only.
+QString CurrentExceptionMessage();
+
 // Reports whatever the current exception is; call it inside a catch block only.
 void ReportCurrentException();
 

@@ -646,11 +646,13 @@ void TMySerialCom::SetupPort(bool useFlowControl)
 
 bool TMySerialCom::OpenComPort()
 {
+    const bool held = m_holdPort && m_comPort->IsOpen();
     if (!m_comPort->IsOpen())
         m_comPort->Open();
     const bool open = m_comPort->IsOpen();
     emit OnStatusChange(open ? scConnected : scDisconnected);
-    m_comPort->Purge();
+    if (!held)
+        m_comPort->Purge();
     // Whatever the last transfer left of XON/XOFF belongs to it: a stale XOFF would hold the
     // first byte of the next one (the XOFF before a request code 17) for ever.
     XoffActive = false;
@@ -681,9 +683,10 @@ void TMySerialCom::CloseComPort()
         if (m_comPort->IsOpen()) {
             if (m_stopped || failing)
                 m_comPort->Purge();
-            else
+            else if (!m_holdPort)
                 m_comPort->PurgeInput();
-            m_comPort->Close();
+            if (!m_holdPort)
+                m_comPort->Close();
         }
     }
     emit OnStatusChange(m_comPort->IsOpen() ? scConnected : scDisconnected);
@@ -865,6 +868,9 @@ void TMySerialCom::ComPortFailed(const QString &message)
 {
     m_stopped = true;
     emit OnStatusChange(scDisconnected);
+    // A held port is a served machine's, which tells its failure itself, in its own thread.
+    if (m_holdPort)
+        return;
     // Reported from the event loop, not from inside the port's own signal.
     QMetaObject::invokeMethod(
         this, [message] { ReportError(message); }, Qt::QueuedConnection);

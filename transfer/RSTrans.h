@@ -239,6 +239,14 @@ public:
     std::int32_t NbTransmittedChar() const { return m_nbTransmittedChar; }
     void SetNbTransmittedChar(std::int32_t count) { m_nbTransmittedChar = count; }
 
+    // A served machine holds its port from one command to the next: the commands' closes then
+    // wait for the output to leave and keep the port open, and an open of the held port keeps
+    // what waits in it (the first bytes of the next program), and a failure of the held port
+    // is left to its holder (TComPort::Failed) instead of the general error report. Releasing
+    // the hold lets the next close close it.
+    bool HoldsPort() const { return m_holdPort; }
+    void SetHoldPort(bool hold) { m_holdPort = hold; }
+
     void SetupComPort();
     // Raises Error when the port cannot be opened. The flow control starts clean: an XOFF left
     // over from an earlier transfer (a send cancelled while the CNC held it, a receive that
@@ -316,6 +324,7 @@ private:
     std::uint64_t m_rxStored = 0; // bytes stored by the running receive
     bool m_inRxHandler = false;
     bool m_closing = false;
+    bool m_holdPort = false;
     // Bytes that may still be written before the port's queue is looked at again; the queue
     // only shrinks meanwhile, so this never lets more than OutputLimit wait.
     qint64 m_room = 0;

@@ -80,6 +80,8 @@ void TTransferController::SetSaveDialog(TSaveDialog Dialog)
 
 void TTransferController::ActSendExecute()
 {
+    if (m_portCheck && !m_portCheck())
+        return;
     // What is sent is fixed now: browsing, refreshing or selecting during the send changes
     // nothing of it.
     const QString folder = m_files->CurrentFolder();
@@ -97,6 +99,8 @@ void TTransferController::ActSendExecute()
 
 void TTransferController::ActReceiveExecute()
 {
+    if (m_portCheck && !m_portCheck())
+        return;
     QString folder = m_files->CurrentFolder();
     QString fileName;
     for (;;) {

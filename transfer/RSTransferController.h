@@ -40,6 +40,10 @@ public:
     // when the user cancelled. The default shows DlgSave; a test may put another in its place.
     using TSaveDialog = std::function<bool(const QString &Folder, QString &FileName)>;
     void SetSaveDialog(TSaveDialog Dialog);
+    // Asked before Send or Receive touches the line: false leaves the command undone, the check
+    // having told the user why. Without one, every transfer may start.
+    using TPortCheck = std::function<bool()>;
+    void SetPortCheck(TPortCheck Check) { m_portCheck = std::move(Check); }
 
     void ActSendExecute();
     void ActReceiveExecute();
@@ -84,6 +88,7 @@ private:
     QString m_storeFile;
     TTransferSession *m_session;
     TSaveDialog m_saveDialog;
+    TPortCheck m_portCheck;
     QPointer<QMessageBox> m_closeQuestion;
     bool m_closeConfirmed = false;
     // The last figures of the running or last transfer.

@@ -5,6 +5,7 @@
 #include "app/RSAbout.h"
 #include "app/RSMain.h"
 #include "app/RSPCPanel.h"
+#include "app/RSServerView.h"
 #include "config/RSChrtbl.h"
 #include "config/RSConfig.h"
 #include "config/RSSeldir.h"
@@ -103,6 +104,7 @@ enum class TWindow {
     Messages,
     Receive,
     Viewer,
+    Server,
 };
 
 // The texts that a window shows: captions, titles, hints, list items and column titles of its
@@ -317,6 +319,7 @@ void TstLanguageWindows::noWordOfTheOtherLanguage_data()
         {"messages", TWindow::Messages},
         {"receive", TWindow::Receive},
         {"viewer", TWindow::Viewer},
+        {"server", TWindow::Server},
     };
     for (const QString &language : {u"Italiano"_s, u"English"_s}) {
         for (const auto &[name, window] : windows)
@@ -473,6 +476,24 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
             shown->close();
         });
         view.ShowFile(m_parts + u"o1000.txt"_s);
+        break;
+    }
+    case TWindow::Server: {
+        auto *command = main.findChild<QAction *>(u"ActServer"_s);
+        QVERIFY(command);
+        command->trigger();
+        auto *view = main.findChild<TFServer *>();
+        QVERIFY(view);
+        Activate(view);
+        Texts.AddWindow(view);
+        // No machine of the store is marked to be served, and none is selected.
+        for (QPushButton *button : {view->BtnStartServed, view->BtnStart}) {
+            bool seen = false;
+            NoteNextBox(Texts, &seen);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([&seen] { return seen; }));
+        }
+        view->close();
         break;
     }
     }

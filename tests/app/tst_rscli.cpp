@@ -253,6 +253,7 @@ private slots:
     void decodeArguments_data();
     void decodeArguments();
     void ports();
+    void serveUntilSignal();
 };
 
 void TestRSCli::parse_data()
@@ -282,6 +283,13 @@ void TestRSCli::parse_data()
         << QStringList{u"receive"_s, u"--help"_s} << true << u"help"_s << u"||receive"_s;
     QTest::newRow("help command") << QStringList{u"help"_s, u"send"_s} << true << u"help"_s
                                   << u"||send"_s;
+    QTest::newRow("serve, several machines")
+        << QStringList{u"serve"_s, u"-m"_s, u"Mill 1"_s, u"--machine=Lathe"_s} << true
+        << u"serve"_s << u"|Lathe|"_s;
+    QTest::newRow("serve --help")
+        << QStringList{u"serve"_s, u"--help"_s} << true << u"help"_s << u"||serve"_s;
+    QTest::newRow("serve takes no file")
+        << QStringList{u"serve"_s, u"a.nc"_s} << true << problem << u"serve does not take files"_s;
     QTest::newRow("unknown command") << QStringList{u"transmit"_s, u"--yes"_s} << true << problem
                                      << u"unknown command \"transmit\""_s;
     QTest::newRow("unknown option") << QStringList{u"--prot"_s, u"x"_s, u"send"_s, u"a.nc"_s}
@@ -856,6 +864,14 @@ void TestRSCli::errors_data()
     // Without a command, and without a screen: a usage error all the same, no window.
     QTest::newRow("misspelt option alone") << QStringList{u"--verison"_s} << QByteArray("Mill")
                                            << ExitUsage << u"unknown option --verison"_s;
+    QTest::newRow("serve an unknown machine")
+        << QStringList{u"serve"_s, u"-m"_s, u"Mill"_s, u"-m"_s, u"Lathe"_s} << QByteArray("Mill")
+        << ExitUsage << u"unknown machine \"Lathe\""_s;
+    QTest::newRow("serve with no machine served")
+        << QStringList{u"serve"_s} << QByteArray("Mill") << ExitUsage << u"no machine is served"_s;
+    QTest::newRow("several machines for another command")
+        << QStringList{u"show"_s, u"-m"_s, u"Mill"_s, u"-m"_s, u"Mill"_s} << QByteArray("Mill")
+        << ExitUsage << u"show takes one -m"_s;
     QTest::newRow("port cannot be opened, send")
         << QStringList{u"send"_s, u"--port"_s, noPort, u"p.nc"_s} << QByteArray("Mill")
         << ExitFailed << noPort;
@@ -887,6 +903,63 @@ void TestRSCli::errors()
     QCOMPARE(run.Err.count('\n'), 1);
     QCOMPARE(folder.Read(u"p.nc"_s), Flange);
     QVERIFY(!QFile::exists(folder.Path(u"new.nc"_s)));
+}
+
+// The server runs until SIGTERM: what a machine punched until then is kept under its number,
+// every port is let go, the status is 0, and each machine has its own log in the data folder.
+void TestRSCli::serveUntilSignal()
+{
+    TProgramFolder folder;
+    TVcncOptions slow;
+    slow.Baud = 9600;
+    TServedCnc mill(Serving(slow));
+    TServedCnc lathe(Serving(TVcncOptions()));
+    TMachine millBlock{"Mill 1"};
+    millBlock.Port = mill.Path().toLocal8Bit();
+    TMachine latheBlock{"Lathe"};
+    latheBlock.Port = lathe.Path().toLocal8Bit();
+    folder.WriteStore({millBlock, latheBlock});
+    folder.WriteSettings("Mill 1");
+    const QByteArray punched = "%\r\nO77\r\n" + QByteArray(20000, 'G');
+
+    QByteArray out;
+    const TRun run =
+        folder.Run({u"serve"_s, u"-m"_s, u"Mill 1"_s, u"-m"_s, u"Lathe"_s}, [&](QProcess &p) {
+            QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count("event=opened") == 2,
+                                     Long);
+            mill->Punch(punched.toStdString());
+            // A few seconds of line: stopped half-way.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (out += p.readAllStandardOutput()).contains("event=") &&
+                    QDir(folder.Folder)
+                            .entryInfoList({u".vespira-receive-*"_s}, QDir::Hidden | QDir::Files)
+                            .value(0)
+                            .size() > 2000,
+                Long);
+            ::kill(pid_t(p.processId()), SIGTERM);
+        });
+    out += run.Out;
+    QCOMPARE(run.Status, ExitDone);
+    QVERIFY2(run.Err.isEmpty(), run.Err.constData());
+    const QByteArray kept = folder.Read(u"O0077.NC"_s);
+    QVERIFY(kept.size() > 2000 && kept.size() < punched.size());
+    QCOMPARE(kept, punched.left(kept.size()));
+
+    // One line per event, logfmt, the machine quoted.
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.startsWith("time=") && line.contains(" machine=\"") &&
+                     line.contains(" event="),
+                 line.constData());
+    const QByteArray stored = "machine=\"Mill 1\" event=stored file=\"" +
+                              folder.Path(u"O0077.NC"_s).toUtf8() +
+                              "\" bytes=" + QByteArray::number(kept.size());
+    QVERIFY2(out.contains(stored), out.constData());
+    QCOMPARE(out.count("event=closed"), 2);
+    QCOMPARE(mill->PeerOpens(), 0);
+    QCOMPARE(lathe->PeerOpens(), 0);
+    QVERIFY(folder.Read(u"vespira-Mill_1.log"_s).contains("-> Stop requested by user"));
+    QVERIFY(folder.Read(u"vespira-Lathe.log"_s).startsWith("Vespira 1.0 log file"));
 }
 
 QTEST_GUILESS_MAIN(TestRSCli)

@@ -52,6 +52,7 @@ private slots:
     void punchesCodedFileOnRequest_data();
     void punchesCodedFileOnRequest();
     void endsOnSignalWithLink();
+    void punchesRequestAndTakesAnswer();
 };
 
 void TstVcnc::commandLine_data()
@@ -67,6 +68,11 @@ void TstVcnc::commandLine_data()
     QTest::newRow("low above high")
         << QStringList{u"--high"_s, u"10"_s, u"--low"_s, u"20"_s} << 2 << u"--low"_s;
     QTest::newRow("bad coding") << QStringList{u"--coding"_s, u"ebcdic"_s} << 2 << u"--coding"_s;
+    QTest::newRow("request with parenthesis")
+        << QStringList{u"--request"_s, u"O1(2"_s} << 2 << u"--request"_s;
+    QTest::newRow("file and request")
+        << QStringList{u"--send"_s, u"x.nc"_s, u"--request"_s, u"LIST"_s} << 2
+        << u"one punch at a time"_s;
 }
 
 void TstVcnc::commandLine()
@@ -175,6 +181,38 @@ void TstVcnc::endsOnSignalWithLink()
     QVERIFY(r.open(QIODevice::ReadOnly));
     QCOMPARE(r.readAll(), QByteArray("abc"));
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+void TstVcnc::punchesRequestAndTakesAnswer()
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(u"answer.bin"_s);
+    QProcess cnc;
+    const QString device = Start(cnc, {u"--request"_s, u"O1234 N500"_s, u"--request-number"_s,
+                                       u"9000"_s, u"--coding"_s, u"iso"_s, u"--output"_s, output});
+    QVERIFY(!device.isEmpty());
+
+    QByteArray in = "%\r\nO9000\r\n(O1234 N500)\r\nM30\r\n%\r\n";
+    QByteArray expected;
+    while (!in.isEmpty())
+        EncodeStep(1, in, expected);
+    QSerialPort port(device);
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT((received += port.readAll()).size() >= expected.size(), Long);
+    QCOMPARE(received, expected);
+
+    // The answer, as the PC sends it, is what the CNC keeps.
+    const QByteArray answer = "%\r\nO1234\r\nN500 G0 X1\r\n%\r\n";
+    port.write(answer);
+    QVERIFY(port.waitForBytesWritten(Long));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(output).size() == answer.size(), Long);
+    port.close();
+    QVERIFY(cnc.waitForFinished(Long));
+    QCOMPARE(cnc.exitCode(), 0);
+    QFile f(output);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), answer);
 }
 
 QTEST_GUILESS_MAIN(TstVcnc)

@@ -128,13 +128,10 @@ void TVirtualCnc::Create()
         if (!in)
             throw std::runtime_error("cannot read " + m_opt.SendFile);
         const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        QByteArray inBuffer(raw.data(), qsizetype(raw.size()));
-        QByteArray outBuffer;
-        while (!inBuffer.isEmpty())
-            EncodeStep(m_opt.Coding, inBuffer, outBuffer);
-        m_punch.assign(outBuffer.constData(), std::size_t(outBuffer.size()));
-        m_punch.append(std::size_t(std::max(0, m_opt.TrailingNuls)), '\0');
+        m_punch = Coded(raw);
     }
+    if (!m_opt.Request.empty())
+        m_punch += Coded(RequestProgram(m_opt.Request, m_opt.RequestNumber));
     m_stats.PunchBytes = m_punch.size();
     m_stats.PunchDone = m_punch.empty();
 
@@ -205,6 +202,50 @@ void TVirtualCnc::Send(const std::string &bytes)
         m_control += bytes;
     }
     Wake();
+}
+
+std::string TVirtualCnc::Coded(const std::string &text) const
+{
+    QByteArray inBuffer(text.data(), qsizetype(text.size()));
+    QByteArray outBuffer;
+    while (!inBuffer.isEmpty())
+        EncodeStep(m_opt.Coding, inBuffer, outBuffer);
+    std::string coded(outBuffer.constData(), std::size_t(outBuffer.size()));
+    coded.append(std::size_t(std::max(0, m_opt.TrailingNuls)), '\0');
+    return coded;
+}
+
+std::string TVirtualCnc::RequestProgram(const std::string &request, int requestNumber)
+{
+    return "%\r\nO" + std::to_string(requestNumber) + "\r\n(" + request + ")\r\nM30\r\n%\r\n";
+}
+
+void TVirtualCnc::Punch(const std::string &text)
+{
+    const std::string coded = Coded(text);
+    {
+        std::lock_guard lock(m_mutex);
+        // What has gone is not kept: a CNC that punches all day stays small.
+        if (m_punchPos >= m_punch.size()) {
+            m_punch.clear();
+            m_punchPos = 0;
+        }
+        m_punch += coded;
+        m_stats.PunchBytes += coded.size();
+        m_stats.PunchDone = false;
+    }
+    Wake();
+}
+
+void TVirtualCnc::PunchRequest(const std::string &request, int requestNumber)
+{
+    Punch(RequestProgram(request, requestNumber));
+}
+
+void TVirtualCnc::ClearReceived()
+{
+    std::lock_guard lock(m_mutex);
+    m_received.clear();
 }
 
 TVcncStats TVirtualCnc::Stats() const
@@ -549,6 +590,10 @@ std::string VcncUsage()
            "  --request-code N     wait for byte N from the PC before punching\n"
            "  --delay MS           start punching MS ms after the PC opened the line\n"
            "  --trailing-nuls N    NUL characters after the file\n"
+           "  --request TEXT       then punch a request program for a served machine, its\n"
+           "                       comment TEXT (\"O1234\", \"O1234 N500\", \"LIST\"); the answer\n"
+           "                       is received (see --output)\n"
+           "  --request-number N   the program number of the request (default 9999)\n"
            "Ending:\n"
            "  --stay               keep serving after the PC closes the line (end with a signal)\n"
            "  --stats FILE         write the figures to FILE instead of standard output\n"
@@ -651,6 +696,22 @@ bool ParseVcncArguments(const std::vector<std::string> &args, TVcncOptions &opti
             if (!number(n, 0))
                 return false;
             options.TrailingNuls = int(n);
+        } else if (a == "--request") {
+            if (!value(options.Request))
+                return false;
+            if (options.Request.empty() ||
+                options.Request.find_first_of("()\r\n") != std::string::npos) {
+                message = "--request: the words of a comment, without parentheses";
+                return false;
+            }
+        } else if (a == "--request-number") {
+            if (!number(n, 1))
+                return false;
+            if (n > 99999999) {
+                message = "--request-number: a program number, 1 to 99999999";
+                return false;
+            }
+            options.RequestNumber = int(n);
         } else if (a == "--realtime") {
             options.Realtime = true;
         } else if (a == "--stay") {
@@ -662,6 +723,11 @@ bool ParseVcncArguments(const std::vector<std::string> &args, TVcncOptions &opti
             message = "unknown option " + a;
             return false;
         }
+    }
+    if (!options.SendFile.empty() && !options.Request.empty()) {
+        // Punched in one go they would reach the PC as one program.
+        message = "--send and --request: one punch at a time";
+        return false;
     }
     if (options.HighWater > 0 && options.LowWater >= options.HighWater) {
         message = "--low must be below --high";

@@ -26,6 +26,10 @@ struct TVcncOptions {
     int RequestCode = -1;
     int StartDelayMs = 0;
     int TrailingNuls = 0;
+    // Playing the operator of a served machine: after the file (if any), a request program
+    // under RequestNumber whose comment is Request ("O1234 N500"); the answer is received.
+    std::string Request;
+    int RequestNumber = 9999;
     bool ExitOnClose = true; // end when the PC closes the line after having opened it
     // Run the loop at a real-time priority where the system allows it, so that the paced line
     // stops the PC's output in time even on a busy machine.
@@ -74,9 +78,19 @@ public:
     void Stop();
     // Bytes to send to the PC ahead of anything else (tests: a stray XOFF, a request reply).
     void Send(const std::string &bytes);
+    // Punches Text (coded as the file is, with the trailing NULs) once what is being punched
+    // has gone; from any thread.
+    void Punch(const std::string &text);
+    // Punches the request program that asks a served machine's PC for Request ("O1234",
+    // "O1234 N500", "LIST"); the answer comes into Received().
+    void PunchRequest(const std::string &request, int requestNumber = 9999);
+    // The request program: "%", the program number, the comment, M30, "%", CR LF line ends.
+    static std::string RequestProgram(const std::string &request, int requestNumber = 9999);
 
     TVcncStats Stats() const;
     std::string Received() const;
+    // Forgets what was received so far (a test waits for the next answer).
+    void ClearReceived();
     // Number of times the PC has the device open right now.
     int PeerOpens() const;
     // When each XOFF was sent, in seconds of std::chrono::steady_clock.
@@ -90,6 +104,7 @@ private:
     void WatchPeers();
     double Now() const;
     double LineStart(double lineFree, double now);
+    std::string Coded(const std::string &text) const;
 
     // Seconds the line's clock may lag real time and still catch up: about what a serial
     // driver's queue hides of a sender's pauses.

@@ -1,0 +1,146 @@
+#include "app/RSServeCli.h"
+
+#include "app/RSCli.h"
+#include "app/RSCliArgs.h"
+#include "app/RSCliCommands.h"
+#include "config/RSCfgext.h"
+#include "config/RSCfgmng.h"
+#include "log/RSLog.h"
+#include "platform/ErrorReport.h"
+#include "platform/Folders.h"
+#include "serve/RSServedMachine.h"
+#include "serve/RSServer.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// One line on standard output, whole and at once: the machines' threads report too.
+void PrintServeLine(const QString &line)
+{
+    static std::mutex mutex;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    const std::lock_guard lock(mutex);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// SIGTERM and SIGINT as events of the main thread's loop: they are blocked in every thread
+// (the machines' threads inherit the mask) and read from a signal descriptor.
+class TServeSignals
+{
+public:
+    TServeSignals()
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGTERM);
+        sigaddset(&m_set, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
+        m_fd = ::signalfd(-1, &m_set, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~TServeSignals()
+    {
+        delete m_notifier;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        // A signal that came meanwhile is taken here, not by the default action.
+        timespec none{};
+        while (::sigtimedwait(&m_set, nullptr, &none) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    TServeSignals(const TServeSignals &) = delete;
+    TServeSignals &operator=(const TServeSignals &) = delete;
+
+    template <typename F> void OnSignal(F onSignal)
+    {
+        if (m_fd < 0)
+            return;
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this, onSignal] {
+            signalfd_siginfo info{};
+            while (::read(m_fd, &info, sizeof info) == ssize_t(sizeof info))
+                onSignal(int(info.ssi_signo));
+        });
+    }
+
+private:
+    sigset_t m_set{};
+    sigset_t m_old{};
+    int m_fd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace
+
+int RunServe(TCliContext &context, const TCliRequest &request)
+{
+    const QString &StoreFile = context.Files.Store;
+    const TRSLog &Log = context.Log;
+    const QStringList &Machines = request.Machines;
+    QStringList names;
+    ReadConfigNames(StoreFile, names);
+    const QString extraFile = MachineExtraFile(StoreFile);
+    QStringList served;
+    for (const QString &name : Machines) {
+        if (!names.contains(name))
+            return CommandLineUsageError(u"unknown machine \"%1\""_s.arg(name));
+        if (!served.contains(name))
+            served << name;
+    }
+    if (Machines.isEmpty()) {
+        for (const QString &name : std::as_const(names)) {
+            if (!served.contains(name) && ReadMachineExtra(extraFile, name).Served)
+                served << name;
+        }
+        if (served.isEmpty())
+            return CommandLineUsageError(
+                u"no machine is served: mark one as served in its settings, or name it with -m"_s);
+    }
+
+    QList<TServedMachine> machines;
+    const TServeLogSettings log{DataFolder(), BaseName(), Log.Enabled, Log.LogItems};
+    for (const QString &name : std::as_const(served))
+        machines << LoadServedMachine(StoreFile, name, log);
+
+    // Errors that reach the general report (a port that failed, told by the engine) become
+    // lines of the journal too.
+    const ErrorReporter previous = SetErrorReporter([](const QString &message) {
+        TServeEvent event;
+        event.Time = QDateTime::currentDateTime();
+        event.Text = message;
+        PrintServeLine(ServeEventLine(event));
+    });
+    const auto restore = qScopeGuard([&previous] { SetErrorReporter(previous); });
+
+    // Blocked before the machines' threads start, so that none of them takes the signal.
+    TServeSignals stopSignals;
+    TShopServer server;
+    QEventLoop loop;
+    QObject::connect(&server, &TShopServer::Event, &server,
+                     [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
+    QObject::connect(&server, &TShopServer::Finished, &loop, &QEventLoop::quit);
+    bool stopping = false;
+    stopSignals.OnSignal([&](int) {
+        if (stopping)
+            return;
+        stopping = true;
+        server.Stop();
+    });
+    server.Start(machines);
+    loop.exec();
+    return stopping ? ExitDone : ExitFailed;
+}

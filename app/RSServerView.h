@@ -1,0 +1,133 @@
+#pragma once
+
+#include "serve/RSServedMachine.h"
+#include "serve/RSServer.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+
+// The words of a served machine's state as the window shows them ("open", "receiving").
+QString ServeStateText(TServeState state);
+
+// The server view: the machines of the store, whether each is marked to be served, what it is
+// doing, the last program that it punched or that was sent to it, and the last error; commands
+// start and stop serving the selected machines or all of them. It shows what the server says and
+// holds nothing of it; the list of machines is read anew from the store whenever the window is
+// shown or comes to the front, so that it follows the configuration dialog.
+class TFServer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Gives the machine of the store by its name, as the server serves it; raises Error.
+    using TMachineLoader = std::function<TServedMachine(const QString &Name)>;
+
+    enum TColumn { ColMachine, ColServed, ColState, ColProgram, ColTime, ColError, ColCount };
+
+    TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load,
+             QWidget *parent = nullptr);
+
+    QTableWidget *GrdMachines;
+    QPushButton *BtnStart;
+    QPushButton *BtnStartServed;
+    QPushButton *BtnStop;
+    QPushButton *BtnStopAll;
+    QPushButton *BtnClose;
+
+    // Reads the machines of the store and their served flag again.
+    void Refresh();
+    // The names of the selected machines, in the order of the list.
+    QStringList SelectedMachines() const;
+
+    void BtnStartClick();
+    void BtnStartServedClick();
+    void BtnStopClick();
+    void BtnStopAllClick();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    // What the window has seen of a machine since it was opened.
+    struct TSeen {
+        TServeState State = TServeState::Stopped;
+        QString Program;
+        QDateTime Time;
+        QString Error;
+    };
+
+    void SetCaptions();
+    void Start(const QStringList &names);
+    void ShowRow(int row);
+    int RowOf(const QString &machine) const;
+    void StateChanged(const QString &machine, TServeState state, const QString &text);
+    void EventCame(const TServeEvent &event);
+
+    TShopServer &m_server;
+    QString m_storeFile;
+    TMachineLoader m_load;
+    QHash<QString, TSeen> m_seen;
+    QHash<QString, bool> m_served;
+};
+
+// The shop server as the main window holds it: the server itself, the Tools menu's command that
+// opens its view (one window, not modal), and the check that keeps a manual transfer off the
+// line of a served machine. Created by the main window, whose closing stops the server and
+// waits for it.
+class TServerCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The log settings in force when a machine starts to be served.
+    using TLogSettings = std::function<TServeLogSettings()>;
+
+    // Adds the command to Menu before Before (at the end when null).
+    TServerCommand(QWidget *Main, QMenu *Menu, QAction *Before, QString StoreFile,
+                   TLogSettings LogSettings);
+    // The view goes before the server it shows.
+    ~TServerCommand() override;
+
+    TShopServer *Server() const { return m_server; }
+    // The view, once opened.
+    TFServer *View() const { return m_view; }
+    QAction *ActServer;
+
+    void ActServerExecute();
+
+    // Whether the window's own transfer holds the line of a machine: such a machine is not
+    // served until the line is free.
+    using TLineInUse = std::function<bool(const QString &Machine)>;
+    void SetLineInUse(TLineInUse LineInUse) { m_lineInUse = std::move(LineInUse); }
+
+    // Whether a manual transfer may use the line of Machine; when it is served, says so to the
+    // user first.
+    bool MachineFree(QWidget *Owner, const QString &Machine) const;
+
+    // Stops every served machine and waits for them (the window closes).
+    void StopAndWait();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_main;
+    QString m_storeFile;
+    TLogSettings m_logSettings;
+    TLineInUse m_lineInUse;
+    TShopServer *m_server;
+    QPointer<TFServer> m_view;
+};

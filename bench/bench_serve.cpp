@@ -1,0 +1,319 @@
+// A shop served at once: the built program runs `vespira serve` for 32 machines, each a virtual
+// CNC on a pseudo-terminal at 115200 baud in this process, whose operator punches a program,
+// waits until it is stored, asks for it back with a request program and waits for the answer,
+// over and over for the given time (seconds, default 60). Every program stored and every answer
+// received is compared byte for byte. Figures: the server's CPU (user + system time over the
+// wall time, as cores) and its memory: the resident size with 32 machines, and what each
+// machine adds to it (the resident size of a server of one machine taken off).
+//
+//     bench_serve [SECONDS] [MACHINES]
+#include "config/RSCfgext.h"
+#include "config/RSCfgmng.h"
+#include "tools/vcnc/ServedCnc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int Baud = 115200;
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Kilobytes of a field of /proc/PID/status (VmRSS, VmHWM); -1 when unknown.
+long StatusKb(qint64 pid, const char *field)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// User plus system time of the process, in seconds.
+double CpuSeconds(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(::sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+}
+
+// A program of about 3 KB, different for every machine and turn.
+QByteArray MakeProgram(int number, int machine)
+{
+    QByteArray p = "%\r\nO" + QByteArray::number(number) + " (BENCH " +
+                   QByteArray::number(machine) + ")\r\nG21 G90 G54\r\n";
+    for (int i = 1; p.size() < 3000; ++i)
+        p += "N" + QByteArray::number(i * 10) + " G1 X" +
+             QByteArray::number((i * 7 + machine) % 211) + ". Y" +
+             QByteArray::number((i * 13 + number) % 97) + ". F" + QByteArray::number(100 + i % 50) +
+             "\r\n";
+    return p + "M30\r\n%\r\n";
+}
+
+// The program folder of the server: the built program linked into it, its store of machines
+// marked as served, settings with the log on.
+class TServerFolder
+{
+public:
+    TServerFolder(const std::vector<std::unique_ptr<TServedCnc>> &cncs, int count)
+    {
+        m_folder = m_dir.path() + "/prog/"_L1;
+        QDir().mkpath(m_folder);
+        QDir().mkpath(m_dir.path() + "/home"_L1);
+        const QByteArray exe = QFile::encodeName(m_folder + "vespira"_L1);
+        if (::link(VESPIRA_EXECUTABLE, exe.constData()) != 0)
+            QFile::copy(QStringLiteral(VESPIRA_EXECUTABLE), QFile::decodeName(exe));
+        QFile ini(m_folder + "vespira.ini"_L1);
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[Preference]\r\nLogFile=1\r\nLogStatus=1\r\n");
+
+        const QString store = m_folder + "vespira.crs"_L1;
+        CreateDefaultConfigFile(store);
+        for (int i = 0; i < count; ++i) {
+            TCfgSerial c;
+            c.SetDefaults();
+            c.ConfigName = u"M%1"_s.arg(i, 2, 10, QChar(u'0'));
+            c.WorkingDir = Folder(i);
+            QDir().mkpath(c.WorkingDir);
+            c.ComPort = cncs.at(std::size_t(i))->Path();
+            c.Speed = QString::number(Baud);
+            c.FlowControl = 0;
+            // Stored and sent as they stand, so that every byte can be compared.
+            c.Coding = 0;
+            c.ReceiveFindStartEnd = false;
+            c.SendFindStartEnd = false;
+            c.ReceiveWaitSignal = false;
+            c.SendWaitSignal = false;
+            c.MessageBefore = false;
+            c.StartNullChar = u"0"_s;
+            c.EndNullChar = u"0"_s;
+            c.SendRemoveLines = u"0"_s;
+            c.ReceiveRemoveLines = u"0"_s;
+            c.SaveConfig(store, c.ConfigName);
+            TMachineExtra extra;
+            extra.Served = true;
+            extra.IdleTime = 1;
+            extra.RequestDelay = 0;
+            WriteMachineExtra(MachineExtraFile(store), c.ConfigName, extra);
+        }
+        TCfgSerial defaults;
+        defaults.SetDefaults();
+        defaults.DeleteConfig(store, defaults.ConfigName);
+    }
+
+    QString Folder(int i) const { return m_dir.path() + u"/m%1"_s.arg(i); }
+
+    void Start(QProcess &server) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_DATA_HOME"_s, m_dir.path() + "/home"_L1);
+        server.setProcessEnvironment(env);
+        server.setWorkingDirectory(m_folder);
+        server.setProgram(m_folder + "vespira"_L1);
+        server.setArguments({u"serve"_s});
+        server.start();
+        server.waitForStarted();
+    }
+
+    // Waits until count machines have their port; false after a minute.
+    static bool WaitOpened(QProcess &server, int count, QByteArray &out)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (out.count("event=opened") < count && clock.elapsed() < 60000) {
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        return out.count("event=opened") >= count;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+};
+
+// One operator: punch, see it stored, ask for it back, see the answer.
+struct TOperator {
+    enum class TStep { Punch, Stored, Request, Answer };
+    TServedCnc *Cnc = nullptr;
+    QString Folder;
+    int Machine = 0;
+    int Number = 1;
+    TStep Step = TStep::Punch;
+    QByteArray Program;
+    int Stored = 0;
+    int Answered = 0;
+    int Wrong = 0;
+    qint64 Bytes = 0;
+
+    // One look: the next step when the last one is done.
+    void Turn()
+    {
+        switch (Step) {
+        case TStep::Punch:
+            Program = MakeProgram(Number, Machine);
+            (*Cnc)->Punch(Program.toStdString());
+            Step = TStep::Stored;
+            break;
+        case TStep::Stored: {
+            const QString path = Folder + u"/O%1.NC"_s.arg(Number, 4, 10, QChar(u'0'));
+            if (!QFile::exists(path))
+                return;
+            if (ReadFile(path) != Program)
+                ++Wrong;
+            ++Stored;
+            Bytes += Program.size();
+            Step = TStep::Request;
+            break;
+        }
+        case TStep::Request:
+            (*Cnc)->ClearReceived();
+            (*Cnc)->PunchRequest("O" + std::to_string(Number));
+            Step = TStep::Answer;
+            break;
+        case TStep::Answer: {
+            const QByteArray received = Cnc->Received();
+            if (received.size() < Program.size())
+                return;
+            if (received != Program)
+                ++Wrong;
+            ++Answered;
+            Bytes += Program.size();
+            ++Number;
+            Step = TStep::Punch;
+            break;
+        }
+        }
+    }
+};
+
+// The resident size of a server of one machine once its port is held.
+long OneMachineRssKb()
+{
+    TVcncOptions options;
+    options.Baud = Baud;
+    options.FlowControl = false;
+    std::vector<std::unique_ptr<TServedCnc>> cncs;
+    cncs.push_back(std::make_unique<TServedCnc>(options));
+    TServerFolder folder(cncs, 1);
+    QProcess server;
+    folder.Start(server);
+    QByteArray out;
+    const bool opened = TServerFolder::WaitOpened(server, 1, out);
+    QThread::msleep(500);
+    const long rss = opened ? StatusKb(server.processId(), "VmRSS:") : -1;
+    server.terminate();
+    server.waitForFinished(30000);
+    return rss;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+    const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 32;
+
+    const long oneRss = OneMachineRssKb();
+
+    TVcncOptions options;
+    options.Baud = Baud;
+    options.FlowControl = false;
+    std::vector<std::unique_ptr<TServedCnc>> cncs;
+    for (int i = 0; i < count; ++i)
+        cncs.push_back(std::make_unique<TServedCnc>(options));
+    TServerFolder folder(cncs, count);
+    QProcess server;
+    folder.Start(server);
+    QByteArray out;
+    if (!TServerFolder::WaitOpened(server, count, out)) {
+        std::fprintf(stderr, "bench_serve: the server did not open every port:\n%s%s\n",
+                     out.constData(), server.readAllStandardError().constData());
+        return 1;
+    }
+    const long openedRss = StatusKb(server.processId(), "VmRSS:");
+    // Held ports with nothing on their lines cost nothing but the wake-ups of the event loops.
+    const double idleBefore = CpuSeconds(server.processId());
+    QThread::sleep(3);
+    const double idleCpu = (CpuSeconds(server.processId()) - idleBefore) / 3.0;
+
+    std::vector<TOperator> operators(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TOperator &o = operators[std::size_t(i)];
+        o.Cnc = cncs[std::size_t(i)].get();
+        o.Folder = folder.Folder(i);
+        o.Machine = i;
+    }
+    const double cpuBefore = CpuSeconds(server.processId());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds) * 1000) {
+        for (TOperator &o : operators)
+            o.Turn();
+        QThread::msleep(20);
+        out += server.readAllStandardOutput();
+    }
+    const double wall = double(clock.elapsed()) / 1000.0;
+    const double cpu = CpuSeconds(server.processId()) - cpuBefore;
+    const long rss = StatusKb(server.processId(), "VmRSS:");
+    const long peak = StatusKb(server.processId(), "VmHWM:");
+
+    server.terminate();
+    server.waitForFinished(60000);
+    out += server.readAllStandardOutput();
+
+    int stored = 0, answered = 0, wrong = 0;
+    qint64 bytes = 0;
+    for (const TOperator &o : operators) {
+        stored += o.Stored;
+        answered += o.Answered;
+        wrong += o.Wrong;
+        bytes += o.Bytes;
+    }
+    std::printf("machines=%d\n", count);
+    std::printf("seconds=%.1f\n", wall);
+    std::printf("programs_stored=%d\n", stored);
+    std::printf("programs_answered=%d\n", answered);
+    std::printf("programs_wrong=%d\n", wrong);
+    std::printf("bytes_moved=%lld\n", (long long)bytes);
+    std::printf("server_errors=%lld\n", (long long)out.count("event=error"));
+    std::printf("server_exit_status=%d\n",
+                server.exitStatus() == QProcess::NormalExit ? server.exitCode() : -1);
+    std::printf("server_idle_cpu_cores=%.3f\n", idleCpu);
+    std::printf("server_cpu_cores=%.3f\n", cpu / wall);
+    std::printf("server_rss_one_machine_kb=%ld\n", oneRss);
+    std::printf("server_rss_opened_kb=%ld\n", openedRss);
+    std::printf("server_rss_end_kb=%ld\n", rss);
+    std::printf("server_peak_rss_kb=%ld\n", peak);
+    std::printf("server_rss_per_machine_kb=%.0f\n",
+                count > 1 ? double(peak - oneRss) / double(count - 1) : double(peak));
+    return wrong == 0 ? 0 : 1;
+}

@@ -1,0 +1,577 @@
+#include "serve/RSServer.h"
+
+#include "lang/RSLng.h"
+#include "platform/Error.h"
+#include "platform/ErrorReport.h"
+#include "platform/TextFile.h"
+#include "serve/RSRequest.h"
+#include "transfer/RSSession.h"
+#include "transfer/RSTrans.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// How much of a received program is read to find its number or its request: the number and
+// the comment of a request come first, and a program of any size never sits in memory.
+constexpr qint64 HeadBytes = 64 * 1024;
+// The idle time of a machine that has none: a served receive must end once the line is quiet.
+constexpr int DefaultIdleSeconds = 3;
+// A served machine's log moves its lines to its spill file early: dozens of machines logging
+// every byte keep little in memory.
+constexpr qsizetype LogSpillBytes = 256 * 1024;
+
+QByteArray ReadHead(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(TextFile::cannotRead(path, file.errorString()));
+    return file.read(HeadBytes);
+}
+
+// A code of the machine's record as the character the answer programs begin and end with.
+char CodeCharacter(const QString &code)
+{
+    int value = 0;
+    return TMySerialCom::CodeValue(code, value) && value > 0 && value < 256 ? char(value) : '%';
+}
+
+QString Quoted(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    out += u'"';
+    for (const QChar c : value) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\' + QString(c);
+        else if (c == u'\n')
+            out += "\\n"_L1;
+        else if (c == u'\r')
+            out += "\\r"_L1;
+        else if (c == u'\t')
+            out += "\\t"_L1;
+        else if (TextFile::isControl(c.unicode()))
+            out += u"\\x%1"_s.arg(uint(c.unicode()), 2, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out + u'"';
+}
+
+} // namespace
+
+// The server's side of a transfer: nobody sits at the PC, so a prompt is passed and what the
+// transfer has to say becomes an event.
+class TMachineServer::TFrontEnd final : public TTransferFrontEnd
+{
+public:
+    explicit TFrontEnd(TMachineServer *server) : m_server(server) {}
+
+    void PrepareTransfer(TKind) override {}
+    void SetTransferState(bool) override {}
+    void AddFollowup(const QString &) override {}
+    void ShowPrompt(const QString &) override {}
+    void ShowSendError(const QString &Text, const QStringList &Args) override
+    {
+        m_server->Emit(TServeEvent::TKind::Error, FillText(Text, Args));
+    }
+    void FileDone(const QString &) override {}
+    void TransferFinished(TKind) override {}
+    void PortClosed() override {}
+
+private:
+    TMachineServer *m_server;
+};
+
+TMachineServer::TMachineServer(TServedMachine machine, TServeTiming timing, QObject *parent)
+    : QObject(parent), m_machine(std::move(machine)), m_timing(timing)
+{
+}
+
+TMachineServer::~TMachineServer()
+{
+    Release();
+}
+
+void TMachineServer::Emit(TServeEvent::TKind kind, const QString &text, const QString &file,
+                          qint64 bytes)
+{
+    TServeEvent event;
+    event.Kind = kind;
+    event.Machine = Name();
+    event.Time = QDateTime::currentDateTime();
+    event.Text = text;
+    event.File = file;
+    event.Bytes = bytes;
+    emit Event(event);
+}
+
+void TMachineServer::SetState(TServeState state, const QString &text)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit StateChanged(Name(), state, text);
+}
+
+void TMachineServer::Stop()
+{
+    m_stopping = true;
+    // The stop reaches the transfer in its own thread, where it pumps the event queue.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_session && m_session->Busy())
+                m_session->Cancel();
+            else if (m_engine)
+                m_engine->SetStopped(true);
+            if (m_pause)
+                m_pause->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMachineServer::Pause(int ms)
+{
+    if (m_stopping || ms <= 0)
+        return;
+    QEventLoop loop;
+    m_pause = &loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    m_pause = nullptr;
+}
+
+void TMachineServer::Run()
+{
+    try {
+        m_log = new TRSLog(this);
+        m_log->Filename = m_machine.LogFile;
+        m_log->Enabled = m_machine.LogEnabled && !m_machine.LogFile.isEmpty();
+        m_log->LogItems = m_machine.LogItems;
+        m_log->SpillThreshold = LogSpillBytes;
+        m_frontEnd = new TFrontEnd(this);
+        m_engine = new TMySerialCom(&m_machine.Config, this);
+        m_engine->SetHoldPort(true);
+        m_session = new TTransferSession(m_engine, m_log, m_frontEnd, this);
+        // A port that goes away ends the transfer under way; the cause is told here, once.
+        connect(m_engine->ComPort(), &TComPort::Failed, this, [this](const QString &message) {
+            if (message != m_lastError) {
+                m_lastError = message;
+                Emit(TServeEvent::TKind::Error, message);
+            }
+            SetState(TServeState::Error, message);
+        });
+        // Once for every piece read, not for every byte.
+        connect(m_engine->ComPort(), &TComPort::RxActivity, this, [this] {
+            if (m_state == TServeState::Open && m_session->Busy())
+                SetState(TServeState::Receiving);
+        });
+        Serve();
+    } catch (...) {
+        Emit(TServeEvent::TKind::Error, CurrentExceptionMessage());
+    }
+    Release();
+    SetState(TServeState::Stopped);
+    emit Finished(Name());
+}
+
+void TMachineServer::Release()
+{
+    if (m_engine) {
+        const bool wasOpen = m_engine->ComPort()->IsOpen();
+        m_engine->SetHoldPort(false);
+        m_engine->SetStopped(true);
+        try {
+            m_engine->CloseComPort();
+        } catch (...) {
+        }
+        if (wasOpen)
+            Emit(TServeEvent::TKind::Closed, QString());
+    }
+    delete std::exchange(m_session, nullptr);
+    delete std::exchange(m_engine, nullptr);
+    delete std::exchange(m_frontEnd, nullptr);
+    if (m_log) {
+        m_log->Save();
+        delete std::exchange(m_log, nullptr);
+    }
+}
+
+void TMachineServer::Serve()
+{
+    while (!m_stopping) {
+        if (HoldPort())
+            ReceiveOne();
+    }
+}
+
+bool TMachineServer::HoldPort()
+{
+    if (m_engine->ComPort()->IsOpen())
+        return true;
+    try {
+        m_engine->SetStopped(false);
+        m_engine->SetupComPort();
+        if (m_engine->OpenComPort()) {
+            m_lastError.clear();
+            Emit(TServeEvent::TKind::Opened, m_machine.Config.ComPort);
+            SetState(TServeState::Open);
+            return true;
+        }
+    } catch (...) {
+        const QString message = CurrentExceptionMessage();
+        if (message != m_lastError) {
+            m_lastError = message;
+            Emit(TServeEvent::TKind::Error, message);
+        }
+        SetState(TServeState::Error, message);
+    }
+    Pause(m_timing.RetryMs);
+    return false;
+}
+
+void TMachineServer::ReceiveOne()
+{
+    const QString folder = m_machine.Config.WorkingDir;
+    const QString temporary = QDir(folder).filePath(
+        u".vespira-receive-"_s + QString::number(QRandomGenerator::global()->generate64(), 16));
+    const int idle = m_machine.Extra.IdleTime > 0 ? m_machine.Extra.IdleTime : DefaultIdleSeconds;
+    SetState(TServeState::Open);
+    QString failure;
+    try {
+        m_session->Receive(temporary, idle);
+    } catch (...) {
+        failure = CurrentExceptionMessage();
+    }
+    // A receive that failed after its first bytes has them in its file all the same.
+    const bool received = m_session->Received() || QFileInfo::exists(temporary);
+    if (received) {
+        const qint64 bytes = QFileInfo(temporary).size();
+        Emit(TServeEvent::TKind::Received, QString(), temporary, bytes);
+        // What came before a failure (a full disk) stays under its temporary name.
+        if (!failure.isEmpty()) {
+            m_lastError = failure;
+            Emit(TServeEvent::TKind::Error, failure, temporary);
+        } else {
+            try {
+                Store(temporary, bytes);
+            } catch (...) {
+                Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), temporary);
+            }
+        }
+    } else if (!failure.isEmpty()) {
+        if (failure != m_lastError) {
+            m_lastError = failure;
+            Emit(TServeEvent::TKind::Error, failure);
+        }
+        // A receive that cannot even begin (no folder) is not tried again at once.
+        Pause(m_timing.RetryMs);
+    }
+    if (m_engine->ComPort()->IsOpen() && m_state != TServeState::Error)
+        SetState(TServeState::Open);
+}
+
+void TMachineServer::Store(const QString &temporary, qint64 bytes)
+{
+    const TMachineExtra &extra = m_machine.Extra;
+    const QByteArray head = ReadHead(temporary);
+    const std::optional<int> number = FindProgramNumber(head);
+    if (extra.RemoteRequest && number && *number == extra.RequestNumber) {
+        // A request is answered, not stored; one cut short by the stop is not answered.
+        const bool answer = !m_stopping;
+        if (answer)
+            Answer(head);
+        QFile::remove(temporary);
+        return;
+    }
+    if (!extra.AutoReceive) {
+        Emit(TServeEvent::TKind::Error,
+             tr("The machine does not store what it punches: kept under its temporary name."),
+             temporary, bytes);
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString name =
+        number ? ProgramFileName(*number, extra.Extension) : TimedFileName(now, extra.Extension);
+    const QString target = QDir(m_machine.Config.WorkingDir).filePath(name);
+    if (TextFile::pathTaken(target)) {
+        const QString backup = BackupPath(target, now);
+        // A rename never replaces a file: an existing one is moved aside, never overwritten.
+        if (!QFile::rename(target, backup))
+            throw Error(tr("The file \"%1\" cannot be moved aside to \"%2\": the program "
+                           "received stays under its temporary name.")
+                            .arg(target, backup));
+        Emit(TServeEvent::TKind::Backup, QString(), backup);
+    }
+    if (!QFile::rename(temporary, target))
+        throw Error(tr("The program received cannot take the name \"%1\": it stays under its "
+                       "temporary name.")
+                        .arg(target));
+    Emit(TServeEvent::TKind::Stored, QString(), target, bytes);
+}
+
+void TMachineServer::Answer(const QByteArray &program)
+{
+    const TMachineExtra &extra = m_machine.Extra;
+    const QString folder = m_machine.Config.WorkingDir;
+    const TServeRequest request = ParseRequest(program);
+    QString asked;
+    switch (request.Kind) {
+    case TServeRequest::TKind::List:
+        asked = u"LIST"_s;
+        break;
+    case TServeRequest::TKind::Program:
+        asked = request.Block.isEmpty() ? request.Name : request.Name + u' ' + request.Block;
+        break;
+    case TServeRequest::TKind::Invalid:
+        asked = request.Reason;
+        break;
+    }
+    Emit(TServeEvent::TKind::Request, asked);
+
+    // Generated programs are written to a folder of the machine's own first: the send reads a
+    // file, as the Send command does.
+    QTemporaryDir generated;
+    if (!generated.isValid())
+        throw Error(tr("No temporary folder for the answer: %1").arg(generated.errorString()));
+    const auto write = [&generated](const QString &name, const QByteArray &bytes) {
+        const QString path = generated.filePath(name);
+        TextFile::writeBytes(path, bytes);
+        return path;
+    };
+    const QString answerName = ProgramFileName(extra.RequestNumber, extra.Extension);
+    const char startCode = CodeCharacter(m_machine.Config.StartCode);
+    const char endCode = CodeCharacter(m_machine.Config.EndCode);
+    const auto refuse = [&](const QString &reason) {
+        Emit(TServeEvent::TKind::Refused, reason);
+        return write(answerName, AnswerProgram(extra.RequestNumber, reason, startCode, endCode));
+    };
+
+    QString path;
+    if (request.Kind == TServeRequest::TKind::List) {
+        path = write(answerName, ListProgram(extra.RequestNumber, folder, startCode, endCode));
+    } else if (request.Kind == TServeRequest::TKind::Invalid) {
+        path = refuse(request.Reason);
+    } else {
+        const TRequestedFile file = FindRequestedFile(folder, request);
+        if (file.Path.isEmpty()) {
+            path = refuse(request.Name + u' ' + file.Reason);
+        } else if (request.Block.isEmpty()) {
+            path = file.Path;
+        } else {
+            const std::optional<QByteArray> part =
+                ProgramFromBlock(TextFile::readBytes(file.Path), request.Block);
+            path = part ? write(QFileInfo(file.Path).fileName(), *part)
+                        : refuse(request.Name + u' ' + request.Block + u" NOT FOUND"_s);
+        }
+    }
+
+    // The operator switches the control to read meanwhile.
+    SetState(TServeState::Waiting);
+    Pause(extra.RequestDelay * 1000);
+    if (!m_stopping)
+        SendProgram(path);
+}
+
+bool TMachineServer::SendProgram(const QString &path)
+{
+    SetState(TServeState::Sending);
+    const qint64 bytes = QFileInfo(path).size();
+    bool sent = false;
+    try {
+        sent = m_session->Send({path});
+    } catch (...) {
+        Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), path);
+        return false;
+    }
+    if (sent)
+        Emit(TServeEvent::TKind::Sent, QString(), path, bytes);
+    else if (!m_stopping)
+        Emit(TServeEvent::TKind::Error, tr("The send was stopped."), path);
+    return sent;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TShopServer::TShopServer(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<TServeEvent>();
+    qRegisterMetaType<TServeState>();
+}
+
+TShopServer::~TShopServer()
+{
+    StopAndWait();
+}
+
+void TShopServer::Start(const QList<TServedMachine> &machines)
+{
+    for (const TServedMachine &machine : machines) {
+        const QString name = machine.Config.ConfigName;
+        if (m_machines.contains(name))
+            continue;
+        TRunning running;
+        running.Thread = new QThread(this);
+        running.Thread->setObjectName(u"Serve "_s + name);
+        running.Server = new TMachineServer(machine, m_timing);
+        running.Server->moveToThread(running.Thread);
+        connect(running.Server, &TMachineServer::StateChanged, this,
+                [this](const QString &machine, TServeState state, const QString &text) {
+                    const auto it = m_machines.find(machine);
+                    if (it != m_machines.end())
+                        it->State = state;
+                    emit StateChanged(machine, state, text);
+                });
+        connect(running.Server, &TMachineServer::Event, this, &TShopServer::Event);
+        connect(running.Server, &TMachineServer::Finished, this, &TShopServer::MachineEnded);
+        // Run is started from the thread's own event loop, so that quitting the thread waits
+        // for it to return.
+        TMachineServer *server = running.Server;
+        connect(running.Thread, &QThread::started, server, [server] {
+            QMetaObject::invokeMethod(server, &TMachineServer::Run, Qt::QueuedConnection);
+        });
+        m_machines.insert(name, running);
+        running.Thread->start();
+    }
+}
+
+void TShopServer::Stop()
+{
+    for (const TRunning &running : std::as_const(m_machines))
+        running.Server->Stop();
+}
+
+bool TShopServer::Stop(const QString &machine)
+{
+    const auto it = m_machines.constFind(machine);
+    if (it == m_machines.constEnd())
+        return false;
+    it->Server->Stop();
+    return true;
+}
+
+void TShopServer::StopAndWait()
+{
+    Stop();
+    for (const TRunning &running : std::as_const(m_machines)) {
+        running.Thread->quit();
+        running.Thread->wait();
+        delete running.Server;
+        delete running.Thread;
+    }
+    m_machines.clear();
+}
+
+void TShopServer::MachineEnded(const QString &machine)
+{
+    const auto it = m_machines.find(machine);
+    if (it == m_machines.end())
+        return;
+    const TRunning running = *it;
+    m_machines.erase(it);
+    running.Thread->quit();
+    running.Thread->wait();
+    delete running.Server;
+    delete running.Thread;
+    emit StateChanged(machine, TServeState::Stopped, QString());
+    emit MachineFinished(machine);
+    if (m_machines.isEmpty())
+        emit Finished();
+}
+
+bool TShopServer::IsServed(const QString &machine) const
+{
+    return m_machines.contains(machine);
+}
+
+TServeState TShopServer::State(const QString &machine) const
+{
+    return m_machines.value(machine).State;
+}
+
+QString ServeStateName(TServeState state)
+{
+    switch (state) {
+    case TServeState::Stopped:
+        return u"stopped"_s;
+    case TServeState::Open:
+        return u"open"_s;
+    case TServeState::Receiving:
+        return u"receiving"_s;
+    case TServeState::Sending:
+        return u"sending"_s;
+    case TServeState::Waiting:
+        return u"waiting"_s;
+    case TServeState::Error:
+        return u"error"_s;
+    }
+    return QString();
+}
+
+QString ServeEventName(TServeEvent::TKind kind)
+{
+    switch (kind) {
+    case TServeEvent::TKind::Opened:
+        return u"opened"_s;
+    case TServeEvent::TKind::Received:
+        return u"received"_s;
+    case TServeEvent::TKind::Stored:
+        return u"stored"_s;
+    case TServeEvent::TKind::Backup:
+        return u"backup"_s;
+    case TServeEvent::TKind::Request:
+        return u"request"_s;
+    case TServeEvent::TKind::Sent:
+        return u"sent"_s;
+    case TServeEvent::TKind::Refused:
+        return u"refused"_s;
+    case TServeEvent::TKind::Error:
+        return u"error"_s;
+    case TServeEvent::TKind::Closed:
+        return u"closed"_s;
+    }
+    return QString();
+}
+
+QString ServeEventLine(const TServeEvent &event)
+{
+    // With its offset, so that the line means the same moment wherever it is read.
+    const int offset = event.Time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const QString time =
+        event.Time.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + (offset < 0 ? u'-' : u'+') +
+        u"%1:%2"_s.arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
+    QString line = u"time="_s + time + u" machine="_s + Quoted(event.Machine) + u" event="_s +
+                   ServeEventName(event.Kind);
+    if (!event.File.isEmpty())
+        line += u" file="_s + Quoted(event.File);
+    if (event.Bytes >= 0)
+        line += u" bytes="_s + QString::number(event.Bytes);
+    if (!event.Text.isEmpty())
+        line += u" text="_s + Quoted(event.Text);
+    return line;
+}
+
+QString ServeLogFile(const QString &folder, const QString &baseName, const QString &machine)
+{
+    QString safe = machine;
+    for (QChar &c : safe) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_')
+            c = u'_';
+    }
+    return QDir(folder).filePath(baseName + u'-' + safe + ".log"_L1);
+}

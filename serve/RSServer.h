@@ -1,0 +1,185 @@
+#pragma once
+
+#include "config/RSCfgext.h"
+#include "config/RSCfgmng.h"
+#include "log/RSLog.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+
+class QEventLoop;
+class QThread;
+class TMySerialCom;
+class TTransferSession;
+
+// What a served machine is doing.
+enum class TServeState : std::uint8_t {
+    Stopped,   // not served (before the start, after the stop)
+    Open,      // the port is held, the machine may punch
+    Receiving, // the machine punches
+    Sending,   // a requested program goes out
+    Waiting,   // the request delay runs, or the machine's transmit-request code is awaited
+    Error,     // the port cannot be opened or went away; it is tried again
+};
+
+// A thing that happened on a served machine, one line of the server's journal.
+struct TServeEvent {
+    enum class TKind : std::uint8_t {
+        Opened,   // the port is held (at the start, and again after an error)
+        Received, // a program came in: Bytes, File its temporary name
+        Stored,   // the program that came in took its name: File, Bytes
+        Backup,   // an existing file was moved aside first: File its new name
+        Request,  // a request program came in: Text what it asks for
+        Sent,     // a program went out: File (a generated one: its temporary copy), Bytes
+        Refused,  // a request could not be served: Text why; the answer program went out
+        Error,    // Text the cause; File, when a file is concerned
+        Closed,   // the port was let go (the stop)
+    };
+    TKind Kind = TKind::Error;
+    QString Machine;
+    QDateTime Time; // local time with its offset
+    QString Text;
+    QString File; // full path
+    qint64 Bytes = -1;
+};
+
+// A machine as the server serves it: its record, its server settings and its own transfer log.
+struct TServedMachine {
+    TCfgSerial Config;
+    TMachineExtra Extra;
+    // The machine's own log file; the log follows the program's log settings.
+    QString LogFile;
+    bool LogEnabled = true;
+    TRSLog::TLogItems LogItems;
+};
+
+// The timing of the server that is not the machine's: how often a port that cannot be opened
+// is tried again. Tests shorten it.
+struct TServeTiming {
+    int RetryMs = 5000;
+};
+
+// One served machine: its port held open, what it punches taken in, stored under the program's
+// name or answered as a request. It owns a copy of the record, the port, the engine, the
+// session with a front end of its own and its log; all of them live in the thread that runs
+// Run(), so that a long send on one machine never delays another. Its signals cross to the
+// server's thread queued.
+class TMachineServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    TMachineServer(TServedMachine machine, TServeTiming timing, QObject *parent = nullptr);
+    ~TMachineServer() override;
+
+    const QString &Name() const { return m_machine.Config.ConfigName; }
+
+    // Serves until Stop(); runs in the thread the object lives in, and emits Finished at the end.
+    void Run();
+    // From any thread: a transfer under way stops as Cancel does (what was received is kept),
+    // the port is let go, Run returns.
+    void Stop();
+
+signals:
+    void StateChanged(const QString &machine, TServeState state, const QString &text);
+    void Event(const TServeEvent &event);
+    void Finished(const QString &machine);
+
+private:
+    class TFrontEnd;
+
+    void Serve();
+    bool HoldPort();
+    void ReceiveOne();
+    void Store(const QString &temporary, qint64 bytes);
+    void Answer(const QByteArray &program);
+    bool SendProgram(const QString &path);
+    void Pause(int ms);
+    void SetState(TServeState state, const QString &text = QString());
+    void Emit(TServeEvent::TKind kind, const QString &text, const QString &file = QString(),
+              qint64 bytes = -1);
+    void Release();
+
+    TServedMachine m_machine;
+    TServeTiming m_timing;
+    TServeState m_state = TServeState::Stopped;
+    QString m_lastError; // reported once per change
+    std::atomic_bool m_stopping{false};
+    TRSLog *m_log = nullptr;
+    TFrontEnd *m_frontEnd = nullptr;
+    TMySerialCom *m_engine = nullptr;
+    TTransferSession *m_session = nullptr;
+    QEventLoop *m_pause = nullptr;
+};
+
+// The server of a shop: every machine it is given served at once, each in a thread of its own.
+// Lives in the thread that creates it (the window's, or the command line's); its signals come
+// in that thread.
+class TShopServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TShopServer(QObject *parent = nullptr);
+    // Stops every machine and waits for their threads.
+    ~TShopServer() override;
+
+    void SetTiming(const TServeTiming &timing) { m_timing = timing; }
+
+    // Starts serving the machines that are not served yet (by name).
+    void Start(const QList<TServedMachine> &machines);
+    // Asks every machine to stop; Finished comes once all have ended.
+    void Stop();
+    // Stops one machine; false when it is not served.
+    bool Stop(const QString &machine);
+    // Stops every machine and waits for their threads, pumping nothing.
+    void StopAndWait();
+
+    // Whether the machine is served right now (a manual transfer must then leave its port).
+    bool IsServed(const QString &machine) const;
+    bool IsRunning() const { return !m_machines.isEmpty(); }
+    QStringList Machines() const { return m_machines.keys(); }
+    TServeState State(const QString &machine) const;
+
+signals:
+    void StateChanged(const QString &machine, TServeState state, const QString &text);
+    void Event(const TServeEvent &event);
+    // A machine has stopped serving.
+    void MachineFinished(const QString &machine);
+    // The last served machine has stopped.
+    void Finished();
+
+private:
+    struct TRunning {
+        TMachineServer *Server = nullptr;
+        QThread *Thread = nullptr;
+        TServeState State = TServeState::Stopped;
+    };
+    void MachineEnded(const QString &machine);
+
+    TServeTiming m_timing;
+    QHash<QString, TRunning> m_machines;
+};
+
+// The word of a state and of an event kind, as the journal writes them ("open", "stored").
+QString ServeStateName(TServeState state);
+QString ServeEventName(TServeEvent::TKind kind);
+// The event as one logfmt line, as a journal or a log collector takes it:
+// time=2026-12-14T16:30:05.123+01:00 machine="MILL 1" event=stored file="/shop/O1234.NC"
+// bytes=1234; values quoted with '"' and '\' escaped, control characters as \n, \r, \t, \xHH.
+QString ServeEventLine(const TServeEvent &event);
+
+// The machine's own log file in Folder: the program's base name, the machine's name with
+// everything but letters, digits, "-" and "_" as "_", and ".log" ("vespira-MILL_1.log").
+QString ServeLogFile(const QString &folder, const QString &baseName, const QString &machine);
+
+Q_DECLARE_METATYPE(TServeEvent)
+Q_DECLARE_METATYPE(TServeState)
