@@ -289,21 +289,21 @@ private slots:
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
 
         SelectFile(window.get(), u"O1000.NC"_s);
-        const QString followup = window->PnlMachine->MemFollowup->toPlainText();
+        const QString followup = Machine(*window)->MemFollowup->toPlainText();
         const QString expected =
             TServerCommand::tr("The machine \"%s\" is being served; stop serving it before "
                                "sending or receiving by hand.")
                 .replace(u"%s"_s, u"MILL 1"_s);
         QCOMPARE(
             MessageDuring("BtnOk",
-                          [&] { QTest::mouseClick(window->PnlMachine->BbnSend, Qt::LeftButton); }),
+                          [&] { QTest::mouseClick(Machine(*window)->BbnSend, Qt::LeftButton); }),
             expected);
         // Receive asks for no file either.
-        QCOMPARE(MessageDuring(
-                     "BtnOk",
-                     [&] { QTest::mouseClick(window->PnlMachine->BbnReceive, Qt::LeftButton); }),
-                 expected);
-        QCOMPARE(window->PnlMachine->MemFollowup->toPlainText(), followup);
+        QCOMPARE(
+            MessageDuring("BtnOk",
+                          [&] { QTest::mouseClick(Machine(*window)->BbnReceive, Qt::LeftButton); }),
+            expected);
+        QCOMPARE(Machine(*window)->MemFollowup->toPlainText(), followup);
         QTest::qWait(300);
         QCOMPARE(cnc.Received(), QByteArray());
         QVERIFY(window->Server()->Server()->IsServed(u"MILL 1"_s));
@@ -323,10 +323,10 @@ private slots:
         TServedCnc &cnc = shop.Cnc;
         auto window = shop.Inst.Start();
         SelectFile(window.get(), u"O1000.NC"_s);
-        QTest::mouseClick(window->PnlMachine->BbnSend, Qt::LeftButton);
+        QTest::mouseClick(Machine(*window)->BbnSend, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return cnc.Received() == Part; }, Long));
         // The send ends after the last byte is out.
-        QTRY_VERIFY_WITH_TIMEOUT(window->PnlMachine->BbnDisconnect->isVisible(), Long);
+        QTRY_VERIFY_WITH_TIMEOUT(Machine(*window)->BbnDisconnect->isVisible(), Long);
 
         TFServer *view = OpenServerView(window.get());
         QVERIFY(view);
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(!window->Server()->Server()->IsServed(u"MILL 1"_s));
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColState), ServeStateText(TServeState::Stopped));
 
-        QTest::mouseClick(window->PnlMachine->BbnDisconnect, Qt::LeftButton);
+        QTest::mouseClick(Machine(*window)->BbnDisconnect, Qt::LeftButton);
         QTest::mouseClick(view->BtnStart, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
     }
