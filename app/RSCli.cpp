@@ -12,12 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-int CommandLineUsageError(const QString &problem)
-{
-    PrintLine(stderr, ProgramName() + ": "_L1 + problem + " (see vespira --help)"_L1);
-    return ExitUsage;
-}
-
 void PrintStartUpNote(const QStringList &arguments)
 {
     if (::isatty(STDERR_FILENO) != 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RSCliArgs.h"
+#include "app/RSCliConsole.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,17 +17,9 @@
 // Its units: the tables of commands and options with the parsing (RSCliArgs), the commands
 // (RSCliCommands), the help texts (RSCliHelp) and the console (RSCliConsole).
 
-// Exit statuses of the command line.
-constexpr int ExitDone = 0;   // every file sent, or the receive ended as asked
-constexpr int ExitFailed = 1; // stopped or failed
-constexpr int ExitUsage = 2;  // the arguments name something wrong; nothing was done
-
 // Writes the line that tells, when the window starts, that the first plain word of the
 // arguments is no command (StartUpNote) on standard error when it is a terminal.
 void PrintStartUpNote(const QStringList &arguments);
-
-// Writes the usage error (one line on standard error) and returns ExitUsage.
-int CommandLineUsageError(const QString &problem);
 
 // Runs the command that the arguments (without the program) ask for, on the QCoreApplication
 // that the caller has created, and returns the exit status. executablePath names the program

@@ -1,6 +1,6 @@
 #include "app/RSCliCommands.h"
 
-#include "app/RSCli.h"
+#include "app/RSCliArgs.h"
 #include "app/RSCliConsole.h"
 #include "app/RSCliHelp.h"
 #include "app/RSServeCli.h"
@@ -291,6 +291,11 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
     return status;
 }
 
+int RunServeCommand(TCliContext &context, const TCliRequest &request)
+{
+    return RunServe(context.Files.Store, context.Log, request.Machines);
+}
+
 } // namespace
 
 std::span<const TCliCommand> CliCommands()
@@ -316,7 +321,7 @@ std::span<const TCliCommand> CliCommands()
         {"ports"_L1, "ports"_L1, "list the serial ports of this computer"_L1, 0, TCliFiles::None,
          ""_L1, false, RunPorts, CliHelp::Ports},
         {"serve"_L1, "serve"_L1, "serve machines: store what they punch, answer their requests"_L1,
-         OptMachine | OptMachines, TCliFiles::None, ""_L1, false, RunServe, CliHelp::Serve},
+         OptMachine | OptMachines, TCliFiles::None, ""_L1, false, RunServeCommand, CliHelp::Serve},
         {"help"_L1, "help [COMMAND]"_L1, "this text, or the text of a command"_L1, 0,
          TCliFiles::None, ""_L1, false, nullptr, nullptr},
     };

@@ -126,6 +126,12 @@ void PrintLine(FILE *stream, const QString &line)
     WriteText(stream, TextFile::escapeControls(line, TextFile::LineBreaks::Keep) + u'\n');
 }
 
+int CommandLineUsageError(const QString &problem)
+{
+    PrintLine(stderr, ProgramName() + ": "_L1 + problem + " (see vespira --help)"_L1);
+    return ExitUsage;
+}
+
 TProgressLine::TProgressLine() : m_enabled(::isatty(STDERR_FILENO) == 1)
 {
     m_timer.setInterval(100);

@@ -22,6 +22,14 @@ void WriteText(FILE *stream, const QString &text);
 // are shown escaped rather than sent to the terminal.
 void PrintLine(FILE *stream, const QString &line);
 
+// Exit statuses of the command line.
+constexpr int ExitDone = 0;   // every file sent, or the receive ended as asked
+constexpr int ExitFailed = 1; // stopped or failed
+constexpr int ExitUsage = 2;  // the arguments name something wrong; nothing was done
+
+// Writes the usage error (one line on standard error) and returns ExitUsage.
+int CommandLineUsageError(const QString &problem);
+
 // The progress line on standard error, redrawn every 100 ms while a transfer runs, and only
 // when standard error is a terminal. It is wiped before any other line is printed.
 class TProgressLine

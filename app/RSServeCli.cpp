@@ -1,8 +1,6 @@
 #include "app/RSServeCli.h"
 
-#include "app/RSCli.h"
-#include "app/RSCliArgs.h"
-#include "app/RSCliCommands.h"
+#include "app/RSCliConsole.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
@@ -86,11 +84,8 @@ private:
 
 } // namespace
 
-int RunServe(TCliContext &context, const TCliRequest &request)
+int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines)
 {
-    const QString &StoreFile = context.Files.Store;
-    const TRSLog &Log = context.Log;
-    const QStringList &Machines = request.Machines;
     QStringList names;
     ReadConfigNames(StoreFile, names);
     const QString extraFile = MachineExtraFile(StoreFile);
