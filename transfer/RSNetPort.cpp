@@ -85,49 +85,6 @@ constexpr int LingerMs = 5000;
 
 } // namespace
 
-bool IsNetPortName(const QString &name)
-{
-    return name.startsWith("tcp://"_L1, Qt::CaseInsensitive) ||
-           name.startsWith("rfc2217://"_L1, Qt::CaseInsensitive);
-}
-
-bool ParseNetPortName(const QString &name, TNetAddress &address)
-{
-    TNetAddress a;
-    QString rest;
-    if (name.startsWith("tcp://"_L1, Qt::CaseInsensitive)) {
-        a.Kind = TNetAddress::Tcp;
-        rest = name.mid(6);
-    } else if (name.startsWith("rfc2217://"_L1, Qt::CaseInsensitive)) {
-        a.Kind = TNetAddress::Rfc2217;
-        rest = name.mid(10);
-    } else {
-        return false;
-    }
-    const qsizetype colon = rest.lastIndexOf(u':');
-    if (colon <= 0)
-        return false;
-    QString host = rest.left(colon);
-    if (host.startsWith(u'[')) {
-        if (!host.endsWith(u']') || host.size() < 3)
-            return false;
-        host = host.mid(1, host.size() - 2);
-    } else if (host.contains(u':') || host.contains(u'[') || host.contains(u']')) {
-        return false;
-    }
-    if (host.isEmpty() || host.contains(u'/') || host.contains(u' '))
-        return false;
-    const QString portText = rest.mid(colon + 1);
-    bool ok = false;
-    const uint port = portText.toUInt(&ok, 10);
-    if (!ok || port == 0 || port > 65535 || portText.startsWith(u'+'))
-        return false;
-    a.Host = host;
-    a.Port = quint16(port);
-    address = a;
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // TComPortTelnet
 
@@ -932,45 +889,4 @@ TModemSignals TNetComPort::ModemSignals()
     s.Ring = (m_modemState & TComPortTelnet::ModemRing) != 0;
     s.RLSD = (m_modemState & TComPortTelnet::ModemCd) != 0;
     return s;
-}
-
-// ---------------------------------------------------------------------------------------------
-// TAnyComPort
-
-TAnyComPort::TAnyComPort(QObject *parent) : TComPort(parent)
-{
-    Use(new TQtComPort(this));
-}
-
-void TAnyComPort::Use(TComPort *line)
-{
-    m_line = line;
-    connect(line, &TComPort::RxChar, this, &TComPort::RxChar);
-    connect(line, &TComPort::WriteDone, this, &TComPort::WriteDone);
-    connect(line, &TComPort::OpenChanged, this, &TComPort::OpenChanged);
-    connect(line, &TComPort::Failed, this, &TComPort::Failed);
-    connect(line, &TComPort::TxActivity, this, &TComPort::TxActivity);
-    connect(line, &TComPort::RxActivity, this, &TComPort::RxActivity);
-}
-
-void TAnyComPort::ApplySettings(const TComSettings &settings)
-{
-    m_settings = settings;
-    const bool network = IsNetPortName(settings.Port);
-    if (network == (qobject_cast<TNetComPort *>(m_line) != nullptr)) {
-        m_line->ApplySettings(settings);
-        return;
-    }
-    // From a serial port to a network one or back: the new line opens where the old one was
-    // open.
-    const bool wasOpen = m_line->IsOpen();
-    m_line->Close();
-    delete std::exchange(m_line, nullptr);
-    if (network)
-        Use(new TNetComPort(this));
-    else
-        Use(new TQtComPort(this));
-    m_line->ApplySettings(settings);
-    if (wasOpen)
-        m_line->Open();
 }

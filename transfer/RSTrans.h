@@ -1,16 +1,13 @@
 #pragma once
 
-#include "platform/DeviceLock.h"
+#include "transfer/RSComPort.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
-class QSocketNotifier;
 class TCfgSerial;
 class TLineTimer;
 
@@ -27,191 +24,6 @@ enum TStatusCode : std::uint8_t {
     scXonReceived = 10,
     scXoffSent = 11,
     scXonSent = 12,
-};
-
-// Settings of a serial line, applied together as one batch.
-enum TBaudRate : std::uint8_t {
-    brCustom,
-    br110,
-    br300,
-    br600,
-    br1200,
-    br2400,
-    br4800,
-    br9600,
-    br14400,
-    br19200,
-    br38400,
-    br56000,
-    br57600,
-    br115200,
-    br128000,
-    br256000,
-};
-enum TParityBits : std::uint8_t { prNone, prOdd, prEven, prMark, prSpace };
-enum TDataBits : std::uint8_t { dbFive, dbSix, dbSeven, dbEight };
-enum TStopBits : std::uint8_t { sbOneStopBit, sbOne5StopBits, sbTwoStopBits };
-// Hardware flow control holds the output while CTS is off and drives RTS; XON/XOFF is never
-// left to the port or its driver (the engine does it itself, so 17 and 19 stay data otherwise).
-enum TFlowControl : std::uint8_t { fcNone, fcHardware };
-
-struct TComSettings {
-    QString Port = QStringLiteral("COM1");
-    TBaudRate BaudRate = br9600;
-    qint32 CustomBaudRate = 9600;
-    TParityBits Parity = prNone;
-    TDataBits DataBits = dbEight;
-    TStopBits StopBits = sbOneStopBit;
-    TFlowControl FlowControl = fcNone;
-
-    // The flow-control characters of the line; never changed.
-    static constexpr std::uint8_t XonChar = 17;
-    static constexpr std::uint8_t XoffChar = 19;
-
-    bool operator==(const TComSettings &) const = default;
-};
-
-// Bits per second of a rate; brCustom gives the custom rate.
-qint32 BaudRateValue(TBaudRate rate, qint32 customRate);
-
-// Bits that one character takes on the line: start bit, data bits, parity, stop bits.
-double FrameBits(const TComSettings &settings);
-// Seconds that one character takes on the line.
-double CharacterTime(const TComSettings &settings);
-
-// How many bytes the engine lets wait in the port's driver (the one on the wire included)
-// before it writes another.
-//
-// With XON/XOFF (softwareFlow): what the line carries in a little under 2 ms, and never fewer
-// than 3, so that the line stays busy between two looks at the queue. The bound this gives on
-// the bytes that follow an XOFF of the CNC: once the XOFF has reached this program (the port
-// reports it readable), at most OutputLimit + 1 bytes still go on the line. After any write at
-// most OutputLimit bytes wait in the driver; the engine writes one more byte at most (the one
-// at hand) before it looks at what has come in and holds. That is 4 bytes up to 19200 baud,
-// 7 at 38400, 11 at 57600 and 23 at 115200 (2 ms of line), for 8N1. A hardware FIFO that the
-// driver does not count is added by TQtComPort's own estimate of what is still on its way (see
-// OutputQueued).
-//
-// Without it nothing needs the queue that short: 50 ms of line keep it busy through the
-// pauses of a loaded machine, while the count of bytes sent stays close to the wire and a
-// Cancel still drops what has not left.
-qint64 OutputLimit(const TComSettings &settings, bool softwareFlow);
-
-// State of the modem lines; Available is false on a device that has none (a pseudo-terminal).
-struct TModemSignals {
-    bool Available = false;
-    bool CTS = false;
-    bool DSR = false;
-    bool Ring = false;
-    bool RLSD = false;
-};
-
-// The serial line as the engine sees it: open, close, write one byte, bytes received, failure.
-// TQtComPort is the real port; a test may put another line in its place.
-//
-// The engine writes a byte only while OutputQueued() is below OutputLimit() of the settings,
-// and otherwise sleeps for about the time the line needs to take what waits; a line that cannot
-// tell what it still holds (OutputQueued() 0) is written as fast as WriteByte takes it.
-class TComPort : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    const TComSettings &Settings() const { return m_settings; }
-    // Applies the whole batch; on an open port a new port name closes and reopens it.
-    // Raises Error when the port refuses the settings or cannot be reopened.
-    virtual void ApplySettings(const TComSettings &settings) = 0;
-
-    // Raises Error with a message the user can act on when the port cannot be opened.
-    virtual void Open() = 0;
-    virtual void Close() = 0;
-    virtual bool IsOpen() const = 0;
-    // Discards the input and output the port still holds.
-    virtual void Purge() = 0;
-    // Discards the input the port still holds; the output goes on to the line.
-    virtual void PurgeInput() {}
-    // Bytes handed to the port that have not left on the wire yet: held by this program,
-    // queued in the system's driver or in the device (the byte on the wire counts). 0 when
-    // the line cannot tell. Asked about once for every few bytes written, so it may cost a
-    // system call.
-    virtual qint64 OutputQueued() const { return 0; }
-
-    // Hands one byte to the line and returns at once. True: it has left this program (it
-    // waits in the driver or goes out on the wire). False: it waits in the port until the line
-    // can take it (WritePending, then WriteDone), or the port has failed and closed.
-    virtual bool WriteByte(std::uint8_t value) = 0;
-    virtual bool WritePending() const = 0;
-
-    // Everything received so far; RxChar announces that bytes wait.
-    virtual QByteArray ReadAll() = 0;
-
-    virtual TModemSignals ModemSignals() = 0;
-
-    // The user stops: an Open or ApplySettings that waits (for a network server) gives up at
-    // once and leaves the port closed, without an error.
-    virtual void Interrupt() {}
-
-signals:
-    void RxChar();
-    void WriteDone();
-    void OpenChanged(bool open);
-    // The line stopped working while open (device removed, read or write error); the port has
-    // been closed when this arrives.
-    void Failed(const QString &message);
-    void TxActivity();
-    void RxActivity();
-
-protected:
-    TComSettings m_settings;
-};
-
-// The serial port on QSerialPort. Writes go straight to the port's handle, one byte at a time,
-// so that nothing waits in a buffer of this program once WriteByte returns true; the write never
-// waits for the byte to leave the wire (the system's drain sleeps in whole clock ticks, which
-// would cap a line at a few hundred bytes per second). A device that disappears (hang-up) closes
-// the port and is reported through Failed.
-class TQtComPort final : public TComPort
-{
-    Q_OBJECT
-public:
-    explicit TQtComPort(QObject *parent = nullptr);
-    ~TQtComPort() override;
-
-    void ApplySettings(const TComSettings &settings) override;
-    void Open() override;
-    void Close() override;
-    bool IsOpen() const override;
-    void Purge() override;
-    void PurgeInput() override;
-    qint64 OutputQueued() const override;
-    bool WriteByte(std::uint8_t value) override;
-    bool WritePending() const override { return !m_pending.isEmpty(); }
-    QByteArray ReadAll() override;
-    TModemSignals ModemSignals() override;
-
-    // The device file that a port name stands for ("ttyUSB0" -> "/dev/ttyUSB0"; a full path
-    // stays as it is).
-    static QString DeviceLocation(const QString &portName);
-
-private:
-    void ApplyToPort();
-    void PortError(QSerialPort::SerialPortError error);
-    void PortWritable();
-    bool LineGone() const;
-    void Fail(const QString &detail);
-    void Written(qint64 count);
-
-    QSerialPort *m_port;
-    QSocketNotifier *m_writeNotifier = nullptr;
-    DeviceLock m_lock;
-    QByteArray m_pending;
-    bool m_noModemLines = false;
-    // When the bytes written so far will have left the wire at the latest, should the line
-    // carry them without a pause (monotonic seconds); only for a real serial device, whose
-    // UART or USB chip holds bytes that its driver no longer counts.
-    double m_lineFree = 0;
-    mutable int m_realDevice = -1; // -1 not known yet for the open handle
 };
 
 // The transfer engine: applies the current machine's configuration to the serial port, opens

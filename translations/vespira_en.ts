@@ -574,7 +574,7 @@ The folder is not empty or is protected.</translation>
     </message>
 </context>
 <context>
-    <name>TQtComPort</name>
+    <name>TLocalComPort</name>
     <message>
         <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
         <translation>The serial port &quot;%1&quot; does not accept its settings: %2</translation>

@@ -574,7 +574,7 @@ Cartella non vuota o protetta.</translation>
     </message>
 </context>
 <context>
-    <name>TQtComPort</name>
+    <name>TLocalComPort</name>
     <message>
         <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
         <translation>La porta seriale &quot;%1&quot; non accetta le sue impostazioni: %2</translation>
