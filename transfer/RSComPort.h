@@ -13,9 +13,10 @@
 // TNamedComPort the one of the two that the port name asks for; a test may put another line in
 // its place.
 //
-// The engine writes a byte only while OutputQueued() is below OutputLimit() of the settings,
-// and otherwise sleeps for about the time the line needs to take what waits; a line that cannot
-// tell what it still holds (OutputQueued() 0) is written as fast as WriteByte takes it.
+// The engine writes only while OutputQueued() is below OutputLimit() of the settings, a run of
+// bytes at most as long as the room left, and otherwise sleeps for about the time the line
+// needs to take what waits; a line that cannot tell what it still holds (OutputQueued() 0) is
+// written as fast as it takes the bytes.
 class TComPort : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,10 @@ public:
     // waits in the driver or goes out on the wire). False: it waits in the port until the line
     // can take it (WritePending, then WriteDone), or the port has failed and closed.
     virtual bool WriteByte(std::uint8_t value) = 0;
+    // Hands a run of bytes to the line and returns at once: how many of them have left this
+    // program. The others wait in the port until the line can take them (WritePending, then
+    // WriteDone), unless the port has failed and closed. This one hands them over one by one.
+    virtual qint64 WriteBytes(const char *data, qint64 size);
     virtual bool WritePending() const = 0;
 
     // Everything received so far; RxChar announces that bytes wait.

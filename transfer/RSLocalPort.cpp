@@ -292,29 +292,36 @@ void TLocalComPort::Written(qint64 count)
 
 bool TLocalComPort::WriteByte(std::uint8_t value)
 {
-    if (!m_port->isOpen())
-        return false;
+    const char c = char(value);
+    return WriteBytes(&c, 1) == 1;
+}
+
+qint64 TLocalComPort::WriteBytes(const char *data, qint64 size)
+{
+    if (!m_port->isOpen() || size <= 0)
+        return 0;
     emit TxActivity();
     if (!m_pending.isEmpty()) {
-        m_pending.append(char(value));
-        return false;
+        m_pending.append(data, size);
+        return 0;
     }
-    const char c = char(value);
     for (;;) {
-        const ssize_t n = ::write(m_port->handle(), &c, 1);
-        if (n == 1) {
-            Written(1);
-            return true;
-        }
+        const ssize_t n = ::write(m_port->handle(), data, std::size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-            m_pending.append(c);
-            m_writeNotifier->setEnabled(true);
-            return false;
+        if (n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            const qint64 taken = std::max<qint64>(0, n);
+            if (taken > 0)
+                Written(taken);
+            if (taken < size) {
+                // The driver's queue is full: the rest leaves as the line takes it.
+                m_pending.append(data + taken, size - taken);
+                m_writeNotifier->setEnabled(true);
+            }
+            return taken;
         }
         Fail(QString::fromLocal8Bit(::strerror(errno)));
-        return false;
+        return 0;
     }
 }
 

@@ -11,11 +11,11 @@
 
 class QSocketNotifier;
 
-// The serial port on QSerialPort. Writes go straight to the port's handle, one byte at a time,
-// so that nothing waits in a buffer of this program once WriteByte returns true; the write never
-// waits for the byte to leave the wire (the system's drain sleeps in whole clock ticks, which
-// would cap a line at a few hundred bytes per second). A device that disappears (hang-up) closes
-// the port and is reported through Failed.
+// The serial port on QSerialPort. Writes go straight to the port's handle, a run of bytes in one
+// system call, so that nothing waits in a buffer of this program once the driver has taken it; the
+// write never waits for the byte to leave the wire (the system's drain sleeps in whole clock ticks,
+// which would cap a line at a few hundred bytes per second). A device that disappears (hang-up)
+// closes the port and is reported through Failed.
 class TLocalComPort final : public TComPort
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ public:
     void PurgeInput() override;
     qint64 OutputQueued() const override;
     bool WriteByte(std::uint8_t value) override;
+    qint64 WriteBytes(const char *data, qint64 size) override;
     bool WritePending() const override { return !m_pending.isEmpty(); }
     QByteArray ReadAll() override;
     TModemSignals ModemSignals() override;

@@ -18,6 +18,10 @@ public:
     void PurgeInput() override { m_line->PurgeInput(); }
     qint64 OutputQueued() const override { return m_line->OutputQueued(); }
     bool WriteByte(std::uint8_t value) override { return m_line->WriteByte(value); }
+    qint64 WriteBytes(const char *data, qint64 size) override
+    {
+        return m_line->WriteBytes(data, size);
+    }
     bool WritePending() const override { return m_line->WritePending(); }
     QByteArray ReadAll() override { return m_line->ReadAll(); }
     TModemSignals ModemSignals() override { return m_line->ModemSignals(); }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <linux/sockios.h>
@@ -806,41 +807,58 @@ bool TNetComPort::SocketBusy() const
     return m_socket && m_socket->bytesToWrite() > 0;
 }
 
-bool TNetComPort::LineHasRoom() const
+qint64 TNetComPort::LineRoom() const
 {
-    return LineBacklogNs() + m_byteNs <= m_inFlight * m_byteNs;
+    if (m_byteNs <= 0)
+        return std::numeric_limits<qint64>::max();
+    return std::max<qint64>(0, (m_inFlight * m_byteNs - LineBacklogNs()) / m_byteNs);
 }
 
-void TNetComPort::WriteToSocket(std::uint8_t value)
+void TNetComPort::WriteToSocket(const char *data, qint64 size)
 {
     QByteArray out;
-    if (m_address.Kind == TNetAddress::Rfc2217)
-        TComPortTelnet::AppendData(out, value);
-    else
-        out.append(char(value));
+    if (m_address.Kind == TNetAddress::Rfc2217) {
+        out.reserve(size + 8);
+        for (qint64 i = 0; i < size; ++i)
+            TComPortTelnet::AppendData(out, std::uint8_t(data[i]));
+    } else {
+        // A copy: the socket keeps the array it is given until it has sent it.
+        out = QByteArray(data, size);
+    }
     m_socket->write(out);
     m_socket->flush();
-    m_lineFreeNs = std::max(m_lineFreeNs, m_clock.nsecsElapsed()) + m_byteNs;
+    m_lineFreeNs = std::max(m_lineFreeNs, m_clock.nsecsElapsed()) + size * m_byteNs;
 }
 
 bool TNetComPort::WriteByte(std::uint8_t value)
 {
-    if (!m_open || !m_socket)
-        return false;
+    const char c = char(value);
+    return WriteBytes(&c, 1) == 1;
+}
+
+qint64 TNetComPort::WriteBytes(const char *data, qint64 size)
+{
+    if (!m_open || !m_socket || size <= 0)
+        return 0;
     emit TxActivity();
     m_dropUnsent = false;
-    if (m_pending.isEmpty() && !Held() && !SocketBusy() && LineHasRoom()) {
-        WriteToSocket(value);
-        // A full socket keeps the byte (it leaves with the next bytesWritten).
-        if (!SocketBusy())
-            return true;
-        m_waiting = true;
-        return false;
+    qint64 taken = 0;
+    if (m_pending.isEmpty() && !Held() && !SocketBusy()) {
+        taken = std::min(size, LineRoom());
+        if (taken > 0)
+            WriteToSocket(data, taken);
     }
-    m_pending.append(char(value));
-    m_waiting = true;
-    SchedulePace();
-    return false;
+    if (taken < size) {
+        m_pending.append(data + taken, size - taken);
+        m_waiting = true;
+        SchedulePace();
+    }
+    // A full socket keeps the bytes (they leave with the next bytesWritten).
+    if (SocketBusy()) {
+        m_waiting = true;
+        return 0;
+    }
+    return taken;
 }
 
 void TNetComPort::SchedulePace()
@@ -856,10 +874,14 @@ void TNetComPort::Pace()
 {
     if (!m_open || !m_socket)
         return;
-    while (!m_pending.isEmpty() && !Held() && !SocketBusy() && LineHasRoom()) {
-        const auto value = std::uint8_t(m_pending.front());
-        m_pending.remove(0, 1);
-        WriteToSocket(value);
+    if (!m_pending.isEmpty() && !Held() && !SocketBusy()) {
+        const qint64 run = std::min<qint64>(m_pending.size(), LineRoom());
+        if (run > 0) {
+            // Taken off first: the socket's flush may come back here.
+            const QByteArray bytes = m_pending.first(run);
+            m_pending.remove(0, run);
+            WriteToSocket(bytes.constData(), run);
+        }
     }
     if (m_pending.isEmpty() && !SocketBusy()) {
         if (std::exchange(m_waiting, false))

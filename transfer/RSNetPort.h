@@ -108,8 +108,8 @@ private:
     bool m_comPortRefused = false;
 };
 
-// A serial line reached through a device server on the network. The bytes go one by one to the
-// socket, paced at the rate of the server's line (from the machine's record), so that only a
+// A serial line reached through a device server on the network. The bytes go to the socket in
+// runs, paced at the rate of the server's line (from the machine's record), so that only a
 // few milliseconds' worth of the line are ever on their way: an XOFF of the CNC then finds
 // little more than that between the program and the machine. What the server has not
 // acknowledged yet counts as output still queued, as a local port's driver queue does: a
@@ -148,6 +148,7 @@ public:
     void PurgeInput() override;
     qint64 OutputQueued() const override;
     bool WriteByte(std::uint8_t value) override;
+    qint64 WriteBytes(const char *data, qint64 size) override;
     bool WritePending() const override { return !m_pending.isEmpty(); }
     QByteArray ReadAll() override;
     TModemSignals ModemSignals() override;
@@ -181,10 +182,11 @@ private:
     qint64 SocketQueue(unsigned long request) const;
     // The server holds the output: its SUSPEND, or its CTS off under hardware flow control.
     bool Held() const;
-    bool LineHasRoom() const;
+    // Bytes that may go to the server now without getting further ahead of its line.
+    qint64 LineRoom() const;
     // Looks whether the server still answers what waits for it.
     void Watch();
-    void WriteToSocket(std::uint8_t value);
+    void WriteToSocket(const char *data, qint64 size);
     void SchedulePace();
     void Pace();
     qint64 LineBacklogNs() const;

@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -83,6 +84,7 @@ TMySerialCom::TMySerialCom(const TCfgSerial *config, TComPort *port, QObject *pa
 {
     m_comPort->setParent(this);
     m_comPort->setObjectName(u"ComPort"_s);
+    m_clock.start();
 
     connect(m_comPort, &TComPort::RxChar, this, &TMySerialCom::ComPortRxChar);
     connect(m_comPort, &TComPort::Failed, this, &TMySerialCom::ComPortFailed);
@@ -180,11 +182,7 @@ void TMySerialCom::CloseComPort()
         return;
     }
     if (m_comPort->IsOpen()) {
-        m_closing = true;
-        struct Reset {
-            bool &flag;
-            ~Reset() { flag = false; }
-        } reset{m_closing};
+        const QScopedValueRollback closing(m_closing, true);
         // The end of a file may still wait for the line (hardware flow control, a slow line, a
         // CNC that reads slowly): discarding it would lose the tail of a program that was
         // reported as sent. A stopped or failing transfer has nothing more to deliver.
@@ -223,29 +221,55 @@ void TMySerialCom::PumpMessages(bool waitForEvents)
         return;
     QCoreApplication::processEvents(waitForEvents ? QEventLoop::WaitForMoreEvents
                                                   : QEventLoop::AllEvents);
+    m_lastPumpNs = m_clock.nsecsElapsed();
 }
 
-void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
+void TMySerialCom::PumpIfDue()
 {
-    PumpMessages();
-    // The byte waits here, before it is announced, while the port's queue is at its limit.
-    WaitForRoom();
-    if (m_stopped)
-        return;
-    if (isCode)
-        emit OnProcessTxCode(value);
-    else
-        emit OnProcessTxValue(value);
-    if (!WriteToLine(value))
-        return;
-    if (!Receiving) {
-        ++m_nbTransmittedChar;
+    if (m_clock.nsecsElapsed() - m_lastPumpNs >= PumpIntervalNs)
+        PumpMessages();
+}
+
+qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
+{
+    qint64 sent = 0;
+    while (sent < size) {
+        // With XON/XOFF what has come in is looked at before every run, or an XOFF that came
+        // meanwhile would let a whole run go after it; otherwise the loop runs by the clock.
+        if (FlowMode == 1)
+            PumpMessages();
+        else
+            PumpIfDue();
+        // The bytes wait here, before they are announced, while the port's queue is at its
+        // limit.
+        WaitForRoom();
+        if (m_stopped)
+            break;
+        // Under an XOFF of the CNC only the byte at hand goes before the send holds.
+        const bool held = FlowMode == 1 && XoffActive && !Receiving;
+        const qint64 run = held ? 1 : std::clamp<qint64>(m_room, 1, size - sent);
+        qint64 announced = 0;
+        for (; announced < run && !m_stopped; ++announced) {
+            const auto value = static_cast<std::uint8_t>(data[sent + announced]);
+            if (isCode)
+                emit OnProcessTxCode(value);
+            else
+                emit OnProcessTxValue(value);
+        }
+        if (announced == 0 || !WriteToLine(data + sent, announced))
+            break;
+        sent += announced;
+        if (Receiving)
+            continue;
+        m_nbTransmittedChar += std::int32_t(announced);
         // Inside the received-data handler (an XON/XOFF of a receive) there is nothing to wait
-        // for, and no pump may run there. A line that goes away ends the wait too: no XON can
-        // come any more.
+        // for, and no pump may run there. Otherwise what has come in is looked at after every
+        // run, so that an XOFF holds the next one; a line that goes away ends the wait too: no
+        // XON can come any more.
         if (FlowMode == 1 && !m_inRxHandler)
             WaitUntil([this] { return !XoffActive || !m_comPort->IsOpen(); });
     }
+    return sent;
 }
 
 void TMySerialCom::WaitForRoom()
@@ -286,12 +310,12 @@ void TMySerialCom::WaitForRoom()
     }
 }
 
-bool TMySerialCom::WriteToLine(std::uint8_t value)
+bool TMySerialCom::WriteToLine(const char *data, qint64 size)
 {
-    --m_room;
-    if (!m_comPort->WriteByte(value) && !m_inRxHandler) {
+    m_room -= size;
+    if (m_comPort->WriteBytes(data, size) < size && !m_inRxHandler) {
         // The line is full (hardware flow control holding it, or a slow device): sleep until
-        // the port has passed the byte on, the port failed or the user stopped.
+        // the port has passed the bytes on, the port failed or the user stopped.
         WaitUntil([this] { return !m_comPort->WritePending() || !m_comPort->IsOpen(); });
     }
     if (m_comPort->IsOpen())
@@ -310,11 +334,7 @@ void TMySerialCom::ComPortRxChar()
         const QByteArray data = m_comPort->ReadAll();
         if (data.isEmpty())
             return;
-        m_inRxHandler = true;
-        struct Reset {
-            bool &flag;
-            ~Reset() { flag = false; }
-        } reset{m_inRxHandler};
+        const QScopedValueRollback inHandler(m_inRxHandler, true);
         for (const char c : data) {
             const auto value = static_cast<std::uint8_t>(c);
             emit OnProcessRxValue(value);

@@ -3,6 +3,7 @@
 #include "transfer/RSComPort.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -30,7 +31,21 @@ enum TStatusCode : std::uint8_t {
 // and closes it, writes single bytes with software or hardware flow control, and takes in the
 // received bytes, watching them for the transmit-request code and XON/XOFF or storing them
 // during a receive. It reads the machine's record whenever it needs a value and keeps no copy.
-// Everything runs on the thread of the user interface; waits sleep in the event loop.
+// Everything runs on the engine's thread; waits sleep in the event loop.
+//
+// While a procedure runs (SendFile, ReceiveFile, WaitForSending, and the wait of CloseComPort
+// for the output to drain) it pumps the event loop every PumpInterval at the latest and
+// whenever it waits, so whatever the loop delivers runs in the middle of it, on the same
+// thread. That may: set Stopped (Cancel, closing the window), which ends the procedure at its
+// next look, before another byte is announced; call CloseComPort again while a close waits for
+// the output (Disconnect pressed twice), which gives up the wait; read the counters, the port's
+// state and its modem lines (the window's 100 ms timer, the lamps); and do anything that leaves
+// the engine, its port and the machine's record alone (F5 reading the folder, the log). It must
+// not start another procedure, apply settings or open the port, change or free the machine's
+// record, or free the engine: the caller refuses those while a procedure runs (the window
+// disables Send, Receive, Disconnect, the machine list and the configuration, and a close
+// only sets Stopped and frees the engine once the procedure has returned). The received-data
+// handler never pumps, so nothing runs in the middle of it.
 class TMySerialCom : public QObject
 {
     Q_OBJECT
@@ -90,13 +105,25 @@ protected:
     // Applies the configuration; without flow control when useFlowControl is false (the wait
     // for the transmit-request code), whatever the record says.
     void SetupPort(bool useFlowControl);
-    // The only way the engine writes to the line. On a closed port nothing is written and
-    // Stopped is set.
-    void SendByte(std::uint8_t value, bool isCode);
+    // The only way the engine writes to the line: the bytes go out in order, as control codes
+    // or as data, each announced by its event just before it is handed to the port, in runs no
+    // longer than the port's queue has room for. Once Stopped is set nothing more is announced
+    // or written; on a closed port nothing is written and Stopped is set. Returns how many
+    // bytes went out.
+    qint64 SendBytes(const char *data, qint64 size, bool isCode);
+    void SendByte(std::uint8_t value, bool isCode)
+    {
+        const char c = char(value);
+        SendBytes(&c, 1, isCode);
+    }
     // One pump of the event queue; with waitForEvents it first sleeps until an event comes.
     // Does nothing inside the received-data handler: the port would not announce new bytes
     // while that runs.
     void PumpMessages(bool waitForEvents = false);
+    // A pump once the last one is PumpInterval ago: a busy transfer keeps the window
+    // responsive and a Cancel prompt without a pass of the event loop for every byte.
+    void PumpIfDue();
+    static constexpr qint64 PumpIntervalNs = 2'000'000;
     // Sleeps in the event loop (pumping at least once) until done() or Stopped; returns at once
     // inside the received-data handler, where nothing can change while it waits.
     template <typename Done> void WaitUntil(Done done);
@@ -116,7 +143,7 @@ private:
     void ComPortFailed(const QString &message);
     void WatchByte(std::uint8_t value);
     void StoreByte(std::uint8_t value);
-    bool WriteToLine(std::uint8_t value);
+    bool WriteToLine(const char *data, qint64 size);
     void WaitForRoom();
     void WaitForOutput();
 
@@ -133,6 +160,8 @@ private:
     qint64 m_room = 0;
     qint64 m_roomLimit = 0; // the limit that m_room was taken against
     TLineTimer *m_lineTimer = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_lastPumpNs = 0;
 };
 
 template <typename Done> void TMySerialCom::WaitUntil(Done done)
