@@ -1,8 +1,10 @@
 // Transfer engine figures. On the model of a real port's transmit side: the send rate as a share
 // of the line rate, the same with a drain after every byte (as the engine once did), the CPU of
 // a send, and the bytes that follow an XOFF of the CNC. Through a pseudo-terminal with the
-// virtual CNC on the other side: send throughput, the CPU used while a send waits for XON, and
-// the bytes that still reach the CNC after its XOFF. Prints key=value lines.
+// virtual CNC on the other side, unpaced: the rate of a file sent and of a program received and
+// the engine's CPU per byte (user and system time over the bytes); then the CPU used while a
+// send waits for XON, and the bytes that still reach the CNC after its XOFF. Prints key=value
+// lines.
 // Usage: bench_rstrans [all|model|pty|cpu] (cpu: the CPU per byte sent and received alone)
 #include "config/RSCfgmng.h"
 #include "tools/vcnc/PortModel.h"
@@ -155,6 +157,8 @@ void ReceiveThroughput(const char *name, std::uint8_t flow, int count)
     std::printf("receive_%s_bytes_per_s=%.0f\n", name, count / (t1 - t0));
     std::printf("receive_%s_engine_cpu_us_per_byte=%.2f\n", name, (cpu1 - cpu0) * 1e6 / count);
     std::printf("receive_%s_received_ok=%d\n", name, ok ? 1 : 0);
+    std::printf("receive_%s_xoff_received_by_cnc=%llu\n", name,
+                (unsigned long long)cnc->Stats().XoffReceived);
     std::fflush(stdout);
 }
 

@@ -67,8 +67,9 @@ double CharacterTime(const TComSettings &settings);
 // than 3, so that the line stays busy between two looks at the queue. The bound this gives on
 // the bytes that follow an XOFF of the CNC: once the XOFF has reached this program (the port
 // reports it readable), at most OutputLimit + 1 bytes still go on the line. After any write at
-// most OutputLimit bytes wait in the driver; the engine writes one more byte at most (the one
-// at hand) before it looks at what has come in and holds. That is 4 bytes up to 19200 baud,
+// most OutputLimit bytes wait in the driver (a run of bytes is no longer than the room left);
+// the engine looks at what has come in before and after every run, and under an XOFF writes
+// the byte at hand alone before it holds. That is 4 bytes up to 19200 baud,
 // 7 at 38400, 11 at 57600 and 23 at 115200 (2 ms of line), for 8N1. A hardware FIFO that the
 // driver does not count is added by TLocalComPort's own estimate of what is still on its way (see
 // OutputQueued).

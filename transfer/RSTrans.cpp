@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -230,9 +232,31 @@ void TMySerialCom::PumpIfDue()
         PumpMessages();
 }
 
+qint64 TMySerialCom::Announce(const char *data, qint64 size, bool isCode)
+{
+    qint64 n = 0;
+    for (; n < size && !m_stopped; ++n) {
+        const auto value = static_cast<std::uint8_t>(data[n]);
+        if (isCode)
+            emit OnProcessTxCode(value);
+        else
+            emit OnProcessTxValue(value);
+    }
+    return n;
+}
+
 qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
 {
     qint64 sent = 0;
+    if (m_inRxHandler) {
+        // Nothing waits in the received-data handler: the bytes are announced now, in their
+        // place among the received ones, and written when the handler has taken all in.
+        sent = Announce(data, size, isCode);
+        m_rxReplies.append(data, sent);
+        if (!Receiving)
+            m_nbTransmittedChar += std::int32_t(sent);
+        return sent;
+    }
     while (sent < size) {
         // With XON/XOFF what has come in is looked at before every run, or an XOFF that came
         // meanwhile would let a whole run go after it; otherwise the loop runs by the clock.
@@ -248,14 +272,7 @@ qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
         // Under an XOFF of the CNC only the byte at hand goes before the send holds.
         const bool held = FlowMode == 1 && XoffActive && !Receiving;
         const qint64 run = held ? 1 : std::clamp<qint64>(m_room, 1, size - sent);
-        qint64 announced = 0;
-        for (; announced < run && !m_stopped; ++announced) {
-            const auto value = static_cast<std::uint8_t>(data[sent + announced]);
-            if (isCode)
-                emit OnProcessTxCode(value);
-            else
-                emit OnProcessTxValue(value);
-        }
+        const qint64 announced = Announce(data + sent, run, isCode);
         if (announced == 0 || !WriteToLine(data + sent, announced))
             break;
         sent += announced;
@@ -335,6 +352,13 @@ void TMySerialCom::ComPortRxChar()
         if (data.isEmpty())
             return;
         const QScopedValueRollback inHandler(m_inRxHandler, true);
+        // The XON and XOFF that the bytes called for leave together once all are taken in.
+        const auto replies = qScopeGuard([this] {
+            if (!m_rxReplies.isEmpty()) {
+                const QByteArray bytes = std::exchange(m_rxReplies, QByteArray());
+                WriteToLine(bytes.constData(), bytes.size());
+            }
+        });
         for (const char c : data) {
             const auto value = static_cast<std::uint8_t>(c);
             emit OnProcessRxValue(value);

@@ -143,6 +143,8 @@ private:
     void ComPortFailed(const QString &message);
     void WatchByte(std::uint8_t value);
     void StoreByte(std::uint8_t value);
+    // Raises the byte events, one for each byte until Stopped is set; returns how many.
+    qint64 Announce(const char *data, qint64 size, bool isCode);
     bool WriteToLine(const char *data, qint64 size);
     void WaitForRoom();
     void WaitForOutput();
@@ -159,6 +161,7 @@ private:
     // only shrinks meanwhile, so this never lets more than OutputLimit wait.
     qint64 m_room = 0;
     qint64 m_roomLimit = 0; // the limit that m_room was taken against
+    QByteArray m_rxReplies; // announced inside the received-data handler, written at its end
     TLineTimer *m_lineTimer = nullptr;
     QElapsedTimer m_clock;
     qint64 m_lastPumpNs = 0;
