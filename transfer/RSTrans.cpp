@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include <sys/timerfd.h>
@@ -172,6 +173,7 @@ bool TMySerialCom::OpenComPort()
     // first byte of the next one (the XOFF before a request code 17) for ever.
     XoffActive = false;
     m_room = 0;
+    m_runCap = 1;
     return m_comPort->IsOpen();
 }
 
@@ -271,7 +273,8 @@ qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
             break;
         // Under an XOFF of the CNC only the byte at hand goes before the send holds.
         const bool held = FlowMode == 1 && XoffActive && !Receiving;
-        const qint64 run = held ? 1 : std::clamp<qint64>(m_room, 1, size - sent);
+        const qint64 run =
+            held ? 1 : std::clamp<qint64>(std::min(m_room, m_runCap), 1, size - sent);
         const qint64 announced = Announce(data + sent, run, isCode);
         if (announced == 0 || !WriteToLine(data + sent, announced))
             break;
@@ -330,7 +333,13 @@ void TMySerialCom::WaitForRoom()
 bool TMySerialCom::WriteToLine(const char *data, qint64 size)
 {
     m_room -= size;
-    if (m_comPort->WriteBytes(data, size) < size && !m_inRxHandler) {
+    const qint64 taken = m_comPort->WriteBytes(data, size);
+    // A line that could not take a whole run (a slow device, a line held, a pseudo-terminal
+    // whose reader paces it) gets runs no longer than it took, so that the bytes announced
+    // stay close to those that leave; runs grow again while it takes them whole.
+    m_runCap = taken < size ? std::max<qint64>(1, taken)
+                            : std::min<qint64>(m_runCap * 2, std::numeric_limits<qint32>::max());
+    if (taken < size && !m_inRxHandler) {
         // The line is full (hardware flow control holding it, or a slow device): sleep until
         // the port has passed the bytes on, the port failed or the user stopped.
         WaitUntil([this] { return !m_comPort->WritePending() || !m_comPort->IsOpen(); });

@@ -161,6 +161,9 @@ private:
     // only shrinks meanwhile, so this never lets more than OutputLimit wait.
     qint64 m_room = 0;
     qint64 m_roomLimit = 0; // the limit that m_room was taken against
+    // The longest run the port is handed next: one byte after the open, twice as many after
+    // each run the line took whole (see WriteToLine).
+    qint64 m_runCap = 1;
     QByteArray m_rxReplies; // announced inside the received-data handler, written at its end
     TLineTimer *m_lineTimer = nullptr;
     QElapsedTimer m_clock;
