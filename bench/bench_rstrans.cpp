@@ -1,9 +1,11 @@
 // Transfer engine figures. On the model of a real port's transmit side: the send rate as a share
 // of the line rate, the same with a drain after every byte (as the engine once did), the CPU of
 // a send, and the bytes that follow an XOFF of the CNC. Through a pseudo-terminal with the
-// virtual CNC on the other side: send throughput, the CPU used while a send waits for XON, and
-// the bytes that still reach the CNC after its XOFF. Prints key=value lines.
-// Usage: bench_rstrans [all|model|pty]
+// virtual CNC on the other side, unpaced: the rate of a file sent and of a program received and
+// the engine's CPU per byte (user and system time over the bytes); then the CPU used while a
+// send waits for XON, and the bytes that still reach the CNC after its XOFF. Prints key=value
+// lines.
+// Usage: bench_rstrans [all|model|pty|cpu] (cpu: the CPU per byte sent and received alone)
 #include "config/RSCfgmng.h"
 #include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -11,11 +13,14 @@
 #include "transfer/RSTrans.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -70,19 +75,44 @@ template <typename Done> void Settle(Done done)
     }
 }
 
+// A part program of about `size` bytes: "%", numbered lines, "%".
+QByteArray Program(int size)
+{
+    QByteArray b("%\n");
+    for (int n = 1; b.size() < size - 2; ++n)
+        b += "N" + QByteArray::number(n) + " G01 X12.345 Y-6.789 F300\n";
+    b.truncate(size - 2);
+    b += "\n%";
+    return b;
+}
+
+QString WriteProgram(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(u"program.nc"_s);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        std::abort();
+    return path;
+}
+
+// A send of a file through the pseudo-terminal, unpaced: the rate and the CPU that the
+// engine's thread takes per byte (user and system time over the bytes sent).
 void Throughput(const char *name, std::uint8_t flow, int count)
 {
     TVcncOptions o;
     o.FlowControl = flow == 2;
     TServedCnc cnc(o);
-    const TCfgSerial cfg = Config(cnc.Path(), flow, u"256000"_s);
+    TCfgSerial cfg = VcncRecord(cnc.Path(), u"256000"_s);
+    cfg.FlowControl = flow;
+    QTemporaryDir dir;
+    const QByteArray program = Program(count);
+    const QString file = WriteProgram(dir, program);
     TBenchSerialCom engine(&cfg);
     engine.SetupComPort();
     engine.OpenComPort();
     const double cpu0 = CpuSeconds(RUSAGE_THREAD);
     const double t0 = Now();
-    for (int i = 0; i < count; ++i)
-        engine.SendByte(std::uint8_t('A' + i % 26), false);
+    engine.SendFile(file);
     const double written = Now();
     const double cpu1 = CpuSeconds(RUSAGE_THREAD);
     Settle([&] { return cnc->Stats().RxBytes >= std::uint64_t(count); });
@@ -92,9 +122,44 @@ void Throughput(const char *name, std::uint8_t flow, int count)
     std::printf("throughput_%s_vs_256000_baud=%.1f\n", name, rate / LineRate256000);
     std::printf("throughput_%s_engine_us_per_byte=%.2f\n", name, (written - t0) * 1e6 / count);
     std::printf("throughput_%s_engine_cpu_us_per_byte=%.2f\n", name, (cpu1 - cpu0) * 1e6 / count);
-    std::printf("throughput_%s_received_ok=%d\n", name,
-                cnc->Stats().RxBytes == std::uint64_t(count) ? 1 : 0);
+    std::printf("throughput_%s_received_ok=%d\n", name, cnc.Received() == program ? 1 : 0);
     engine.CloseComPort();
+    std::fflush(stdout);
+}
+
+// A receive through the pseudo-terminal, the CNC punching unpaced after the request code: the
+// CPU that the engine's thread takes per byte received, from the request to the end code.
+void ReceiveThroughput(const char *name, std::uint8_t flow, int count)
+{
+    QTemporaryDir dir;
+    const QByteArray program = Program(count);
+    TVcncOptions o;
+    o.FlowControl = flow == 2;
+    o.SendFile = WriteProgram(dir, program).toStdString();
+    o.RequestCode = 17;
+    TServedCnc cnc(o);
+    TCfgSerial cfg = VcncRecord(cnc.Path(), u"256000"_s);
+    cfg.FlowControl = flow;
+    cfg.ReceiveFindStartEnd = true;
+    const QString target = dir.filePath(u"received.nc"_s);
+    TBenchSerialCom engine(&cfg);
+    engine.SetupComPort();
+    engine.OpenComPort();
+    const double cpu0 = CpuSeconds(RUSAGE_THREAD);
+    const double t0 = Now();
+    engine.AskForData();
+    engine.ReceiveFile(target);
+    const double t1 = Now();
+    const double cpu1 = CpuSeconds(RUSAGE_THREAD);
+    engine.CloseComPort();
+    QFile f(target);
+    const bool ok = f.open(QIODevice::ReadOnly) && f.readAll() == program;
+    std::printf("receive_%s_bytes_per_s=%.0f\n", name, count / (t1 - t0));
+    std::printf("receive_%s_engine_cpu_us_per_byte=%.2f\n", name, (cpu1 - cpu0) * 1e6 / count);
+    std::printf("receive_%s_received_ok=%d\n", name, ok ? 1 : 0);
+    std::printf("receive_%s_xoff_received_by_cnc=%llu\n", name,
+                (unsigned long long)cnc->Stats().XoffReceived);
+    std::fflush(stdout);
 }
 
 void XonWait(int seconds)
@@ -273,12 +338,15 @@ int main(int argc, char **argv)
         ModelAfterXoff(9600, 30);
         ModelAfterXoff(115200, 30);
     }
+    if (what == "all"_L1 || what == "pty"_L1 || what == "cpu"_L1) {
+        Throughput("none", 0, 200000);
+        Throughput("hardware", 1, 200000);
+        Throughput("software", 2, 200000);
+        ReceiveThroughput("none", 0, 400000);
+        ReceiveThroughput("software", 2, 400000);
+    }
     if (what != "all"_L1 && what != "pty"_L1)
         return 0;
-    Throughput("none", 0, 200000);
-    Throughput("hardware", 1, 200000);
-    Throughput("software", 2, 200000);
-    std::fflush(stdout);
     AfterXoff(9600, 3000, false);
     AfterXoff(115200, 20000, false);
     std::printf("(the virtual CNC at real-time priority)\n");

@@ -1,7 +1,5 @@
 #include "transfer/RSComLed.h"
 
-#include "transfer/RSTrans.h"
-
 #include <QPainter>
 #include <QRadialGradient>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/RSTrans.h"
+#include "transfer/RSComPort.h"
 
 #include <QPointer>
 #include <QTimer>

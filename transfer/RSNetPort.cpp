@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <linux/sockios.h>
@@ -84,49 +85,6 @@ constexpr int KeepCount = 3;
 constexpr int LingerMs = 5000;
 
 } // namespace
-
-bool IsNetPortName(const QString &name)
-{
-    return name.startsWith("tcp://"_L1, Qt::CaseInsensitive) ||
-           name.startsWith("rfc2217://"_L1, Qt::CaseInsensitive);
-}
-
-bool ParseNetPortName(const QString &name, TNetAddress &address)
-{
-    TNetAddress a;
-    QString rest;
-    if (name.startsWith("tcp://"_L1, Qt::CaseInsensitive)) {
-        a.Kind = TNetAddress::Tcp;
-        rest = name.mid(6);
-    } else if (name.startsWith("rfc2217://"_L1, Qt::CaseInsensitive)) {
-        a.Kind = TNetAddress::Rfc2217;
-        rest = name.mid(10);
-    } else {
-        return false;
-    }
-    const qsizetype colon = rest.lastIndexOf(u':');
-    if (colon <= 0)
-        return false;
-    QString host = rest.left(colon);
-    if (host.startsWith(u'[')) {
-        if (!host.endsWith(u']') || host.size() < 3)
-            return false;
-        host = host.mid(1, host.size() - 2);
-    } else if (host.contains(u':') || host.contains(u'[') || host.contains(u']')) {
-        return false;
-    }
-    if (host.isEmpty() || host.contains(u'/') || host.contains(u' '))
-        return false;
-    const QString portText = rest.mid(colon + 1);
-    bool ok = false;
-    const uint port = portText.toUInt(&ok, 10);
-    if (!ok || port == 0 || port > 65535 || portText.startsWith(u'+'))
-        return false;
-    a.Host = host;
-    a.Port = quint16(port);
-    address = a;
-    return true;
-}
 
 // ---------------------------------------------------------------------------------------------
 // TComPortTelnet
@@ -849,41 +807,58 @@ bool TNetComPort::SocketBusy() const
     return m_socket && m_socket->bytesToWrite() > 0;
 }
 
-bool TNetComPort::LineHasRoom() const
+qint64 TNetComPort::LineRoom() const
 {
-    return LineBacklogNs() + m_byteNs <= m_inFlight * m_byteNs;
+    if (m_byteNs <= 0)
+        return std::numeric_limits<qint64>::max();
+    return std::max<qint64>(0, (m_inFlight * m_byteNs - LineBacklogNs()) / m_byteNs);
 }
 
-void TNetComPort::WriteToSocket(std::uint8_t value)
+void TNetComPort::WriteToSocket(const char *data, qint64 size)
 {
     QByteArray out;
-    if (m_address.Kind == TNetAddress::Rfc2217)
-        TComPortTelnet::AppendData(out, value);
-    else
-        out.append(char(value));
+    if (m_address.Kind == TNetAddress::Rfc2217) {
+        out.reserve(size + 8);
+        for (qint64 i = 0; i < size; ++i)
+            TComPortTelnet::AppendData(out, std::uint8_t(data[i]));
+    } else {
+        // A copy: the socket keeps the array it is given until it has sent it.
+        out = QByteArray(data, size);
+    }
     m_socket->write(out);
     m_socket->flush();
-    m_lineFreeNs = std::max(m_lineFreeNs, m_clock.nsecsElapsed()) + m_byteNs;
+    m_lineFreeNs = std::max(m_lineFreeNs, m_clock.nsecsElapsed()) + size * m_byteNs;
 }
 
 bool TNetComPort::WriteByte(std::uint8_t value)
 {
-    if (!m_open || !m_socket)
-        return false;
+    const char c = char(value);
+    return WriteBytes(&c, 1) == 1;
+}
+
+qint64 TNetComPort::WriteBytes(const char *data, qint64 size)
+{
+    if (!m_open || !m_socket || size <= 0)
+        return 0;
     emit TxActivity();
     m_dropUnsent = false;
-    if (m_pending.isEmpty() && !Held() && !SocketBusy() && LineHasRoom()) {
-        WriteToSocket(value);
-        // A full socket keeps the byte (it leaves with the next bytesWritten).
-        if (!SocketBusy())
-            return true;
-        m_waiting = true;
-        return false;
+    qint64 taken = 0;
+    if (m_pending.isEmpty() && !Held() && !SocketBusy()) {
+        taken = std::min(size, LineRoom());
+        if (taken > 0)
+            WriteToSocket(data, taken);
     }
-    m_pending.append(char(value));
-    m_waiting = true;
-    SchedulePace();
-    return false;
+    if (taken < size) {
+        m_pending.append(data + taken, size - taken);
+        m_waiting = true;
+        SchedulePace();
+    }
+    // A full socket keeps the bytes (they leave with the next bytesWritten).
+    if (SocketBusy()) {
+        m_waiting = true;
+        return 0;
+    }
+    return taken;
 }
 
 void TNetComPort::SchedulePace()
@@ -899,10 +874,14 @@ void TNetComPort::Pace()
 {
     if (!m_open || !m_socket)
         return;
-    while (!m_pending.isEmpty() && !Held() && !SocketBusy() && LineHasRoom()) {
-        const auto value = std::uint8_t(m_pending.front());
-        m_pending.remove(0, 1);
-        WriteToSocket(value);
+    if (!m_pending.isEmpty() && !Held() && !SocketBusy()) {
+        const qint64 run = std::min<qint64>(m_pending.size(), LineRoom());
+        if (run > 0) {
+            // Taken off first: the socket's flush may come back here.
+            const QByteArray bytes = m_pending.first(run);
+            m_pending.remove(0, run);
+            WriteToSocket(bytes.constData(), run);
+        }
     }
     if (m_pending.isEmpty() && !SocketBusy()) {
         if (std::exchange(m_waiting, false))
@@ -932,45 +911,4 @@ TModemSignals TNetComPort::ModemSignals()
     s.Ring = (m_modemState & TComPortTelnet::ModemRing) != 0;
     s.RLSD = (m_modemState & TComPortTelnet::ModemCd) != 0;
     return s;
-}
-
-// ---------------------------------------------------------------------------------------------
-// TAnyComPort
-
-TAnyComPort::TAnyComPort(QObject *parent) : TComPort(parent)
-{
-    Use(new TQtComPort(this));
-}
-
-void TAnyComPort::Use(TComPort *line)
-{
-    m_line = line;
-    connect(line, &TComPort::RxChar, this, &TComPort::RxChar);
-    connect(line, &TComPort::WriteDone, this, &TComPort::WriteDone);
-    connect(line, &TComPort::OpenChanged, this, &TComPort::OpenChanged);
-    connect(line, &TComPort::Failed, this, &TComPort::Failed);
-    connect(line, &TComPort::TxActivity, this, &TComPort::TxActivity);
-    connect(line, &TComPort::RxActivity, this, &TComPort::RxActivity);
-}
-
-void TAnyComPort::ApplySettings(const TComSettings &settings)
-{
-    m_settings = settings;
-    const bool network = IsNetPortName(settings.Port);
-    if (network == (qobject_cast<TNetComPort *>(m_line) != nullptr)) {
-        m_line->ApplySettings(settings);
-        return;
-    }
-    // From a serial port to a network one or back: the new line opens where the old one was
-    // open.
-    const bool wasOpen = m_line->IsOpen();
-    m_line->Close();
-    delete std::exchange(m_line, nullptr);
-    if (network)
-        Use(new TNetComPort(this));
-    else
-        Use(new TQtComPort(this));
-    m_line->ApplySettings(settings);
-    if (wasOpen)
-        m_line->Open();
 }

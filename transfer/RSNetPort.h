@@ -4,7 +4,8 @@
 // bytes of the line over raw TCP) and rfc2217://HOST:PORT (Telnet with the COM port option, so
 // that the program sets the server's line and reads its modem lines).
 
-#include "transfer/RSTrans.h"
+#include "transfer/RSComPort.h"
+#include "transfer/RSPortName.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -15,20 +16,6 @@
 #include <cstdint>
 
 class QTcpSocket;
-
-// Where a network port name points.
-struct TNetAddress {
-    enum TKind : std::uint8_t { Tcp, Rfc2217 };
-    TKind Kind = Tcp;
-    QString Host;
-    quint16 Port = 0;
-};
-
-// True for a name that asks for a network port (tcp:// or rfc2217://, in any case).
-bool IsNetPortName(const QString &name);
-// Splits a network port name; false when it is none or has no host or no valid TCP port.
-// Brackets around the host allow an IPv6 address: rfc2217://[fd00::5]:2217.
-bool ParseNetPortName(const QString &name, TNetAddress &address);
 
 // The client's side of Telnet with the COM port option, without a socket: what to send to open
 // the option and to set the line, the escaping of byte 255, and the reading of what the server
@@ -121,8 +108,8 @@ private:
     bool m_comPortRefused = false;
 };
 
-// A serial line reached through a device server on the network. The bytes go one by one to the
-// socket, paced at the rate of the server's line (from the machine's record), so that only a
+// A serial line reached through a device server on the network. The bytes go to the socket in
+// runs, paced at the rate of the server's line (from the machine's record), so that only a
 // few milliseconds' worth of the line are ever on their way: an XOFF of the CNC then finds
 // little more than that between the program and the machine. What the server has not
 // acknowledged yet counts as output still queued, as a local port's driver queue does: a
@@ -161,6 +148,7 @@ public:
     void PurgeInput() override;
     qint64 OutputQueued() const override;
     bool WriteByte(std::uint8_t value) override;
+    qint64 WriteBytes(const char *data, qint64 size) override;
     bool WritePending() const override { return !m_pending.isEmpty(); }
     QByteArray ReadAll() override;
     TModemSignals ModemSignals() override;
@@ -194,10 +182,11 @@ private:
     qint64 SocketQueue(unsigned long request) const;
     // The server holds the output: its SUSPEND, or its CTS off under hardware flow control.
     bool Held() const;
-    bool LineHasRoom() const;
+    // Bytes that may go to the server now without getting further ahead of its line.
+    qint64 LineRoom() const;
     // Looks whether the server still answers what waits for it.
     void Watch();
-    void WriteToSocket(std::uint8_t value);
+    void WriteToSocket(const char *data, qint64 size);
     void SchedulePace();
     void Pace();
     qint64 LineBacklogNs() const;
@@ -231,34 +220,4 @@ private:
     QTimer m_paceTimer;
     QTimer m_watchTimer;
     QElapsedTimer m_unanswered; // since when what waits for the server goes unanswered
-};
-
-// The port the engine drives: a serial port on this computer or a device server on the
-// network, chosen by the port name each time the settings are applied.
-class TAnyComPort final : public TComPort
-{
-    Q_OBJECT
-public:
-    explicit TAnyComPort(QObject *parent = nullptr);
-
-    void ApplySettings(const TComSettings &settings) override;
-    void Open() override { m_line->Open(); }
-    void Close() override { m_line->Close(); }
-    bool IsOpen() const override { return m_line->IsOpen(); }
-    void Purge() override { m_line->Purge(); }
-    void PurgeInput() override { m_line->PurgeInput(); }
-    qint64 OutputQueued() const override { return m_line->OutputQueued(); }
-    bool WriteByte(std::uint8_t value) override { return m_line->WriteByte(value); }
-    bool WritePending() const override { return m_line->WritePending(); }
-    QByteArray ReadAll() override { return m_line->ReadAll(); }
-    TModemSignals ModemSignals() override { return m_line->ModemSignals(); }
-    void Interrupt() override { m_line->Interrupt(); }
-
-    // The line in use now.
-    TComPort *Line() const { return m_line; }
-
-private:
-    void Use(TComPort *line);
-
-    TComPort *m_line = nullptr;
 };

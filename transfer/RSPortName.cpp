@@ -1,7 +1,5 @@
 #include "transfer/RSPortName.h"
 
-#include "transfer/RSNetPort.h"
-
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +8,49 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+bool IsNetPortName(const QString &name)
+{
+    return name.startsWith("tcp://"_L1, Qt::CaseInsensitive) ||
+           name.startsWith("rfc2217://"_L1, Qt::CaseInsensitive);
+}
+
+bool ParseNetPortName(const QString &name, TNetAddress &address)
+{
+    TNetAddress a;
+    QString rest;
+    if (name.startsWith("tcp://"_L1, Qt::CaseInsensitive)) {
+        a.Kind = TNetAddress::Tcp;
+        rest = name.mid(6);
+    } else if (name.startsWith("rfc2217://"_L1, Qt::CaseInsensitive)) {
+        a.Kind = TNetAddress::Rfc2217;
+        rest = name.mid(10);
+    } else {
+        return false;
+    }
+    const qsizetype colon = rest.lastIndexOf(u':');
+    if (colon <= 0)
+        return false;
+    QString host = rest.left(colon);
+    if (host.startsWith(u'[')) {
+        if (!host.endsWith(u']') || host.size() < 3)
+            return false;
+        host = host.mid(1, host.size() - 2);
+    } else if (host.contains(u':') || host.contains(u'[') || host.contains(u']')) {
+        return false;
+    }
+    if (host.isEmpty() || host.contains(u'/') || host.contains(u' '))
+        return false;
+    const QString portText = rest.mid(colon + 1);
+    bool ok = false;
+    const uint port = portText.toUInt(&ok, 10);
+    if (!ok || port == 0 || port > 65535 || portText.startsWith(u'+'))
+        return false;
+    a.Host = host;
+    a.Port = quint16(port);
+    address = a;
+    return true;
+}
 
 QString PortDeviceLocation(const QString &portName)
 {

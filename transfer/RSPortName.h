@@ -3,8 +3,24 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
 // Serial port names as the user and the machine store give them, and the ports of this
 // computer.
+
+// Where a network port name points.
+struct TNetAddress {
+    enum TKind : std::uint8_t { Tcp, Rfc2217 };
+    TKind Kind = Tcp;
+    QString Host;
+    quint16 Port = 0;
+};
+
+// True for a name that asks for a network port (tcp:// or rfc2217://, in any case).
+bool IsNetPortName(const QString &name);
+// Splits a network port name; false when it is none or has no host or no valid TCP port.
+// Brackets around the host allow an IPv6 address: rfc2217://[fd00::5]:2217.
+bool ParseNetPortName(const QString &name, TNetAddress &address);
 
 // The device file that a port name stands for: a short name is a device under /dev/
 // ("ttyUSB0" -> "/dev/ttyUSB0"), a full path stays as it is, and a Windows name carried over

@@ -1,133 +1,26 @@
 #include "transfer/RSTrans.h"
 
 #include "config/RSCfgmng.h"
-#include "platform/Error.h"
 #include "platform/ErrorReport.h"
-#include "platform/FileError.h"
-#include "transfer/RSNetPort.h"
-#include "transfer/RSPortName.h"
+#include "transfer/RSNamedPort.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <exception>
+#include <limits>
 #include <utility>
 
-#include <grp.h>
-#include <linux/serial.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/timerfd.h>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-namespace
-{
-
-struct RateName {
-    QLatin1StringView Name;
-    TBaudRate Rate;
-    qint32 Value;
-};
-
-constexpr std::array<RateName, 15> RateNames{{
-    {"110"_L1, br110, 110},
-    {"300"_L1, br300, 300},
-    {"600"_L1, br600, 600},
-    {"1200"_L1, br1200, 1200},
-    {"2400"_L1, br2400, 2400},
-    {"4800"_L1, br4800, 4800},
-    {"9600"_L1, br9600, 9600},
-    {"14400"_L1, br14400, 14400},
-    {"19200"_L1, br19200, 19200},
-    {"38400"_L1, br38400, 38400},
-    {"56000"_L1, br56000, 56000},
-    {"57600"_L1, br57600, 57600},
-    {"115200"_L1, br115200, 115200},
-    {"128000"_L1, br128000, 128000},
-    {"256000"_L1, br256000, 256000},
-}};
-
-QSerialPort::Parity QtParity(TParityBits parity)
-{
-    switch (parity) {
-    case prOdd:
-        return QSerialPort::OddParity;
-    case prEven:
-        return QSerialPort::EvenParity;
-    case prMark:
-        return QSerialPort::MarkParity;
-    case prSpace:
-        return QSerialPort::SpaceParity;
-    case prNone:
-        break;
-    }
-    return QSerialPort::NoParity;
-}
-
-QSerialPort::DataBits QtDataBits(TDataBits bits)
-{
-    switch (bits) {
-    case dbFive:
-        return QSerialPort::Data5;
-    case dbSix:
-        return QSerialPort::Data6;
-    case dbSeven:
-        return QSerialPort::Data7;
-    case dbEight:
-        break;
-    }
-    return QSerialPort::Data8;
-}
-
-QSerialPort::StopBits QtStopBits(TStopBits bits)
-{
-    switch (bits) {
-    case sbOne5StopBits:
-        return QSerialPort::OneAndHalfStop;
-    case sbTwoStopBits:
-        return QSerialPort::TwoStop;
-    case sbOneStopBit:
-        break;
-    }
-    return QSerialPort::OneStop;
-}
-
-// The group that may open a device, for the hint in the permission message.
-QString DeviceGroup(const QString &location)
-{
-    struct stat info {
-    };
-    if (::stat(QFile::encodeName(location).constData(), &info) == 0) {
-        group entry{};
-        group *g = nullptr;
-        char buffer[4096];
-        if (::getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &g) == 0 && g &&
-            g->gr_gid != 0)
-            return QString::fromLocal8Bit(g->gr_name);
-    }
-    return u"dialout"_s;
-}
-
-double MonotonicSeconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-} // namespace
 
 // A one-shot timer with microsecond resolution that wakes the event loop: the engine looks at
 // the port's queue again after a few character times, far less than the millisecond steps of
@@ -180,378 +73,12 @@ private:
     bool m_fired = false;
 };
 
-qint32 BaudRateValue(TBaudRate rate, qint32 customRate)
-{
-    if (rate == brCustom)
-        return customRate;
-    for (const RateName &r : RateNames) {
-        if (r.Rate == rate)
-            return r.Value;
-    }
-    return 9600;
-}
-
-double FrameBits(const TComSettings &settings)
-{
-    const double dataBits = 5.0 + double(settings.DataBits);
-    const double parity = settings.Parity == prNone ? 0.0 : 1.0;
-    const double stop = settings.StopBits == sbTwoStopBits    ? 2.0
-                        : settings.StopBits == sbOne5StopBits ? 1.5
-                                                              : 1.0;
-    return 1.0 + dataBits + parity + stop;
-}
-
-double CharacterTime(const TComSettings &settings)
-{
-    const qint32 baud =
-        std::max<qint32>(1, BaudRateValue(settings.BaudRate, settings.CustomBaudRate));
-    return FrameBits(settings) / double(baud);
-}
-
-qint64 OutputLimit(const TComSettings &settings, bool softwareFlow)
-{
-    // With XON/XOFF one byte fewer than 2 ms carry: with the byte at hand, what follows an
-    // XOFF stays within 2 ms of line.
-    const double span = softwareFlow ? 0.002 : 0.05;
-    const auto carried = qint64(std::floor(span / CharacterTime(settings) + 1e-9));
-    return std::max<qint64>(3, softwareFlow ? carried - 1 : carried);
-}
-
-// ---------------------------------------------------------------------------------------------
-// TQtComPort
-
-TQtComPort::TQtComPort(QObject *parent) : TComPort(parent), m_port(new QSerialPort(this))
-{
-    connect(m_port, &QSerialPort::readyRead, this, &TComPort::RxChar);
-    connect(m_port, &QSerialPort::errorOccurred, this, &TQtComPort::PortError);
-}
-
-TQtComPort::~TQtComPort()
-{
-    // Closing here, while the notifier and the port still exist, keeps the close orderly.
-    Close();
-}
-
-QString TQtComPort::DeviceLocation(const QString &portName)
-{
-    return PortDeviceLocation(portName);
-}
-
-void TQtComPort::ApplySettings(const TComSettings &settings)
-{
-    const bool reopen = IsOpen() && settings.Port != m_settings.Port;
-    m_settings = settings;
-    if (reopen) {
-        Close();
-        Open();
-    } else if (IsOpen()) {
-        ApplyToPort();
-    }
-}
-
-void TQtComPort::ApplyToPort()
-{
-    const TComSettings &s = m_settings;
-    const bool ok =
-        m_port->setBaudRate(BaudRateValue(s.BaudRate, s.CustomBaudRate)) &&
-        m_port->setDataBits(QtDataBits(s.DataBits)) && m_port->setParity(QtParity(s.Parity)) &&
-        m_port->setStopBits(QtStopBits(s.StopBits)) &&
-        m_port->setFlowControl(s.FlowControl == fcHardware ? QSerialPort::HardwareControl
-                                                           : QSerialPort::NoFlowControl);
-    if (!ok && m_port->isOpen()) {
-        const QString detail = m_port->errorString();
-        m_port->clearError();
-        throw Error(
-            tr("The serial port \"%1\" does not accept its settings: %2").arg(s.Port, detail));
-    }
-}
-
-void TQtComPort::Open()
-{
-    if (IsOpen())
-        return;
-    const QString name = m_settings.Port;
-    const QString location = DeviceLocation(name);
-    const QByteArray encoded = QFile::encodeName(location);
-    if (name.isEmpty() || !QFileInfo::exists(location))
-        throw Error(
-            tr("The serial port \"%1\" does not exist (%2 not found).").arg(name, location));
-    if (::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
-        const QString group = DeviceGroup(location);
-        throw Error(tr("You may not open the serial port \"%1\" (%2): permission denied. Add your "
-                       "user to the group \"%3\" (sudo usermod -aG %3 $USER), then log out and "
-                       "in again.")
-                        .arg(name, location, group));
-    }
-
-    m_port->setPortName(location);
-    m_port->setBaudRate(BaudRateValue(m_settings.BaudRate, m_settings.CustomBaudRate));
-    m_port->setDataBits(QtDataBits(m_settings.DataBits));
-    m_port->setParity(QtParity(m_settings.Parity));
-    m_port->setStopBits(QtStopBits(m_settings.StopBits));
-    m_port->setFlowControl(m_settings.FlowControl == fcHardware ? QSerialPort::HardwareControl
-                                                                : QSerialPort::NoFlowControl);
-    // QSerialPort takes the device with TIOCEXCL and a lock file named after the path, which
-    // neither root nor another path to the same device (a symlink) respects. The device lock
-    // is taken first, so that a refused open leaves the line, its settings and its queued
-    // output to the port that holds it.
-    switch (m_lock.acquire(location)) {
-    case DeviceLock::Result::Taken:
-        break;
-    case DeviceLock::Result::Busy:
-        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                    u") is already in use by another program."_s);
-    case DeviceLock::Result::Failed:
-        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                    u") cannot be opened: "_s + m_lock.error());
-    }
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        m_lock.release();
-        const QSerialPort::SerialPortError error = m_port->error();
-        const QString detail = m_port->errorString();
-        m_port->clearError();
-        switch (error) {
-        case QSerialPort::DeviceNotFoundError:
-            throw Error(
-                tr("The serial port \"%1\" does not exist (%2 not found).").arg(name, location));
-        case QSerialPort::PermissionError:
-            throw Error(tr("The serial port \"%1\" (%2) is already in use by another program.")
-                            .arg(name, location));
-        default:
-            throw Error(
-                tr("The serial port \"%1\" (%2) cannot be opened: %3").arg(name, location, detail));
-        }
-    }
-    m_noModemLines = false;
-    // DTR on, RTS off unless the port drives it for hardware flow control. A pseudo-terminal
-    // has no such lines; the port then reports an unsupported operation, which is ignored.
-    m_port->setDataTerminalReady(true);
-    if (m_settings.FlowControl != fcHardware)
-        m_port->setRequestToSend(false);
-    m_port->clearError();
-
-    m_writeNotifier = new QSocketNotifier(m_port->handle(), QSocketNotifier::Write, this);
-    m_writeNotifier->setEnabled(false);
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, &TQtComPort::PortWritable);
-    emit OpenChanged(true);
-}
-
-void TQtComPort::Close()
-{
-    m_pending.clear();
-    m_realDevice = -1;
-    m_lineFree = 0;
-    if (m_writeNotifier) {
-        m_writeNotifier->setEnabled(false);
-        delete std::exchange(m_writeNotifier, nullptr);
-    }
-    if (!m_port->isOpen()) {
-        m_lock.release();
-        return;
-    }
-    m_port->close();
-    m_port->clearError();
-    m_lock.release();
-    emit OpenChanged(false);
-}
-
-bool TQtComPort::IsOpen() const
-{
-    return m_port->isOpen();
-}
-
-void TQtComPort::Purge()
-{
-    m_pending.clear();
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(false);
-    if (!m_port->isOpen())
-        return;
-    m_port->clear(QSerialPort::AllDirections);
-    m_port->clearError();
-}
-
-void TQtComPort::PurgeInput()
-{
-    if (!m_port->isOpen())
-        return;
-    m_port->clear(QSerialPort::Input);
-    m_port->clearError();
-}
-
-qint64 TQtComPort::OutputQueued() const
-{
-    if (!m_port->isOpen() || LineGone())
-        return 0;
-    // A pseudo-terminal reports 0: what it holds stays readable on the other side after the
-    // close, as long as nothing discards it.
-    int queued = 0;
-    if (::ioctl(m_port->handle(), TIOCOUTQ, &queued) != 0 || queued < 0)
-        queued = 0;
-    // The driver's queue leaves out what the UART itself still holds. QSerialPort's close
-    // puts back the settings from before the open at once, so that a byte still in the UART
-    // would leave at another speed, or past the CTS that holds it. Drivers that cannot tell
-    // the state of the transmitter count it as empty.
-    int lineStatus = 0;
-    if (queued == 0 && ::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) == 0 &&
-        (lineStatus & TIOCSER_TEMT) == 0)
-        queued = 1;
-    qint64 total = m_pending.size() + queued;
-    // A UART's FIFO (16 bytes and more) or a USB adapter's buffer (hundreds) holds bytes that
-    // the driver counts as gone; they still leave at the line's rate, no faster, so whatever
-    // the clock says cannot have left yet is still on its way. A pseudo-terminal has no line:
-    // there the clock would only slow the program down.
-    if (m_realDevice < 0) {
-        serial_struct info{};
-        m_realDevice = ::ioctl(m_port->handle(), TIOCGSERIAL, &info) == 0 ? 1 : 0;
-    }
-    if (m_realDevice == 1) {
-        const double left = m_lineFree - MonotonicSeconds();
-        if (left > 0)
-            total = std::max(total, qint64(std::ceil(left / CharacterTime(m_settings))));
-    }
-    return total;
-}
-
-void TQtComPort::Written(qint64 count)
-{
-    m_lineFree =
-        std::max(m_lineFree, MonotonicSeconds()) + double(count) * CharacterTime(m_settings);
-}
-
-bool TQtComPort::WriteByte(std::uint8_t value)
-{
-    if (!m_port->isOpen())
-        return false;
-    emit TxActivity();
-    if (!m_pending.isEmpty()) {
-        m_pending.append(char(value));
-        return false;
-    }
-    const char c = char(value);
-    for (;;) {
-        const ssize_t n = ::write(m_port->handle(), &c, 1);
-        if (n == 1) {
-            Written(1);
-            return true;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-            m_pending.append(c);
-            m_writeNotifier->setEnabled(true);
-            return false;
-        }
-        Fail(SystemErrorText(errno));
-        return false;
-    }
-}
-
-void TQtComPort::PortWritable()
-{
-    while (!m_pending.isEmpty() && m_port->isOpen()) {
-        const ssize_t n = ::write(m_port->handle(), m_pending.constData(), m_pending.size());
-        if (n > 0) {
-            Written(n);
-            m_pending.remove(0, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
-            return; // still full: the notifier stays on
-        Fail(SystemErrorText(errno));
-        return;
-    }
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(false);
-    emit WriteDone();
-}
-
-QByteArray TQtComPort::ReadAll()
-{
-    if (!m_port->isOpen())
-        return {};
-    QByteArray data = m_port->readAll();
-    if (!data.isEmpty())
-        emit RxActivity();
-    return data;
-}
-
-TModemSignals TQtComPort::ModemSignals()
-{
-    if (!m_port->isOpen() || m_noModemLines)
-        return {};
-    const QSerialPort::PinoutSignals lines = m_port->pinoutSignals();
-    if (m_port->error() != QSerialPort::NoError) {
-        // A pseudo-terminal has no modem lines: the device simply shows none.
-        m_noModemLines = true;
-        m_port->clearError();
-        return {};
-    }
-    TModemSignals s;
-    s.Available = true;
-    s.CTS = lines.testFlag(QSerialPort::ClearToSendSignal);
-    s.DSR = lines.testFlag(QSerialPort::DataSetReadySignal);
-    s.Ring = lines.testFlag(QSerialPort::RingIndicatorSignal);
-    s.RLSD = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
-    return s;
-}
-
-bool TQtComPort::LineGone() const
-{
-    if (!m_port->isOpen())
-        return false;
-    // After a hang-up (a USB adapter pulled out, the other end of a pseudo-terminal closed) the
-    // handle reports HUP or ERR for good, and reads come back empty at once.
-    pollfd p{m_port->handle(), POLLIN | POLLOUT, 0};
-    if (::poll(&p, 1, 0) < 0)
-        return false;
-    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-void TQtComPort::PortError(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
-        break;
-    default:
-        // Open failures are raised by Open; a missing modem line on a pseudo-terminal is no
-        // failure.
-        return;
-    }
-    if (!m_port->isOpen())
-        return;
-    // A read error that is not a hang-up is a passing fault of the line (QSerialPort also calls
-    // a full output buffer a resource error); a hang-up would otherwise fire the read notifier
-    // without end, so the port is closed at once.
-    if (!LineGone()) {
-        m_port->clearError();
-        return;
-    }
-    Fail(m_port->errorString());
-}
-
-void TQtComPort::Fail(const QString &detail)
-{
-    const QString name = m_settings.Port;
-    // A device that has gone answers every call with errors that say nothing of the kind
-    // ("Inappropriate ioctl for device", "Input/output error").
-    const QString why =
-        LineGone() ? tr("the device went away (unplugged, switched off, or its other end closed)")
-                   : detail;
-    Close();
-    emit Failed(tr("The serial port \"%1\" stopped working: %2").arg(name, why));
-}
-
 // ---------------------------------------------------------------------------------------------
 // TMySerialCom
 
 // The port name picks a serial port on this computer or a device server on the network.
 TMySerialCom::TMySerialCom(const TCfgSerial *config, QObject *parent)
-    : TMySerialCom(config, new TAnyComPort, parent)
+    : TMySerialCom(config, new TNamedComPort, parent)
 {
 }
 
@@ -560,6 +87,7 @@ TMySerialCom::TMySerialCom(const TCfgSerial *config, TComPort *port, QObject *pa
 {
     m_comPort->setParent(this);
     m_comPort->setObjectName(u"ComPort"_s);
+    m_clock.start();
 
     connect(m_comPort, &TComPort::RxChar, this, &TMySerialCom::ComPortRxChar);
     connect(m_comPort, &TComPort::Failed, this, &TMySerialCom::ComPortFailed);
@@ -601,17 +129,7 @@ void TMySerialCom::SetupPort(bool useFlowControl)
     s.Port = cfg.ComPort;
 
     // "Custom" keeps the port's custom rate; an unknown name gives 9600.
-    s.BaudRate = br9600;
-    if (cfg.Speed.compare("Custom"_L1, Qt::CaseInsensitive) == 0) {
-        s.BaudRate = brCustom;
-    } else {
-        for (const RateName &r : RateNames) {
-            if (cfg.Speed.compare(r.Name, Qt::CaseInsensitive) == 0) {
-                s.BaudRate = r.Rate;
-                break;
-            }
-        }
-    }
+    s.BaudRate = BaudRateFromName(cfg.Speed);
 
     s.Parity = cfg.Parity == 1 ? prEven : cfg.Parity == 2 ? prOdd : prNone;
 
@@ -651,12 +169,15 @@ bool TMySerialCom::OpenComPort()
         m_comPort->Open();
     const bool open = m_comPort->IsOpen();
     emit OnStatusChange(open ? scConnected : scDisconnected);
-    if (!held)
+    if (!held) {
         m_comPort->Purge();
+        m_idleInput.clear();
+    }
     // Whatever the last transfer left of XON/XOFF belongs to it: a stale XOFF would hold the
     // first byte of the next one (the XOFF before a request code 17) for ever.
     XoffActive = false;
     m_room = 0;
+    m_runCap = 1;
     return m_comPort->IsOpen();
 }
 
@@ -669,11 +190,7 @@ void TMySerialCom::CloseComPort()
         return;
     }
     if (m_comPort->IsOpen()) {
-        m_closing = true;
-        struct Reset {
-            bool &flag;
-            ~Reset() { flag = false; }
-        } reset{m_closing};
+        const QScopedValueRollback closing(m_closing, true);
         // The end of a file may still wait for the line (hardware flow control, a slow line, a
         // CNC that reads slowly): discarding it would lose the tail of a program that was
         // reported as sent. A stopped or failing transfer has nothing more to deliver.
@@ -713,29 +230,71 @@ void TMySerialCom::PumpMessages(bool waitForEvents)
         return;
     QCoreApplication::processEvents(waitForEvents ? QEventLoop::WaitForMoreEvents
                                                   : QEventLoop::AllEvents);
+    m_lastPumpNs = m_clock.nsecsElapsed();
 }
 
-void TMySerialCom::SendByte(std::uint8_t value, bool isCode)
+void TMySerialCom::PumpIfDue()
 {
-    PumpMessages();
-    // The byte waits here, before it is announced, while the port's queue is at its limit.
-    WaitForRoom();
-    if (m_stopped)
-        return;
-    if (isCode)
-        emit OnProcessTxCode(value);
-    else
-        emit OnProcessTxValue(value);
-    if (!WriteToLine(value))
-        return;
-    if (!Receiving) {
-        ++m_nbTransmittedChar;
+    if (m_clock.nsecsElapsed() - m_lastPumpNs >= PumpIntervalNs)
+        PumpMessages();
+}
+
+qint64 TMySerialCom::Announce(const char *data, qint64 size, bool isCode)
+{
+    qint64 n = 0;
+    for (; n < size && !m_stopped; ++n) {
+        const auto value = static_cast<std::uint8_t>(data[n]);
+        if (isCode)
+            emit OnProcessTxCode(value);
+        else
+            emit OnProcessTxValue(value);
+    }
+    return n;
+}
+
+qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
+{
+    qint64 sent = 0;
+    if (m_inRxHandler) {
+        // Nothing waits in the received-data handler: the bytes are announced now, in their
+        // place among the received ones, and written when the handler has taken all in.
+        sent = Announce(data, size, isCode);
+        m_rxReplies.append(data, sent);
+        if (!Receiving)
+            m_nbTransmittedChar += std::int32_t(sent);
+        return sent;
+    }
+    while (sent < size) {
+        // With XON/XOFF what has come in is looked at before every run, or an XOFF that came
+        // meanwhile would let a whole run go after it; otherwise the loop runs by the clock.
+        if (FlowMode == 1)
+            PumpMessages();
+        else
+            PumpIfDue();
+        // The bytes wait here, before they are announced, while the port's queue is at its
+        // limit.
+        WaitForRoom();
+        if (m_stopped)
+            break;
+        // Under an XOFF of the CNC only the byte at hand goes before the send holds.
+        const bool held = FlowMode == 1 && XoffActive && !Receiving;
+        const qint64 run =
+            held ? 1 : std::clamp<qint64>(std::min(m_room, m_runCap), 1, size - sent);
+        const qint64 announced = Announce(data + sent, run, isCode);
+        if (announced == 0 || !WriteToLine(data + sent, announced))
+            break;
+        sent += announced;
+        if (Receiving)
+            continue;
+        m_nbTransmittedChar += std::int32_t(announced);
         // Inside the received-data handler (an XON/XOFF of a receive) there is nothing to wait
-        // for, and no pump may run there. A line that goes away ends the wait too: no XON can
-        // come any more.
+        // for, and no pump may run there. Otherwise what has come in is looked at after every
+        // run, so that an XOFF holds the next one; a line that goes away ends the wait too: no
+        // XON can come any more.
         if (FlowMode == 1 && !m_inRxHandler)
             WaitUntil([this] { return !XoffActive || !m_comPort->IsOpen(); });
     }
+    return sent;
 }
 
 void TMySerialCom::WaitForRoom()
@@ -776,12 +335,18 @@ void TMySerialCom::WaitForRoom()
     }
 }
 
-bool TMySerialCom::WriteToLine(std::uint8_t value)
+bool TMySerialCom::WriteToLine(const char *data, qint64 size)
 {
-    --m_room;
-    if (!m_comPort->WriteByte(value) && !m_inRxHandler) {
+    m_room -= size;
+    const qint64 taken = m_comPort->WriteBytes(data, size);
+    // A line that could not take a whole run (a slow device, a line held, a pseudo-terminal
+    // whose reader paces it) gets runs no longer than it took, so that the bytes announced
+    // stay close to those that leave; runs grow again while it takes them whole.
+    m_runCap = taken < size ? std::max<qint64>(1, taken)
+                            : std::min<qint64>(m_runCap * 2, std::numeric_limits<qint32>::max());
+    if (taken < size && !m_inRxHandler) {
         // The line is full (hardware flow control holding it, or a slow device): sleep until
-        // the port has passed the byte on, the port failed or the user stopped.
+        // the port has passed the bytes on, the port failed or the user stopped.
         WaitUntil([this] { return !m_comPort->WritePending() || !m_comPort->IsOpen(); });
     }
     if (m_comPort->IsOpen())
@@ -800,20 +365,34 @@ void TMySerialCom::ComPortRxChar()
         const QByteArray data = m_comPort->ReadAll();
         if (data.isEmpty())
             return;
-        m_inRxHandler = true;
-        struct Reset {
-            bool &flag;
-            ~Reset() { flag = false; }
-        } reset{m_inRxHandler};
+        const QScopedValueRollback inHandler(m_inRxHandler, true);
+        // The XON and XOFF that the bytes called for leave together once all are taken in.
+        const auto replies = qScopeGuard([this] {
+            if (!m_rxReplies.isEmpty()) {
+                const QByteArray bytes = std::exchange(m_rxReplies, QByteArray());
+                WriteToLine(bytes.constData(), bytes.size());
+            }
+        });
         for (const char c : data) {
             const auto value = static_cast<std::uint8_t>(c);
             emit OnProcessRxValue(value);
             if (Receiving)
                 StoreByte(value);
+            else if (!m_sending && !WaitingForSignal)
+                KeepIdleByte(value);
             else
                 WatchByte(value);
         }
     });
+}
+
+void TMySerialCom::KeepIdleByte(std::uint8_t value)
+{
+    // A CNC may start to punch before the receive has begun (a served machine's next program,
+    // the answer to a request code): the receive starts with these bytes. Beyond the bound
+    // nothing is waiting for them.
+    if (m_idleInput.size() < MaxIdleInput)
+        m_idleInput.append(char(value));
 }
 
 void TMySerialCom::WatchByte(std::uint8_t value)

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "platform/DeviceLock.h"
+#include "transfer/RSComPort.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
-class QSocketNotifier;
 class TCfgSerial;
 class TLineTimer;
 
@@ -29,196 +27,25 @@ enum TStatusCode : std::uint8_t {
     scXonSent = 12,
 };
 
-// Settings of a serial line, applied together as one batch.
-enum TBaudRate : std::uint8_t {
-    brCustom,
-    br110,
-    br300,
-    br600,
-    br1200,
-    br2400,
-    br4800,
-    br9600,
-    br14400,
-    br19200,
-    br38400,
-    br56000,
-    br57600,
-    br115200,
-    br128000,
-    br256000,
-};
-enum TParityBits : std::uint8_t { prNone, prOdd, prEven, prMark, prSpace };
-enum TDataBits : std::uint8_t { dbFive, dbSix, dbSeven, dbEight };
-enum TStopBits : std::uint8_t { sbOneStopBit, sbOne5StopBits, sbTwoStopBits };
-// Hardware flow control holds the output while CTS is off and drives RTS; XON/XOFF is never
-// left to the port or its driver (the engine does it itself, so 17 and 19 stay data otherwise).
-enum TFlowControl : std::uint8_t { fcNone, fcHardware };
-
-struct TComSettings {
-    QString Port = QStringLiteral("COM1");
-    TBaudRate BaudRate = br9600;
-    qint32 CustomBaudRate = 9600;
-    TParityBits Parity = prNone;
-    TDataBits DataBits = dbEight;
-    TStopBits StopBits = sbOneStopBit;
-    TFlowControl FlowControl = fcNone;
-
-    // The flow-control characters of the line; never changed.
-    static constexpr std::uint8_t XonChar = 17;
-    static constexpr std::uint8_t XoffChar = 19;
-
-    bool operator==(const TComSettings &) const = default;
-};
-
-// Bits per second of a rate; brCustom gives the custom rate.
-qint32 BaudRateValue(TBaudRate rate, qint32 customRate);
-
-// Bits that one character takes on the line: start bit, data bits, parity, stop bits.
-double FrameBits(const TComSettings &settings);
-// Seconds that one character takes on the line.
-double CharacterTime(const TComSettings &settings);
-
-// How many bytes the engine lets wait in the port's driver (the one on the wire included)
-// before it writes another.
-//
-// With XON/XOFF (softwareFlow): what the line carries in a little under 2 ms, and never fewer
-// than 3, so that the line stays busy between two looks at the queue. The bound this gives on
-// the bytes that follow an XOFF of the CNC: once the XOFF has reached this program (the port
-// reports it readable), at most OutputLimit + 1 bytes still go on the line. After any write at
-// most OutputLimit bytes wait in the driver; the engine writes one more byte at most (the one
-// at hand) before it looks at what has come in and holds. That is 4 bytes up to 19200 baud,
-// 7 at 38400, 11 at 57600 and 23 at 115200 (2 ms of line), for 8N1. A hardware FIFO that the
-// driver does not count is added by TQtComPort's own estimate of what is still on its way (see
-// OutputQueued).
-//
-// Without it nothing needs the queue that short: 50 ms of line keep it busy through the
-// pauses of a loaded machine, while the count of bytes sent stays close to the wire and a
-// Cancel still drops what has not left.
-qint64 OutputLimit(const TComSettings &settings, bool softwareFlow);
-
-// State of the modem lines; Available is false on a device that has none (a pseudo-terminal).
-struct TModemSignals {
-    bool Available = false;
-    bool CTS = false;
-    bool DSR = false;
-    bool Ring = false;
-    bool RLSD = false;
-};
-
-// The serial line as the engine sees it: open, close, write one byte, bytes received, failure.
-// TQtComPort is the real port; a test may put another line in its place.
-//
-// The engine writes a byte only while OutputQueued() is below OutputLimit() of the settings,
-// and otherwise sleeps for about the time the line needs to take what waits; a line that cannot
-// tell what it still holds (OutputQueued() 0) is written as fast as WriteByte takes it.
-class TComPort : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    const TComSettings &Settings() const { return m_settings; }
-    // Applies the whole batch; on an open port a new port name closes and reopens it.
-    // Raises Error when the port refuses the settings or cannot be reopened.
-    virtual void ApplySettings(const TComSettings &settings) = 0;
-
-    // Raises Error with a message the user can act on when the port cannot be opened.
-    virtual void Open() = 0;
-    virtual void Close() = 0;
-    virtual bool IsOpen() const = 0;
-    // Discards the input and output the port still holds.
-    virtual void Purge() = 0;
-    // Discards the input the port still holds; the output goes on to the line.
-    virtual void PurgeInput() {}
-    // Bytes handed to the port that have not left on the wire yet: held by this program,
-    // queued in the system's driver or in the device (the byte on the wire counts). 0 when
-    // the line cannot tell. Asked about once for every few bytes written, so it may cost a
-    // system call.
-    virtual qint64 OutputQueued() const { return 0; }
-
-    // Hands one byte to the line and returns at once. True: it has left this program (it
-    // waits in the driver or goes out on the wire). False: it waits in the port until the line
-    // can take it (WritePending, then WriteDone), or the port has failed and closed.
-    virtual bool WriteByte(std::uint8_t value) = 0;
-    virtual bool WritePending() const = 0;
-
-    // Everything received so far; RxChar announces that bytes wait.
-    virtual QByteArray ReadAll() = 0;
-
-    virtual TModemSignals ModemSignals() = 0;
-
-    // The user stops: an Open or ApplySettings that waits (for a network server) gives up at
-    // once and leaves the port closed, without an error.
-    virtual void Interrupt() {}
-
-signals:
-    void RxChar();
-    void WriteDone();
-    void OpenChanged(bool open);
-    // The line stopped working while open (device removed, read or write error); the port has
-    // been closed when this arrives.
-    void Failed(const QString &message);
-    void TxActivity();
-    void RxActivity();
-
-protected:
-    TComSettings m_settings;
-};
-
-// The serial port on QSerialPort. Writes go straight to the port's handle, one byte at a time,
-// so that nothing waits in a buffer of this program once WriteByte returns true; the write never
-// waits for the byte to leave the wire (the system's drain sleeps in whole clock ticks, which
-// would cap a line at a few hundred bytes per second). A device that disappears (hang-up) closes
-// the port and is reported through Failed.
-class TQtComPort final : public TComPort
-{
-    Q_OBJECT
-public:
-    explicit TQtComPort(QObject *parent = nullptr);
-    ~TQtComPort() override;
-
-    void ApplySettings(const TComSettings &settings) override;
-    void Open() override;
-    void Close() override;
-    bool IsOpen() const override;
-    void Purge() override;
-    void PurgeInput() override;
-    qint64 OutputQueued() const override;
-    bool WriteByte(std::uint8_t value) override;
-    bool WritePending() const override { return !m_pending.isEmpty(); }
-    QByteArray ReadAll() override;
-    TModemSignals ModemSignals() override;
-
-    // The device file that a port name stands for ("ttyUSB0" -> "/dev/ttyUSB0"; a full path
-    // stays as it is).
-    static QString DeviceLocation(const QString &portName);
-
-private:
-    void ApplyToPort();
-    void PortError(QSerialPort::SerialPortError error);
-    void PortWritable();
-    bool LineGone() const;
-    void Fail(const QString &detail);
-    void Written(qint64 count);
-
-    QSerialPort *m_port;
-    QSocketNotifier *m_writeNotifier = nullptr;
-    DeviceLock m_lock;
-    QByteArray m_pending;
-    bool m_noModemLines = false;
-    // When the bytes written so far will have left the wire at the latest, should the line
-    // carry them without a pause (monotonic seconds); only for a real serial device, whose
-    // UART or USB chip holds bytes that its driver no longer counts.
-    double m_lineFree = 0;
-    mutable int m_realDevice = -1; // -1 not known yet for the open handle
-};
-
 // The transfer engine: applies the current machine's configuration to the serial port, opens
 // and closes it, writes single bytes with software or hardware flow control, and takes in the
 // received bytes, watching them for the transmit-request code and XON/XOFF or storing them
 // during a receive. It reads the machine's record whenever it needs a value and keeps no copy.
-// Everything runs on the thread of the user interface; waits sleep in the event loop.
+// Everything runs on the engine's thread; waits sleep in the event loop.
+//
+// While a procedure runs (SendFile, ReceiveFile, WaitForSending, and the wait of CloseComPort
+// for the output to drain) it pumps the event loop every PumpInterval at the latest and
+// whenever it waits, so whatever the loop delivers runs in the middle of it, on the same
+// thread. That may: set Stopped (Cancel, closing the window), which ends the procedure at its
+// next look, before another byte is announced; call CloseComPort again while a close waits for
+// the output (Disconnect pressed twice), which gives up the wait; read the counters, the port's
+// state and its modem lines (the window's 100 ms timer, the lamps); and do anything that leaves
+// the engine, its port and the machine's record alone (F5 reading the folder, the log). It must
+// not start another procedure, apply settings or open the port, change or free the machine's
+// record, or free the engine: the caller refuses those while a procedure runs (the window
+// disables Send, Receive, Disconnect, the machine list and the configuration, and a close
+// only sets Stopped and frees the engine once the procedure has returned). The received-data
+// handler never pumps, so nothing runs in the middle of it.
 class TMySerialCom : public QObject
 {
     Q_OBJECT
@@ -241,7 +68,8 @@ public:
 
     // A served machine holds its port from one command to the next: the commands' closes then
     // wait for the output to leave and keep the port open, and an open of the held port keeps
-    // what waits in it (the first bytes of the next program), and a failure of the held port
+    // what waits in it and what came since the last command (the first bytes of the next
+    // program), and a failure of the held port
     // is left to its holder (TComPort::Failed) instead of the general error report. Releasing
     // the hold lets the next close close it.
     bool HoldsPort() const { return m_holdPort; }
@@ -286,13 +114,25 @@ protected:
     // Applies the configuration; without flow control when useFlowControl is false (the wait
     // for the transmit-request code), whatever the record says.
     void SetupPort(bool useFlowControl);
-    // The only way the engine writes to the line. On a closed port nothing is written and
-    // Stopped is set.
-    void SendByte(std::uint8_t value, bool isCode);
+    // The only way the engine writes to the line: the bytes go out in order, as control codes
+    // or as data, each announced by its event just before it is handed to the port, in runs no
+    // longer than the port's queue has room for. Once Stopped is set nothing more is announced
+    // or written; on a closed port nothing is written and Stopped is set. Returns how many
+    // bytes went out.
+    qint64 SendBytes(const char *data, qint64 size, bool isCode);
+    void SendByte(std::uint8_t value, bool isCode)
+    {
+        const char c = char(value);
+        SendBytes(&c, 1, isCode);
+    }
     // One pump of the event queue; with waitForEvents it first sleeps until an event comes.
     // Does nothing inside the received-data handler: the port would not announce new bytes
     // while that runs.
     void PumpMessages(bool waitForEvents = false);
+    // A pump once the last one is PumpInterval ago: a busy transfer keeps the window
+    // responsive and a Cancel prompt without a pass of the event loop for every byte.
+    void PumpIfDue();
+    static constexpr qint64 PumpIntervalNs = 2'000'000;
     // Sleeps in the event loop (pumping at least once) until done() or Stopped; returns at once
     // inside the received-data handler, where nothing can change while it waits.
     template <typename Done> void WaitUntil(Done done);
@@ -311,8 +151,11 @@ private:
     void ComPortRxChar();
     void ComPortFailed(const QString &message);
     void WatchByte(std::uint8_t value);
+    void KeepIdleByte(std::uint8_t value);
     void StoreByte(std::uint8_t value);
-    bool WriteToLine(std::uint8_t value);
+    // Raises the byte events, one for each byte until Stopped is set; returns how many.
+    qint64 Announce(const char *data, qint64 size, bool isCode);
+    bool WriteToLine(const char *data, qint64 size);
     void WaitForRoom();
     void WaitForOutput();
 
@@ -325,11 +168,21 @@ private:
     bool m_inRxHandler = false;
     bool m_closing = false;
     bool m_holdPort = false;
+    // Bytes that came while no command watched or stored them, for the next receive.
+    static constexpr qsizetype MaxIdleInput = 1 << 20;
+    QByteArray m_idleInput;
+    bool m_sending = false; // a send or its wait for the request code runs
     // Bytes that may still be written before the port's queue is looked at again; the queue
     // only shrinks meanwhile, so this never lets more than OutputLimit wait.
     qint64 m_room = 0;
     qint64 m_roomLimit = 0; // the limit that m_room was taken against
+    // The longest run the port is handed next: one byte after the open, twice as many after
+    // each run the line took whole (see WriteToLine).
+    qint64 m_runCap = 1;
+    QByteArray m_rxReplies; // announced inside the received-data handler, written at its end
     TLineTimer *m_lineTimer = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_lastPumpNs = 0;
 };
 
 template <typename Done> void TMySerialCom::WaitUntil(Done done)

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QtMath>
 
@@ -178,6 +180,9 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
     emit OnStatusChange(scSendingFile);
     Receiving = false;
     XoffActive = false;
+    // What came before the send is no reply to it; what comes during it is flow control.
+    const QScopedValueRollback sending(m_sending, true);
+    m_idleInput.clear();
     try {
         // A child while it is open, so that a progress display can see how far the send is.
         QFile file(FileName, this);
@@ -204,8 +209,8 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
         const bool sendStartCode = m_sendingMode == 0 || m_sendingMode == 1;
         const bool sendEndCode = m_sendingMode == 0 || m_sendingMode == 3;
 
-        for (int i = 0; i < startNuls && !m_stopped; ++i)
-            SendByte(0, true);
+        if (startNuls > 0)
+            SendBytes(QByteArray(startNuls, '\0').constData(), startNuls, true);
         if (m_stopped)
             return 0;
 
@@ -232,15 +237,17 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
         }
 
         const auto sendOut = [this](qsizetype keep) {
-            while (OutBuffer.size() > keep && !m_stopped) {
-                SendByte(static_cast<std::uint8_t>(OutBuffer.at(0)), false);
-                OutBuffer.remove(0, 1);
-            }
+            if (OutBuffer.size() > keep)
+                OutBuffer.remove(0,
+                                 SendBytes(OutBuffer.constData(), OutBuffer.size() - keep, false));
         };
 
+        // A turn reads a run of characters and codes them; each step sees at least LookAhead
+        // characters, as long as the file has them, and leaves them to the next turn.
+        constexpr qsizetype Run = 512;
         bool endRead = false;
         while (!endRead && !m_stopped && !reader.AtEnd()) {
-            while (InBuffer.size() < LookAhead && !m_stopped && reader.Next(c)) {
+            while (InBuffer.size() < LookAhead + Run && reader.Next(c)) {
                 if (findStartEnd && c == endCode) {
                     endRead = true;
                     if (sendEndCode)
@@ -249,17 +256,18 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
                 }
                 InBuffer.append(char(c));
             }
-            EncodeStep(coding, InBuffer, OutBuffer);
+            while (InBuffer.size() >= LookAhead)
+                EncodeStep(coding, InBuffer, OutBuffer);
             sendOut(LookAhead);
-            PumpMessages();
+            PumpIfDue();
         }
         if (!m_stopped) {
             while (!InBuffer.isEmpty())
                 EncodeStep(coding, InBuffer, OutBuffer);
             sendOut(0);
         }
-        for (int i = 0; i < endNuls && !m_stopped; ++i)
-            SendByte(0, true);
+        if (endNuls > 0 && !m_stopped)
+            SendBytes(QByteArray(endNuls, '\0').constData(), endNuls, true);
         return 0;
     } catch (...) {
         SetStopped(true);
@@ -306,10 +314,7 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
     Receiving = true;
     XoffActive = false;
     m_rxStored = 0;
-    struct EndReceiving {
-        bool &receiving;
-        ~EndReceiving() { receiving = false; }
-    } endReceiving{Receiving};
+    const auto endReceiving = qScopeGuard([this] { Receiving = false; });
 
     try {
         // The numbers are taken before the file is created, so that a record that cannot be
@@ -328,7 +333,8 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         TDeferredFile file(FileName);
         if (!file.open())
             CannotWrite(FileName, file.errorString());
-        InBuffer.clear();
+        // What came since the port was opened, before the receive began, is the program's start.
+        InBuffer = std::exchange(m_idleInput, QByteArray());
         OutBuffer.clear();
 
         // The end of a turn: sleeps in the event loop while no more than Idle characters wait

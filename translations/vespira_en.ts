@@ -522,6 +522,37 @@ Cancel: Goes back to the text.</translation>
         </message>
     </context>
     <context>
+        <name>TLocalComPort</name>
+        <message>
+            <source>The serial port "%1" does not accept its settings: %2</source>
+            <translation>The serial port "%1" does not accept its settings: %2</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" does not exist (%2 not found).</source>
+            <translation>The serial port "%1" does not exist (%2 not found).</translation>
+        </message>
+        <message>
+            <source>You may not open the serial port "%1" (%2): permission denied. Add your user to the group "%3" (sudo usermod -aG %3 $USER), then log out and in again.</source>
+            <translation>You may not open the serial port "%1" (%2): permission denied. Add your user to the group "%3" (sudo usermod -aG %3 $USER), then log out and in again.</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" (%2) is already in use by another program.</source>
+            <translation>The serial port "%1" (%2) is already in use by another program.</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" (%2) cannot be opened: %3</source>
+            <translation>The serial port "%1" (%2) cannot be opened: %3</translation>
+        </message>
+        <message>
+            <source>the device went away (unplugged, switched off, or its other end closed)</source>
+            <translation>the device went away (unplugged, switched off, or its other end closed)</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" stopped working: %2</source>
+            <translation>The serial port "%1" stopped working: %2</translation>
+        </message>
+    </context>
+    <context>
         <name>TMachineServer</name>
         <message>
             <source>The machine does not store what it punches: kept under its temporary name.</source>

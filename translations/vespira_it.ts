@@ -522,6 +522,37 @@ Annulla: Torna al testo.</translation>
         </message>
     </context>
     <context>
+        <name>TLocalComPort</name>
+        <message>
+            <source>The serial port "%1" does not accept its settings: %2</source>
+            <translation>La porta seriale "%1" non accetta le sue impostazioni: %2</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" does not exist (%2 not found).</source>
+            <translation>La porta seriale "%1" non esiste (%2 non trovato).</translation>
+        </message>
+        <message>
+            <source>You may not open the serial port "%1" (%2): permission denied. Add your user to the group "%3" (sudo usermod -aG %3 $USER), then log out and in again.</source>
+            <translation>Non è consentito aprire la porta seriale "%1" (%2): permesso negato. Aggiungere il proprio utente al gruppo "%3" (sudo usermod -aG %3 $USER), poi uscire dalla sessione e rientrare.</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" (%2) is already in use by another program.</source>
+            <translation>La porta seriale "%1" (%2) è già in uso da un altro programma.</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" (%2) cannot be opened: %3</source>
+            <translation>Impossibile aprire la porta seriale "%1" (%2): %3</translation>
+        </message>
+        <message>
+            <source>the device went away (unplugged, switched off, or its other end closed)</source>
+            <translation>il dispositivo non c'è più (scollegato, spento, o chiuso dall'altro capo)</translation>
+        </message>
+        <message>
+            <source>The serial port "%1" stopped working: %2</source>
+            <translation>La porta seriale "%1" ha smesso di funzionare: %2</translation>
+        </message>
+    </context>
+    <context>
         <name>TMachineServer</name>
         <message>
             <source>The machine does not store what it punches: kept under its temporary name.</source>

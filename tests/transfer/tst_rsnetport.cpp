@@ -11,6 +11,8 @@
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
+#include "transfer/RSLocalPort.h"
+#include "transfer/RSNamedPort.h"
 #include "transfer/RSTrans.h"
 
 #include <QFile>
@@ -1130,7 +1132,7 @@ void TstRsNetPort::portKindFollowsTheName()
     Rig rig(TSerialServer::Socat, Plain(0));
     QVERIFY(rig.started);
     TTestSerialCom engine(&rig.cfg);
-    auto *port = qobject_cast<TAnyComPort *>(engine.ComPort());
+    auto *port = qobject_cast<TNamedComPort *>(engine.ComPort());
     QVERIFY(port);
     QSignalSpy opened(port, &TComPort::OpenChanged);
     engine.SetupComPort();
@@ -1139,7 +1141,7 @@ void TstRsNetPort::portKindFollowsTheName()
 
     rig.cfg.ComPort = rig.cnc->Path();
     engine.SetupComPort();
-    QVERIFY(qobject_cast<TQtComPort *>(port->Line()));
+    QVERIFY(qobject_cast<TLocalComPort *>(port->Line()));
     QVERIFY(port->IsOpen());
     engine.SendByte('z', false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("z"), Long);

@@ -14,6 +14,7 @@
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
+#include "transfer/RSLocalPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ class TDrainedPort : public TComPort
 public:
     // rxBytes: the bytes the CNC has read so far (the most there is once it is gone).
     explicit TDrainedPort(std::function<std::uint64_t()> rxBytes)
-        : m_rxBytes(std::move(rxBytes)), m_port(new TQtComPort(this))
+        : m_rxBytes(std::move(rxBytes)), m_port(new TLocalComPort(this))
     {
         connect(m_port, &TComPort::RxChar, this, &TComPort::RxChar);
         connect(m_port, &TComPort::WriteDone, this, &TComPort::WriteDone);
@@ -95,7 +96,7 @@ private:
             QThread::usleep(200);
     }
     std::function<std::uint64_t()> m_rxBytes;
-    TQtComPort *m_port;
+    TLocalComPort *m_port;
     std::uint64_t m_written = 0;
 };
 

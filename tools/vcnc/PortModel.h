@@ -4,7 +4,7 @@
 // tests and benchmarks that need what a pseudo-terminal cannot show: the cost of waiting for
 // the transmitter and the bytes that are still queued when the CNC says XOFF.
 
-#include "transfer/RSTrans.h"
+#include "transfer/RSComPort.h"
 
 #include <QByteArray>
 

@@ -1,0 +1,431 @@
+#include "transfer/RSLocalPort.h"
+
+#include "platform/Error.h"
+#include "platform/FileError.h"
+#include "transfer/RSPortName.h"
+
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <grp.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QSerialPort::Parity QtParity(TParityBits parity)
+{
+    switch (parity) {
+    case prOdd:
+        return QSerialPort::OddParity;
+    case prEven:
+        return QSerialPort::EvenParity;
+    case prMark:
+        return QSerialPort::MarkParity;
+    case prSpace:
+        return QSerialPort::SpaceParity;
+    case prNone:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::DataBits QtDataBits(TDataBits bits)
+{
+    switch (bits) {
+    case dbFive:
+        return QSerialPort::Data5;
+    case dbSix:
+        return QSerialPort::Data6;
+    case dbSeven:
+        return QSerialPort::Data7;
+    case dbEight:
+        break;
+    }
+    return QSerialPort::Data8;
+}
+
+QSerialPort::StopBits QtStopBits(TStopBits bits)
+{
+    switch (bits) {
+    case sbOne5StopBits:
+        return QSerialPort::OneAndHalfStop;
+    case sbTwoStopBits:
+        return QSerialPort::TwoStop;
+    case sbOneStopBit:
+        break;
+    }
+    return QSerialPort::OneStop;
+}
+
+// The group that may open a device, for the hint in the permission message.
+QString DeviceGroup(const QString &location)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(location).constData(), &info) == 0) {
+        // getgrgid's result is shared by every thread; each machine's port may ask at once.
+        group entry{};
+        group *g = nullptr;
+        char buffer[4096];
+        if (::getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &g) == 0 && g &&
+            g->gr_gid != 0)
+            return QString::fromLocal8Bit(g->gr_name);
+    }
+    return u"dialout"_s;
+}
+
+double MonotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+TLocalComPort::TLocalComPort(QObject *parent) : TComPort(parent), m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &TComPort::RxChar);
+    connect(m_port, &QSerialPort::errorOccurred, this, &TLocalComPort::PortError);
+}
+
+TLocalComPort::~TLocalComPort()
+{
+    // Closing here, while the notifier and the port still exist, keeps the close orderly.
+    Close();
+}
+
+QString TLocalComPort::DeviceLocation(const QString &portName)
+{
+    return PortDeviceLocation(portName);
+}
+
+void TLocalComPort::ApplySettings(const TComSettings &settings)
+{
+    const bool reopen = IsOpen() && settings.Port != m_settings.Port;
+    m_settings = settings;
+    if (reopen) {
+        Close();
+        Open();
+    } else if (IsOpen()) {
+        ApplyToPort();
+    }
+}
+
+void TLocalComPort::ApplyToPort()
+{
+    const TComSettings &s = m_settings;
+    const bool ok =
+        m_port->setBaudRate(BaudRateValue(s.BaudRate, s.CustomBaudRate)) &&
+        m_port->setDataBits(QtDataBits(s.DataBits)) && m_port->setParity(QtParity(s.Parity)) &&
+        m_port->setStopBits(QtStopBits(s.StopBits)) &&
+        m_port->setFlowControl(s.FlowControl == fcHardware ? QSerialPort::HardwareControl
+                                                           : QSerialPort::NoFlowControl);
+    if (!ok && m_port->isOpen()) {
+        const QString detail = m_port->errorString();
+        m_port->clearError();
+        throw Error(
+            tr("The serial port \"%1\" does not accept its settings: %2").arg(s.Port, detail));
+    }
+}
+
+void TLocalComPort::Open()
+{
+    if (IsOpen())
+        return;
+    const QString name = m_settings.Port;
+    const QString location = DeviceLocation(name);
+    const QByteArray encoded = QFile::encodeName(location);
+    if (name.isEmpty() || !QFileInfo::exists(location))
+        throw Error(
+            tr("The serial port \"%1\" does not exist (%2 not found).").arg(name, location));
+    if (::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+        const QString group = DeviceGroup(location);
+        throw Error(tr("You may not open the serial port \"%1\" (%2): permission denied. Add your "
+                       "user to the group \"%3\" (sudo usermod -aG %3 $USER), then log out and "
+                       "in again.")
+                        .arg(name, location, group));
+    }
+
+    m_port->setPortName(location);
+    m_port->setBaudRate(BaudRateValue(m_settings.BaudRate, m_settings.CustomBaudRate));
+    m_port->setDataBits(QtDataBits(m_settings.DataBits));
+    m_port->setParity(QtParity(m_settings.Parity));
+    m_port->setStopBits(QtStopBits(m_settings.StopBits));
+    m_port->setFlowControl(m_settings.FlowControl == fcHardware ? QSerialPort::HardwareControl
+                                                                : QSerialPort::NoFlowControl);
+    // QSerialPort takes the device with TIOCEXCL and a lock file named after the path, which
+    // neither root nor another path to the same device (a symlink) respects. The device lock
+    // is taken first, so that a refused open leaves the line, its settings and its queued
+    // output to the port that holds it.
+    switch (m_lock.acquire(location)) {
+    case DeviceLock::Result::Taken:
+        break;
+    case DeviceLock::Result::Busy:
+        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
+                    u") is already in use by another program."_s);
+    case DeviceLock::Result::Failed:
+        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
+                    u") cannot be opened: "_s + m_lock.error());
+    }
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        m_lock.release();
+        const QSerialPort::SerialPortError error = m_port->error();
+        const QString detail = m_port->errorString();
+        m_port->clearError();
+        switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            throw Error(
+                tr("The serial port \"%1\" does not exist (%2 not found).").arg(name, location));
+        case QSerialPort::PermissionError:
+            throw Error(tr("The serial port \"%1\" (%2) is already in use by another program.")
+                            .arg(name, location));
+        default:
+            throw Error(
+                tr("The serial port \"%1\" (%2) cannot be opened: %3").arg(name, location, detail));
+        }
+    }
+    m_noModemLines = false;
+    // DTR on, RTS off unless the port drives it for hardware flow control. A pseudo-terminal
+    // has no such lines; the port then reports an unsupported operation, which is ignored.
+    m_port->setDataTerminalReady(true);
+    if (m_settings.FlowControl != fcHardware)
+        m_port->setRequestToSend(false);
+    m_port->clearError();
+
+    m_writeNotifier = new QSocketNotifier(m_port->handle(), QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &TLocalComPort::PortWritable);
+    emit OpenChanged(true);
+}
+
+void TLocalComPort::Close()
+{
+    m_pending.clear();
+    m_realDevice = -1;
+    m_lineFree = 0;
+    if (m_writeNotifier) {
+        m_writeNotifier->setEnabled(false);
+        delete std::exchange(m_writeNotifier, nullptr);
+    }
+    if (!m_port->isOpen()) {
+        m_lock.release();
+        return;
+    }
+    m_port->close();
+    m_port->clearError();
+    m_lock.release();
+    emit OpenChanged(false);
+}
+
+bool TLocalComPort::IsOpen() const
+{
+    return m_port->isOpen();
+}
+
+void TLocalComPort::Purge()
+{
+    m_pending.clear();
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+    if (!m_port->isOpen())
+        return;
+    m_port->clear(QSerialPort::AllDirections);
+    m_port->clearError();
+}
+
+void TLocalComPort::PurgeInput()
+{
+    if (!m_port->isOpen())
+        return;
+    m_port->clear(QSerialPort::Input);
+    m_port->clearError();
+}
+
+qint64 TLocalComPort::OutputQueued() const
+{
+    if (!m_port->isOpen() || LineGone())
+        return 0;
+    // A pseudo-terminal reports 0: what it holds stays readable on the other side after the
+    // close, as long as nothing discards it.
+    int queued = 0;
+    if (::ioctl(m_port->handle(), TIOCOUTQ, &queued) != 0 || queued < 0)
+        queued = 0;
+    // The driver's queue leaves out what the UART itself still holds. QSerialPort's close
+    // puts back the settings from before the open at once, so that a byte still in the UART
+    // would leave at another speed, or past the CTS that holds it. Drivers that cannot tell
+    // the state of the transmitter count it as empty.
+    int lineStatus = 0;
+    if (queued == 0 && ::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) == 0 &&
+        (lineStatus & TIOCSER_TEMT) == 0)
+        queued = 1;
+    qint64 total = m_pending.size() + queued;
+    // A UART's FIFO (16 bytes and more) or a USB adapter's buffer (hundreds) holds bytes that
+    // the driver counts as gone; they still leave at the line's rate, no faster, so whatever
+    // the clock says cannot have left yet is still on its way. A pseudo-terminal has no line:
+    // there the clock would only slow the program down.
+    if (m_realDevice < 0) {
+        serial_struct info{};
+        m_realDevice = ::ioctl(m_port->handle(), TIOCGSERIAL, &info) == 0 ? 1 : 0;
+    }
+    if (m_realDevice == 1) {
+        const double left = m_lineFree - MonotonicSeconds();
+        if (left > 0)
+            total = std::max(total, qint64(std::ceil(left / CharacterTime(m_settings))));
+    }
+    return total;
+}
+
+void TLocalComPort::Written(qint64 count)
+{
+    m_lineFree =
+        std::max(m_lineFree, MonotonicSeconds()) + double(count) * CharacterTime(m_settings);
+}
+
+bool TLocalComPort::WriteByte(std::uint8_t value)
+{
+    const char c = char(value);
+    return WriteBytes(&c, 1) == 1;
+}
+
+qint64 TLocalComPort::WriteBytes(const char *data, qint64 size)
+{
+    if (!m_port->isOpen() || size <= 0)
+        return 0;
+    emit TxActivity();
+    if (!m_pending.isEmpty()) {
+        m_pending.append(data, size);
+        return 0;
+    }
+    for (;;) {
+        const ssize_t n = ::write(m_port->handle(), data, std::size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            const qint64 taken = std::max<qint64>(0, n);
+            if (taken > 0)
+                Written(taken);
+            if (taken < size) {
+                // The driver's queue is full: the rest leaves as the line takes it.
+                m_pending.append(data + taken, size - taken);
+                m_writeNotifier->setEnabled(true);
+            }
+            return taken;
+        }
+        Fail(SystemErrorText(errno));
+        return 0;
+    }
+}
+
+void TLocalComPort::PortWritable()
+{
+    while (!m_pending.isEmpty() && m_port->isOpen()) {
+        const ssize_t n = ::write(m_port->handle(), m_pending.constData(), m_pending.size());
+        if (n > 0) {
+            Written(n);
+            m_pending.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+            return; // still full: the notifier stays on
+        Fail(SystemErrorText(errno));
+        return;
+    }
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+    emit WriteDone();
+}
+
+QByteArray TLocalComPort::ReadAll()
+{
+    if (!m_port->isOpen())
+        return {};
+    QByteArray data = m_port->readAll();
+    if (!data.isEmpty())
+        emit RxActivity();
+    return data;
+}
+
+TModemSignals TLocalComPort::ModemSignals()
+{
+    if (!m_port->isOpen() || m_noModemLines)
+        return {};
+    const QSerialPort::PinoutSignals lines = m_port->pinoutSignals();
+    if (m_port->error() != QSerialPort::NoError) {
+        // A pseudo-terminal has no modem lines: the device simply shows none.
+        m_noModemLines = true;
+        m_port->clearError();
+        return {};
+    }
+    TModemSignals s;
+    s.Available = true;
+    s.CTS = lines.testFlag(QSerialPort::ClearToSendSignal);
+    s.DSR = lines.testFlag(QSerialPort::DataSetReadySignal);
+    s.Ring = lines.testFlag(QSerialPort::RingIndicatorSignal);
+    s.RLSD = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
+    return s;
+}
+
+bool TLocalComPort::LineGone() const
+{
+    if (!m_port->isOpen())
+        return false;
+    // After a hang-up (a USB adapter pulled out, the other end of a pseudo-terminal closed) the
+    // handle reports HUP or ERR for good, and reads come back empty at once.
+    pollfd p{m_port->handle(), POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, 0) < 0)
+        return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void TLocalComPort::PortError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        break;
+    default:
+        // Open failures are raised by Open; a missing modem line on a pseudo-terminal is no
+        // failure.
+        return;
+    }
+    if (!m_port->isOpen())
+        return;
+    // A read error that is not a hang-up is a passing fault of the line (QSerialPort also calls
+    // a full output buffer a resource error); a hang-up would otherwise fire the read notifier
+    // without end, so the port is closed at once.
+    if (!LineGone()) {
+        m_port->clearError();
+        return;
+    }
+    Fail(m_port->errorString());
+}
+
+void TLocalComPort::Fail(const QString &detail)
+{
+    const QString name = m_settings.Port;
+    // A device that has gone answers every call with errors that say nothing of the kind
+    // ("Inappropriate ioctl for device", "Input/output error").
+    const QString why =
+        LineGone() ? tr("the device went away (unplugged, switched off, or its other end closed)")
+                   : detail;
+    Close();
+    emit Failed(tr("The serial port \"%1\" stopped working: %2").arg(name, why));
+}

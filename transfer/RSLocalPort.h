@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/DeviceLock.h"
+#include "transfer/RSComPort.h"
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+
+#include <cstdint>
+
+class QSocketNotifier;
+
+// The serial port on QSerialPort. Writes go straight to the port's handle, a run of bytes in one
+// system call, so that nothing waits in a buffer of this program once the driver has taken it; the
+// write never waits for the byte to leave the wire (the system's drain sleeps in whole clock ticks,
+// which would cap a line at a few hundred bytes per second). A device that disappears (hang-up)
+// closes the port and is reported through Failed.
+class TLocalComPort final : public TComPort
+{
+    Q_OBJECT
+public:
+    explicit TLocalComPort(QObject *parent = nullptr);
+    ~TLocalComPort() override;
+
+    void ApplySettings(const TComSettings &settings) override;
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+    void Purge() override;
+    void PurgeInput() override;
+    qint64 OutputQueued() const override;
+    bool WriteByte(std::uint8_t value) override;
+    qint64 WriteBytes(const char *data, qint64 size) override;
+    bool WritePending() const override { return !m_pending.isEmpty(); }
+    QByteArray ReadAll() override;
+    TModemSignals ModemSignals() override;
+
+    // The device file that a port name stands for ("ttyUSB0" -> "/dev/ttyUSB0"; a full path
+    // stays as it is).
+    static QString DeviceLocation(const QString &portName);
+
+private:
+    void ApplyToPort();
+    void PortError(QSerialPort::SerialPortError error);
+    void PortWritable();
+    bool LineGone() const;
+    void Fail(const QString &detail);
+    void Written(qint64 count);
+
+    QSerialPort *m_port;
+    QSocketNotifier *m_writeNotifier = nullptr;
+    DeviceLock m_lock;
+    QByteArray m_pending;
+    bool m_noModemLines = false;
+    // When the bytes written so far will have left the wire at the latest, should the line
+    // carry them without a pause (monotonic seconds); only for a real serial device, whose
+    // UART or USB chip holds bytes that its driver no longer counts.
+    double m_lineFree = 0;
+    mutable int m_realDevice = -1; // -1 not known yet for the open handle
+};
