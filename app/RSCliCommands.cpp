@@ -6,8 +6,8 @@
 #include "app/RSServeCli.h"
 #include "config/RSCfgext.h"
 #include "platform/ErrorReport.h"
+#include "platform/PortName.h"
 #include "platform/TextFile.h"
-#include "transfer/RSPortName.h"
 #include "transfer/RSSession.h"
 #include "transfer/RSTrans.h"
 

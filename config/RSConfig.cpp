@@ -9,8 +9,8 @@
 #include "lang/RSMsg.h"
 #include "platform/ErrorReport.h"
 #include "platform/Folders.h"
+#include "platform/PortName.h"
 #include "platform/WaitCursor.h"
-#include "transfer/RSPortName.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/RSPortName.h"
+#include "platform/PortName.h"
 
 #include <QDialog>
 #include <QStringList>

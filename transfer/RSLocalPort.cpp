@@ -2,7 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileError.h"
-#include "transfer/RSPortName.h"
+#include "platform/PortName.h"
 
 #include <QFileInfo>
 #include <QSocketNotifier>

@@ -1,8 +1,8 @@
 #include "transfer/RSNamedPort.h"
 
+#include "platform/PortName.h"
 #include "transfer/RSLocalPort.h"
 #include "transfer/RSNetPort.h"
-#include "transfer/RSPortName.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 // bytes of the line over raw TCP) and rfc2217://HOST:PORT (Telnet with the COM port option, so
 // that the program sets the server's line and reads its modem lines).
 
+#include "platform/PortName.h"
 #include "transfer/RSComPort.h"
-#include "transfer/RSPortName.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -378,8 +378,6 @@ void TMySerialCom::ComPortRxChar()
             emit OnProcessRxValue(value);
             if (Receiving)
                 StoreByte(value);
-            else if (!m_sending && !WaitingForSignal)
-                KeepIdleByte(value);
             else
                 WatchByte(value);
         }
@@ -397,6 +395,8 @@ void TMySerialCom::KeepIdleByte(std::uint8_t value)
 
 void TMySerialCom::WatchByte(std::uint8_t value)
 {
+    if (!m_sending && !WaitingForSignal)
+        KeepIdleByte(value);
     if (WaitingForSignal) {
         int code = -1;
         if (m_config && CodeValue(m_config->SendCode, code) && code == value) {

@@ -1,977 +1,943 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
-    <context>
-        <name>IniFile</name>
-        <message>
-            <source>The setting "%1" of the file "%2" cannot hold a line break or "=".</source>
-            <translation>L'impostazione "%1" del file "%2" non può contenere un a capo o "=".</translation>
-        </message>
-        <message>
-            <source>Cannot write the file "%1": the line "%2" holds a character that Windows-1252 cannot hold.</source>
-            <translation>Impossibile scrivere il file "%1": la riga "%2" contiene un carattere che Windows-1252 non può contenere.</translation>
-        </message>
-    </context>
-    <context>
-        <name>QIODevice</name>
-        <message>
-            <source>Unknown error</source>
-            <translation>Errore sconosciuto</translation>
-        </message>
-    </context>
-    <context>
-        <name>TCfgSerial</name>
-        <message>
-            <source>The file "%1", line %2: "%3" is not a valid integer.</source>
-            <translation>Il file "%1", riga %2: "%3" non è un numero intero valido.</translation>
-        </message>
-        <message>
-            <source>The configuration "%1" cannot be saved in the file "%2": %3 "%4" holds a comma or a line break.</source>
-            <translation>La configurazione "%1" non può essere salvata nel file "%2": %3 "%4" contiene una virgola o un a capo.</translation>
-        </message>
-        <message>
-            <source>Cannot back up the file "%1" to "%2": the file does not exist. Nothing was changed.</source>
-            <translation>Impossibile copiare il file "%1" in "%2": il file non esiste. Nulla è stato modificato.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TDialogLocale</name>
-        <message>
-            <source>Folder</source>
-            <translation>Cartella</translation>
-        </message>
-    </context>
-    <context>
-        <name>TErrorReport</name>
-        <message>
-            <source>Out of memory.</source>
-            <translation>Memoria esaurita.</translation>
-        </message>
-        <message>
-            <source>Unknown error.</source>
-            <translation>Errore sconosciuto.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TFAbout</name>
-        <message>
-            <source>About %1</source>
-            <translation>Info su %1</translation>
-        </message>
-        <message>
-            <source>Version %1</source>
-            <translation>Versione %1</translation>
-        </message>
-    </context>
-    <context>
-        <name>TFConfig</name>
-        <message>
-            <source>Configurations</source>
-            <translation>Configurazioni</translation>
-        </message>
-        <message>
-            <source>New, copy, export, import or delete a configuration.</source>
-            <translation>Nuova, copia, esporta, importa o elimina una configurazione.</translation>
-        </message>
-        <message>
-            <source>Save the changes to "%s" in the configuration file too?
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>The setting &quot;%1&quot; of the file &quot;%2&quot; cannot hold a line break or &quot;=&quot;.</source>
+        <translation>L&apos;impostazione &quot;%1&quot; del file &quot;%2&quot; non può contenere un a capo o &quot;=&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: the line &quot;%2&quot; holds a character that Windows-1252 cannot hold.</source>
+        <translation>Impossibile scrivere il file &quot;%1&quot;: la riga &quot;%2&quot; contiene un carattere che Windows-1252 non può contenere.</translation>
+    </message>
+</context>
+<context>
+    <name>QIODevice</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Errore sconosciuto</translation>
+    </message>
+</context>
+<context>
+    <name>TCfgSerial</name>
+    <message>
+        <source>The file &quot;%1&quot;, line %2: &quot;%3&quot; is not a valid integer.</source>
+        <translation>Il file &quot;%1&quot;, riga %2: &quot;%3&quot; non è un numero intero valido.</translation>
+    </message>
+    <message>
+        <source>The configuration &quot;%1&quot; cannot be saved in the file &quot;%2&quot;: %3 &quot;%4&quot; holds a comma or a line break.</source>
+        <translation>La configurazione &quot;%1&quot; non può essere salvata nel file &quot;%2&quot;: %3 &quot;%4&quot; contiene una virgola o un a capo.</translation>
+    </message>
+    <message>
+        <source>Cannot back up the file &quot;%1&quot; to &quot;%2&quot;: the file does not exist. Nothing was changed.</source>
+        <translation>Impossibile copiare il file &quot;%1&quot; in &quot;%2&quot;: il file non esiste. Nulla è stato modificato.</translation>
+    </message>
+</context>
+<context>
+    <name>TDialogLocale</name>
+    <message>
+        <source>Folder</source>
+        <translation>Cartella</translation>
+    </message>
+</context>
+<context>
+    <name>TErrorReport</name>
+    <message>
+        <source>Out of memory.</source>
+        <translation>Memoria esaurita.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Errore sconosciuto.</translation>
+    </message>
+</context>
+<context>
+    <name>TFAbout</name>
+    <message>
+        <source>About %1</source>
+        <translation>Info su %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versione %1</translation>
+    </message>
+</context>
+<context>
+    <name>TFConfig</name>
+    <message>
+        <source>Configurations</source>
+        <translation>Configurazioni</translation>
+    </message>
+    <message>
+        <source>New, copy, export, import or delete a configuration.</source>
+        <translation>Nuova, copia, esporta, importa o elimina una configurazione.</translation>
+    </message>
+    <message>
+        <source>Save the changes to &quot;%s&quot; in the configuration file too?
 With No they last only until the program closes.</source>
-            <translation>Salvare le modifiche di "%s" anche nel file di configurazione?
+        <translation>Salvare le modifiche di &quot;%s&quot; anche nel file di configurazione?
 Con No valgono solo fino alla chiusura del programma.</translation>
-        </message>
-        <message>
-            <source>Save the changes to "%s" in the configuration file?
+    </message>
+    <message>
+        <source>Save the changes to &quot;%s&quot; in the configuration file?
 With No they are dropped.</source>
-            <translation>Salvare le modifiche di "%s" nel file di configurazione?
+        <translation>Salvare le modifiche di &quot;%s&quot; nel file di configurazione?
 Con No vanno perse.</translation>
-        </message>
-        <message>
-            <source>Idle time (s):</source>
-            <translation>Tempo di inattività (s):</translation>
-        </message>
-        <message>
-            <source>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</source>
-            <translation>Secondi senza caratteri dopo i quali una ricezione iniziata termina come completa, per un CNC che non invia un codice di fine; 0: la ricezione termina solo con il codice di fine o con Annulla.</translation>
-        </message>
-        <message>
-            <source>Custom</source>
-            <translation>Personalizzata</translation>
-        </message>
-        <message>
-            <source>Configuration files (*.xrs);;All files (*)</source>
-            <translation>File di configurazione (*.xrs);;Tutti i file (*)</translation>
-        </message>
-        <message>
-            <source>missing</source>
-            <translation>assente</translation>
-        </message>
-        <message>
-            <source>Server</source>
-            <translation>Server</translation>
-        </message>
-        <message>
-            <source>Serve this machine</source>
-            <translation>Servi questa macchina</translation>
-        </message>
-        <message>
-            <source>vespira serve holds the machine's line open and answers it with no one at the PC.</source>
-            <translation>vespira serve tiene aperta la linea della macchina e le risponde senza nessuno al PC.</translation>
-        </message>
-        <message>
-            <source>Store the programs that the machine punches</source>
-            <translation>Salva i programmi che la macchina trasmette</translation>
-        </message>
-        <message>
-            <source>A punched program is stored in the machine's folder under its number (O1234 and the extension); a file of that name is first kept as a dated backup.</source>
-            <translation>Un programma trasmesso è salvato nella cartella della macchina con il suo numero (O1234 e l'estensione); un file con quel nome è prima conservato come copia datata.</translation>
-        </message>
-        <message>
-            <source>Answer requests from the control</source>
-            <translation>Rispondi alle richieste del controllo</translation>
-        </message>
-        <message>
-            <source>A program punched under the request number asks for a program by its comment: (O1234), (FLANGE.NC), (O1234 N500) from block N500, or (LIST).</source>
-            <translation>Un programma trasmesso con il numero di richiesta chiede un programma con il suo commento: (O1234), (FLANGE.NC), (O1234 N500) dal blocco N500, oppure (LIST).</translation>
-        </message>
-        <message>
-            <source>Request program number:</source>
-            <translation>Numero del programma di richiesta:</translation>
-        </message>
-        <message>
-            <source>The program number under which the control asks for a program, 1 to 9999.</source>
-            <translation>Il numero di programma con cui il controllo chiede un programma, da 1 a 9999.</translation>
-        </message>
-        <message>
-            <source>Delay before the answer (s):</source>
-            <translation>Attesa prima della risposta (s):</translation>
-        </message>
-        <message>
-            <source>Seconds between a request and the answer, so that the operator can set the control to read; 0 to 3600.</source>
-            <translation>Secondi tra una richiesta e la risposta, perché l'operatore possa mettere il controllo in ricezione; da 0 a 3600.</translation>
-        </message>
-        <message>
-            <source>Extension of received programs:</source>
-            <translation>Estensione dei programmi ricevuti:</translation>
-        </message>
-        <message>
-            <source>The extension, with its dot, of the files that punched programs are stored in: .NC</source>
-            <translation>L'estensione, con il suo punto, dei file in cui sono salvati i programmi trasmessi: .NC</translation>
-        </message>
-        <message>
-            <source>"%s" is not a valid extension.
+    </message>
+    <message>
+        <source>Idle time (s):</source>
+        <translation>Tempo di inattività (s):</translation>
+    </message>
+    <message>
+        <source>Seconds without a character after which a receive that has begun ends as complete, for a CNC that sends no end code; 0: only the end code or Cancel ends a receive.</source>
+        <translation>Secondi senza caratteri dopo i quali una ricezione iniziata termina come completa, per un CNC che non invia un codice di fine; 0: la ricezione termina solo con il codice di fine o con Annulla.</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personalizzata</translation>
+    </message>
+    <message>
+        <source>Configuration files (*.xrs);;All files (*)</source>
+        <translation>File di configurazione (*.xrs);;Tutti i file (*)</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>assente</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Serve this machine</source>
+        <translation>Servi questa macchina</translation>
+    </message>
+    <message>
+        <source>vespira serve holds the machine&apos;s line open and answers it with no one at the PC.</source>
+        <translation>vespira serve tiene aperta la linea della macchina e le risponde senza nessuno al PC.</translation>
+    </message>
+    <message>
+        <source>Store the programs that the machine punches</source>
+        <translation>Salva i programmi che la macchina trasmette</translation>
+    </message>
+    <message>
+        <source>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept as a dated backup.</source>
+        <translation>Un programma trasmesso è salvato nella cartella della macchina con il suo numero (O1234 e l&apos;estensione); un file con quel nome è prima conservato come copia datata.</translation>
+    </message>
+    <message>
+        <source>Answer requests from the control</source>
+        <translation>Rispondi alle richieste del controllo</translation>
+    </message>
+    <message>
+        <source>A program punched under the request number asks for a program by its comment: (O1234), (FLANGE.NC), (O1234 N500) from block N500, or (LIST).</source>
+        <translation>Un programma trasmesso con il numero di richiesta chiede un programma con il suo commento: (O1234), (FLANGE.NC), (O1234 N500) dal blocco N500, oppure (LIST).</translation>
+    </message>
+    <message>
+        <source>Request program number:</source>
+        <translation>Numero del programma di richiesta:</translation>
+    </message>
+    <message>
+        <source>The program number under which the control asks for a program, 1 to 9999.</source>
+        <translation>Il numero di programma con cui il controllo chiede un programma, da 1 a 9999.</translation>
+    </message>
+    <message>
+        <source>Delay before the answer (s):</source>
+        <translation>Attesa prima della risposta (s):</translation>
+    </message>
+    <message>
+        <source>Seconds between a request and the answer, so that the operator can set the control to read; 0 to 3600.</source>
+        <translation>Secondi tra una richiesta e la risposta, perché l&apos;operatore possa mettere il controllo in ricezione; da 0 a 3600.</translation>
+    </message>
+    <message>
+        <source>Extension of received programs:</source>
+        <translation>Estensione dei programmi ricevuti:</translation>
+    </message>
+    <message>
+        <source>The extension, with its dot, of the files that punched programs are stored in: .NC</source>
+        <translation>L&apos;estensione, con il suo punto, dei file in cui sono salvati i programmi trasmessi: .NC</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; is not a valid extension.
 An extension is a dot and up to 15 characters, without a further dot, a slash or a blank: .NC</source>
-            <translation>"%s" non è un'estensione valida.
-Un'estensione è un punto seguito da un massimo di 15 caratteri, senza un altro punto, una barra o uno spazio: .NC</translation>
-        </message>
-        <message>
-            <source>"%s" is not a valid value.
+        <translation>&quot;%s&quot; non è un&apos;estensione valida.
+Un&apos;estensione è un punto seguito da un massimo di 15 caratteri, senza un altro punto, una barra o uno spazio: .NC</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; is not a valid value.
 Valid values are %s to %s.</source>
-            <translation>"%s" non è un valore corretto.
+        <translation>&quot;%s&quot; non è un valore corretto.
 Valori validi da %s a %s.</translation>
-        </message>
-        <message>
-            <source>A punched program without an end code ends after the idle time on the Receiving page.</source>
-            <translation>Un programma trasmesso senza codice di fine termina dopo il tempo di inattività della pagina Ricezione.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TFPreference</name>
-        <message>
-            <source>&amp;OK</source>
-            <translation>&amp;Ok</translation>
-        </message>
-        <message>
-            <source>&amp;Cancel</source>
-            <translation>&amp;Annulla</translation>
-        </message>
-    </context>
-    <context>
-        <name>TFSelectName</name>
-        <message>
-            <source>A configuration name cannot hold control characters (such as a tab or a line break).</source>
-            <translation>Un nome di configurazione non può contenere caratteri di controllo (come una tabulazione o un a capo).</translation>
-        </message>
-    </context>
-    <context>
-        <name>TFServer</name>
-        <message>
-            <source>stopped</source>
-            <translation>fermo</translation>
-        </message>
-        <message>
-            <source>open</source>
-            <translation>aperto</translation>
-        </message>
-        <message>
-            <source>receiving</source>
-            <translation>in ricezione</translation>
-        </message>
-        <message>
-            <source>sending</source>
-            <translation>in invio</translation>
-        </message>
-        <message>
-            <source>waiting</source>
-            <translation>in attesa</translation>
-        </message>
-        <message>
-            <source>error</source>
-            <translation>errore</translation>
-        </message>
-        <message>
-            <source>Server</source>
-            <translation>Server</translation>
-        </message>
-        <message>
-            <source>Machine</source>
-            <translation>Macchina</translation>
-        </message>
-        <message>
-            <source>Served</source>
-            <translation>Servita</translation>
-        </message>
-        <message>
-            <source>State</source>
-            <translation>Stato</translation>
-        </message>
-        <message>
-            <source>Last program</source>
-            <translation>Ultimo programma</translation>
-        </message>
-        <message>
-            <source>Time</source>
-            <translation>Ora</translation>
-        </message>
-        <message>
-            <source>Last error</source>
-            <translation>Ultimo errore</translation>
-        </message>
-        <message>
-            <source>&amp;Start</source>
-            <translation>&amp;Avvia</translation>
-        </message>
-        <message>
-            <source>Serve the selected machines</source>
-            <translation>Servi le macchine selezionate</translation>
-        </message>
-        <message>
-            <source>Start &amp;all</source>
-            <translation>Avvia &amp;tutte</translation>
-        </message>
-        <message>
-            <source>Serve every machine marked to be served</source>
-            <translation>Servi ogni macchina indicata come servita</translation>
-        </message>
-        <message>
-            <source>S&amp;top</source>
-            <translation>&amp;Ferma</translation>
-        </message>
-        <message>
-            <source>Stop serving the selected machines</source>
-            <translation>Smetti di servire le macchine selezionate</translation>
-        </message>
-        <message>
-            <source>Stop a&amp;ll</source>
-            <translation>Ferma t&amp;utte</translation>
-        </message>
-        <message>
-            <source>Stop serving every machine</source>
-            <translation>Smetti di servire ogni macchina</translation>
-        </message>
-        <message>
-            <source>&amp;Close</source>
-            <translation>&amp;Chiudi</translation>
-        </message>
-        <message>
-            <source>yes</source>
-            <translation>sì</translation>
-        </message>
-        <message>
-            <source>no</source>
-            <translation>no</translation>
-        </message>
-        <message>
-            <source>Select in the list the machines to serve.</source>
-            <translation>Seleziona nell'elenco le macchine da servire.</translation>
-        </message>
-        <message>
-            <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
-            <translation>Nessuna macchina è indicata come servita: indicane una nella sua configurazione, oppure seleziona le macchine nell'elenco e premi Avvia.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TFView</name>
-        <message>
-            <source>Open</source>
-            <translation>Apri</translation>
-        </message>
-        <message>
-            <source>Save</source>
-            <translation>Salva</translation>
-        </message>
-        <message>
-            <source>Save As</source>
-            <translation>Salva con nome</translation>
-        </message>
-        <message>
-            <source>Print</source>
-            <translation>Stampa</translation>
-        </message>
-        <message>
-            <source>Copy</source>
-            <translation>Copia</translation>
-        </message>
-        <message>
-            <source>Paste</source>
-            <translation>Incolla</translation>
-        </message>
-        <message>
-            <source>Delete</source>
-            <translation>Elimina</translation>
-        </message>
-        <message>
-            <source>Find</source>
-            <translation>Trova</translation>
-        </message>
-        <message>
-            <source>Find Next</source>
-            <translation>Trova successivo</translation>
-        </message>
-        <message>
-            <source>Find Previous</source>
-            <translation>Trova precedente</translation>
-        </message>
-        <message>
-            <source>Replace</source>
-            <translation>Sostituisci</translation>
-        </message>
-        <message>
-            <source>Zoom In</source>
-            <translation>Ingrandisci</translation>
-        </message>
-        <message>
-            <source>Zoom Out</source>
-            <translation>Riduci</translation>
-        </message>
-        <message>
-            <source>Normal Size</source>
-            <translation>Dimensione normale</translation>
-        </message>
-        <message>
-            <source>The file has been changed. Save it before opening another one?</source>
-            <translation>Il file è stato modificato. Salvarlo prima di aprirne un altro?</translation>
-        </message>
-        <message>
-            <source>Printed by Vespira</source>
-            <translation>Stampato da Vespira</translation>
-        </message>
-        <message>
-            <source>File name:</source>
-            <translation>Nome del file:</translation>
-        </message>
-        <message>
-            <source>Printed on: $DATE$. Time: $TIME$</source>
-            <translation>Data di stampa: $DATE$. Ora: $TIME$</translation>
-        </message>
-        <message>
-            <source>Page: $PAGENUM$ of $PAGECOUNT$</source>
-            <translation>Pagina: $PAGENUM$ di $PAGECOUNT$</translation>
-        </message>
-        <message>
-            <source>Information</source>
-            <translation>Informazione</translation>
-        </message>
-        <message>
-            <source>Confirm</source>
-            <translation>Conferma</translation>
-        </message>
-        <message>
-            <source>&amp;Yes</source>
-            <translation>&amp;Sì</translation>
-        </message>
-        <message>
-            <source>&amp;No</source>
-            <translation>&amp;No</translation>
-        </message>
-        <message>
-            <source>Cancel</source>
-            <translation>Annulla</translation>
-        </message>
-        <message>
-            <source>Yes: Overwrites the file.
+    </message>
+    <message>
+        <source>A punched program without an end code ends after the idle time on the Receiving page.</source>
+        <translation>Un programma trasmesso senza codice di fine termina dopo il tempo di inattività della pagina Ricezione.</translation>
+    </message>
+</context>
+<context>
+    <name>TFPreference</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Ok</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>TFSelectName</name>
+    <message>
+        <source>A configuration name cannot hold control characters (such as a tab or a line break).</source>
+        <translation>Un nome di configurazione non può contenere caratteri di controllo (come una tabulazione o un a capo).</translation>
+    </message>
+</context>
+<context>
+    <name>TFServer</name>
+    <message>
+        <source>stopped</source>
+        <translation>fermo</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>aperto</translation>
+    </message>
+    <message>
+        <source>receiving</source>
+        <translation>in ricezione</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>in invio</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>in attesa</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>errore</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Macchina</translation>
+    </message>
+    <message>
+        <source>Served</source>
+        <translation>Servita</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Last program</source>
+        <translation>Ultimo programma</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Last error</source>
+        <translation>Ultimo errore</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Avvia</translation>
+    </message>
+    <message>
+        <source>Serve the selected machines</source>
+        <translation>Servi le macchine selezionate</translation>
+    </message>
+    <message>
+        <source>Start &amp;all</source>
+        <translation>Avvia &amp;tutte</translation>
+    </message>
+    <message>
+        <source>Serve every machine marked to be served</source>
+        <translation>Servi ogni macchina indicata come servita</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>&amp;Ferma</translation>
+    </message>
+    <message>
+        <source>Stop serving the selected machines</source>
+        <translation>Smetti di servire le macchine selezionate</translation>
+    </message>
+    <message>
+        <source>Stop a&amp;ll</source>
+        <translation>Ferma t&amp;utte</translation>
+    </message>
+    <message>
+        <source>Stop serving every machine</source>
+        <translation>Smetti di servire ogni macchina</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Chiudi</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>sì</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Select in the list the machines to serve.</source>
+        <translation>Seleziona nell&apos;elenco le macchine da servire.</translation>
+    </message>
+    <message>
+        <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
+        <translation>Nessuna macchina è indicata come servita: indicane una nella sua configurazione, oppure seleziona le macchine nell&apos;elenco e premi Avvia.</translation>
+    </message>
+</context>
+<context>
+    <name>TFView</name>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Salva con nome</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Stampa</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Incolla</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Trova</translation>
+    </message>
+    <message>
+        <source>Find Next</source>
+        <translation>Trova successivo</translation>
+    </message>
+    <message>
+        <source>Find Previous</source>
+        <translation>Trova precedente</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Sostituisci</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Ingrandisci</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Riduci</translation>
+    </message>
+    <message>
+        <source>Normal Size</source>
+        <translation>Dimensione normale</translation>
+    </message>
+    <message>
+        <source>The file has been changed. Save it before opening another one?</source>
+        <translation>Il file è stato modificato. Salvarlo prima di aprirne un altro?</translation>
+    </message>
+    <message>
+        <source>Printed by Vespira</source>
+        <translation>Stampato da Vespira</translation>
+    </message>
+    <message>
+        <source>File name:</source>
+        <translation>Nome del file:</translation>
+    </message>
+    <message>
+        <source>Printed on: $DATE$. Time: $TIME$</source>
+        <translation>Data di stampa: $DATE$. Ora: $TIME$</translation>
+    </message>
+    <message>
+        <source>Page: $PAGENUM$ of $PAGECOUNT$</source>
+        <translation>Pagina: $PAGENUM$ di $PAGECOUNT$</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazione</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Conferma</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Sì</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Yes: Overwrites the file.
 No: Drops the changes.
 Cancel: Goes back to the text.</source>
-            <translation>Sì: Sovrascrive.
+        <translation>Sì: Sovrascrive.
 No : Non registra le modifiche al file.
 Annulla: Torna al testo.</translation>
-        </message>
-        <message>
-            <source>The file has been changed. Save it before quitting?</source>
-            <translation>Il file è stato modificato. Salvarlo prima di uscire?</translation>
-        </message>
-        <message>
-            <source>The text to find is empty!</source>
-            <translation>Testo da trovare vuoto!</translation>
-        </message>
-        <message>
-            <source>Search text '%1' not found!</source>
-            <translation>Testo di ricerca '%1' non trovato!</translation>
-        </message>
-        <message>
-            <source>The text to replace is empty!</source>
-            <translation>Testo da sostituire vuoto!</translation>
-        </message>
-        <message>
-            <source>The text is read-only: clear "%1" to change it.</source>
-            <translation>Il testo è in sola lettura: togliere il segno da "%1" per modificarlo.</translation>
-        </message>
-        <message>
-            <source>The replacement is empty: delete every '%1' from the caret to the end of the text?</source>
-            <translation>Il testo sostitutivo è vuoto: cancellare ogni '%1' dal cursore alla fine del testo?</translation>
-        </message>
-        <message>
-            <source>Search text '%1' not found: nothing was replaced!</source>
-            <translation>Il testo di ricerca '%1' non può essere sostituito!</translation>
-        </message>
-        <message numerus="yes">
-            <source>Replaced %n occurrence(s) of '%1'.</source>
-            <translation>
-                <numerusform>Sostituita %n occorrenza di '%1'.</numerusform>
-                <numerusform>Sostituite %n occorrenze di '%1'.</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>TFindDialog</name>
-        <message>
-            <source>Find</source>
-            <translation>Trova</translation>
-        </message>
-        <message>
-            <source>&amp;Up</source>
-            <translation>&amp;Su</translation>
-        </message>
-        <message>
-            <source>&amp;Down</source>
-            <translation>&amp;Giù</translation>
-        </message>
-        <message>
-            <source>Direction</source>
-            <translation>Direzione</translation>
-        </message>
-        <message>
-            <source>Fi&amp;nd what:</source>
-            <translation>T&amp;rova:</translation>
-        </message>
-    </context>
-    <context>
-        <name>TGCodeLexer</name>
-        <message>
-            <source>Text</source>
-            <translation>Testo</translation>
-        </message>
-        <message>
-            <source>Block number</source>
-            <translation>Numero di blocco</translation>
-        </message>
-        <message>
-            <source>G function</source>
-            <translation>Funzione G</translation>
-        </message>
-        <message>
-            <source>M function</source>
-            <translation>Funzione M</translation>
-        </message>
-        <message>
-            <source>Coordinate</source>
-            <translation>Quota</translation>
-        </message>
-        <message>
-            <source>Feed and speed</source>
-            <translation>Avanzamento e velocità</translation>
-        </message>
-        <message>
-            <source>Comment</source>
-            <translation>Commento</translation>
-        </message>
-        <message>
-            <source>Program line</source>
-            <translation>Riga di programma</translation>
-        </message>
-    </context>
-    <context>
-        <name>TLanguage</name>
-        <message>
-            <source>Language file %1, line %2: "%3": %4</source>
-            <translation>File di lingua %1, riga %2: "%3": %4</translation>
-        </message>
-    </context>
-    <context>
-        <name>TLngText</name>
-        <message>
-            <source>The text "%1" has more placeholders than values.</source>
-            <translation>Il testo "%1" ha più segnaposto che valori.</translation>
-        </message>
-        <message>
-            <source>The text "%1" has a "%" at position %2 that starts no placeholder.</source>
-            <translation>Il testo "%1" ha un "%" in posizione %2 che non apre alcun segnaposto.</translation>
-        </message>
-        <message>
-            <source>The text "%1" has more values than placeholders.</source>
-            <translation>Il testo "%1" ha più valori che segnaposto.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TLocalComPort</name>
-        <message>
-            <source>The serial port "%1" does not accept its settings: %2</source>
-            <translation>La porta seriale "%1" non accetta le sue impostazioni: %2</translation>
-        </message>
-        <message>
-            <source>The serial port "%1" does not exist (%2 not found).</source>
-            <translation>La porta seriale "%1" non esiste (%2 non trovato).</translation>
-        </message>
-        <message>
-            <source>You may not open the serial port "%1" (%2): permission denied. Add your user to the group "%3" (sudo usermod -aG %3 $USER), then log out and in again.</source>
-            <translation>Non è consentito aprire la porta seriale "%1" (%2): permesso negato. Aggiungere il proprio utente al gruppo "%3" (sudo usermod -aG %3 $USER), poi uscire dalla sessione e rientrare.</translation>
-        </message>
-        <message>
-            <source>The serial port "%1" (%2) is already in use by another program.</source>
-            <translation>La porta seriale "%1" (%2) è già in uso da un altro programma.</translation>
-        </message>
-        <message>
-            <source>The serial port "%1" (%2) cannot be opened: %3</source>
-            <translation>Impossibile aprire la porta seriale "%1" (%2): %3</translation>
-        </message>
-        <message>
-            <source>the device went away (unplugged, switched off, or its other end closed)</source>
-            <translation>il dispositivo non c'è più (scollegato, spento, o chiuso dall'altro capo)</translation>
-        </message>
-        <message>
-            <source>The serial port "%1" stopped working: %2</source>
-            <translation>La porta seriale "%1" ha smesso di funzionare: %2</translation>
-        </message>
-    </context>
-    <context>
-        <name>TMachineServer</name>
-        <message>
-            <source>The machine does not store what it punches: kept under its temporary name.</source>
-            <translation>La macchina non memorizza ciò che perfora: conservato con il nome temporaneo.</translation>
-        </message>
-        <message>
-            <source>The file "%1" cannot be moved aside to "%2": the program received stays under its temporary name.</source>
-            <translation>Il file "%1" non può essere spostato in "%2": il programma ricevuto resta con il nome temporaneo.</translation>
-        </message>
-        <message>
-            <source>The program received cannot take the name "%1": it stays under its temporary name.</source>
-            <translation>Il programma ricevuto non può prendere il nome "%1": resta con il nome temporaneo.</translation>
-        </message>
-        <message>
-            <source>No temporary folder for the answer: %1</source>
-            <translation>Nessuna cartella temporanea per la risposta: %1</translation>
-        </message>
-        <message>
-            <source>The send was stopped.</source>
-            <translation>L'invio è stato interrotto.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TMySerialCom</name>
-        <message>
-            <source>The %1 "%2" of the machine "%3" is not a number.</source>
-            <translation>Il valore "%2" (%1) della macchina "%3" non è un numero.</translation>
-        </message>
-        <message>
-            <source>start code</source>
-            <translation>codice di inizio</translation>
-        </message>
-        <message>
-            <source>end code</source>
-            <translation>codice di fine</translation>
-        </message>
-        <message>
-            <source>The file "%1" cannot be read: %2</source>
-            <translation>Impossibile leggere il file "%1": %2</translation>
-        </message>
-        <message>
-            <source>The file "%1" cannot be written: %2</source>
-            <translation>Impossibile scrivere il file "%1": %2</translation>
-        </message>
-        <message>
-            <source>number of NUL characters before a file</source>
-            <translation>numero di caratteri NUL prima di un file</translation>
-        </message>
-        <message>
-            <source>number of NUL characters after a file</source>
-            <translation>numero di caratteri NUL dopo un file</translation>
-        </message>
-        <message>
-            <source>number of lines to remove on sending</source>
-            <translation>numero di righe da eliminare in trasmissione</translation>
-        </message>
-        <message>
-            <source>transmit-request code</source>
-            <translation>codice di richiesta trasmissione</translation>
-        </message>
-        <message>
-            <source>The transmit-request code "%1" of the machine "%2" is not a character code (0 to 255).</source>
-            <translation>Il codice di richiesta trasmissione "%1" della macchina "%2" non è un codice di carattere (da 0 a 255).</translation>
-        </message>
-        <message>
-            <source>number of lines to remove on receiving</source>
-            <translation>numero di righe da eliminare in ricezione</translation>
-        </message>
-        <message>
-            <source>The file "%1" became shorter while it was being sent: it ended after %2 of its %3 bytes.</source>
-            <translation>Il file "%1" si è accorciato durante l'invio: è finito dopo %2 dei suoi %3 byte.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TNetComPort</name>
-        <message>
-            <source>The port name "%1" is no network address: write tcp://HOST:PORT or rfc2217://HOST:PORT.</source>
-            <translation>Il nome di porta "%1" non è un indirizzo di rete: scrivere tcp://HOST:PORTA o rfc2217://HOST:PORTA.</translation>
-        </message>
-        <message>
-            <source>The port "%1" cannot be opened: %2</source>
-            <translation>La porta "%1" non può essere aperta: %2</translation>
-        </message>
-        <message>
-            <source>%1 did not answer within %2 seconds (is the server switched on and on the network?).</source>
-            <translation>%1 non ha risposto entro %2 secondi (il server è acceso e in rete?).</translation>
-        </message>
-        <message>
-            <source>the host "%1" is unknown (no address found for that name).</source>
-            <translation>l'host "%1" è sconosciuto (nessun indirizzo trovato per quel nome).</translation>
-        </message>
-        <message>
-            <source>%1 refused the connection (no server listens on that TCP port).</source>
-            <translation>%1 ha rifiutato la connessione (nessun server in ascolto su quella porta TCP).</translation>
-        </message>
-        <message>
-            <source>no connection to %1: %2</source>
-            <translation>nessuna connessione con %1: %2</translation>
-        </message>
-        <message>
-            <source>the server %1 did not answer the RFC 2217 negotiation within %2 seconds (for a raw TCP server, write tcp://%1).</source>
-            <translation>il server %1 non ha risposto alla negoziazione RFC 2217 entro %2 secondi (per un server TCP semplice, scrivere tcp://%1).</translation>
-        </message>
-        <message>
-            <source>the server %1 does not offer RFC 2217 (it refused the COM port option; for a raw TCP server, write tcp://%1).</source>
-            <translation>il server %1 non offre RFC 2217 (ha rifiutato l'opzione porta COM; per un server TCP semplice, scrivere tcp://%1).</translation>
-        </message>
-        <message>
-            <source>the server %1 sent over %2 KB without ending the RFC 2217 negotiation (is it a serial server?).</source>
-            <translation>il server %1 ha inviato oltre %2 KB senza concludere la negoziazione RFC 2217 (è un server seriale?).</translation>
-        </message>
-        <message>
-            <source>the server %1 closed the connection (is another program connected to it?).</source>
-            <translation>il server %1 ha chiuso la connessione (un altro programma è connesso?).</translation>
-        </message>
-        <message>
-            <source>The port "%1" does not accept its settings: %2</source>
-            <translation>La porta "%1" non accetta le sue impostazioni: %2</translation>
-        </message>
-        <message>
-            <source>The port "%1" stopped working.</source>
-            <translation>La porta "%1" ha smesso di funzionare.</translation>
-        </message>
-        <message>
-            <source>the server %1 did not confirm the line settings within %2 seconds.</source>
-            <translation>il server %1 non ha confermato le impostazioni della linea entro %2 secondi.</translation>
-        </message>
-        <message>
-            <source>baud rate</source>
-            <translation>velocità di trasmissione</translation>
-        </message>
-        <message>
-            <source>data bits</source>
-            <translation>bit di dati</translation>
-        </message>
-        <message>
-            <source>parity</source>
-            <translation>parità</translation>
-        </message>
-        <message>
-            <source>stop bits</source>
-            <translation>bit di stop</translation>
-        </message>
-        <message>
-            <source>flow control</source>
-            <translation>controllo di flusso</translation>
-        </message>
-        <message>
-            <source>the server %1 set the %2 to %3 instead of %4 (code of RFC 2217).</source>
-            <translation>il server %1 ha impostato %2 a %3 invece di %4 (codice RFC 2217).</translation>
-        </message>
-        <message>
-            <source>the server closed the connection</source>
-            <translation>il server ha chiuso la connessione</translation>
-        </message>
-        <message>
-            <source>The port "%1" stopped working (was the connection to %2 lost?): %3</source>
-            <translation>La porta "%1" ha smesso di funzionare (la connessione con %2 è stata persa?): %3</translation>
-        </message>
-        <message>
-            <source>the server %1 has not answered for %2 seconds</source>
-            <translation>il server %1 non risponde da %2 secondi</translation>
-        </message>
-    </context>
-    <context>
-        <name>TPCPanel</name>
-        <message>
-            <source>Error</source>
-            <translation>Errore</translation>
-        </message>
-        <message>
-            <source>New folder</source>
-            <translation>Nuova cartella</translation>
-        </message>
-        <message>
-            <source>Cannot create the folder</source>
-            <translation>Impossibile creare la cartella</translation>
-        </message>
-        <message>
-            <source>Drive "%1" not available</source>
-            <translation>Unità "%1" non disponibile</translation>
-        </message>
-        <message>
-            <source>Warning</source>
-            <translation>Avviso</translation>
-        </message>
-        <message>
-            <source>Delete: %1</source>
-            <translation>Eliminare : %1</translation>
-        </message>
-        <message>
-            <source>Cannot delete the folder.
+    </message>
+    <message>
+        <source>The file has been changed. Save it before quitting?</source>
+        <translation>Il file è stato modificato. Salvarlo prima di uscire?</translation>
+    </message>
+    <message>
+        <source>The text to find is empty!</source>
+        <translation>Testo da trovare vuoto!</translation>
+    </message>
+    <message>
+        <source>Search text &apos;%1&apos; not found!</source>
+        <translation>Testo di ricerca &apos;%1&apos; non trovato!</translation>
+    </message>
+    <message>
+        <source>The text to replace is empty!</source>
+        <translation>Testo da sostituire vuoto!</translation>
+    </message>
+    <message>
+        <source>The text is read-only: clear &quot;%1&quot; to change it.</source>
+        <translation>Il testo è in sola lettura: togliere il segno da &quot;%1&quot; per modificarlo.</translation>
+    </message>
+    <message>
+        <source>The replacement is empty: delete every &apos;%1&apos; from the caret to the end of the text?</source>
+        <translation>Il testo sostitutivo è vuoto: cancellare ogni &apos;%1&apos; dal cursore alla fine del testo?</translation>
+    </message>
+    <message>
+        <source>Search text &apos;%1&apos; not found: nothing was replaced!</source>
+        <translation>Il testo di ricerca &apos;%1&apos; non può essere sostituito!</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced %n occurrence(s) of &apos;%1&apos;.</source>
+        <translation>
+            <numerusform>Sostituita %n occorrenza di &apos;%1&apos;.</numerusform>
+            <numerusform>Sostituite %n occorrenze di &apos;%1&apos;.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TFindDialog</name>
+    <message>
+        <source>Find</source>
+        <translation>Trova</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>&amp;Su</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>&amp;Giù</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Direzione</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>T&amp;rova:</translation>
+    </message>
+</context>
+<context>
+    <name>TGCodeLexer</name>
+    <message>
+        <source>Text</source>
+        <translation>Testo</translation>
+    </message>
+    <message>
+        <source>Block number</source>
+        <translation>Numero di blocco</translation>
+    </message>
+    <message>
+        <source>G function</source>
+        <translation>Funzione G</translation>
+    </message>
+    <message>
+        <source>M function</source>
+        <translation>Funzione M</translation>
+    </message>
+    <message>
+        <source>Coordinate</source>
+        <translation>Quota</translation>
+    </message>
+    <message>
+        <source>Feed and speed</source>
+        <translation>Avanzamento e velocità</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Program line</source>
+        <translation>Riga di programma</translation>
+    </message>
+</context>
+<context>
+    <name>TLanguage</name>
+    <message>
+        <source>Language file %1, line %2: &quot;%3&quot;: %4</source>
+        <translation>File di lingua %1, riga %2: &quot;%3&quot;: %4</translation>
+    </message>
+</context>
+<context>
+    <name>TLngText</name>
+    <message>
+        <source>The text &quot;%1&quot; has more placeholders than values.</source>
+        <translation>Il testo &quot;%1&quot; ha più segnaposto che valori.</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; has a &quot;%&quot; at position %2 that starts no placeholder.</source>
+        <translation>Il testo &quot;%1&quot; ha un &quot;%&quot; in posizione %2 che non apre alcun segnaposto.</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; has more values than placeholders.</source>
+        <translation>Il testo &quot;%1&quot; ha più valori che segnaposto.</translation>
+    </message>
+</context>
+<context>
+    <name>TLocalComPort</name>
+    <message>
+        <source>The serial port &quot;%1&quot; does not accept its settings: %2</source>
+        <translation>La porta seriale &quot;%1&quot; non accetta le sue impostazioni: %2</translation>
+    </message>
+    <message>
+        <source>The serial port &quot;%1&quot; does not exist (%2 not found).</source>
+        <translation>La porta seriale &quot;%1&quot; non esiste (%2 non trovato).</translation>
+    </message>
+    <message>
+        <source>You may not open the serial port &quot;%1&quot; (%2): permission denied. Add your user to the group &quot;%3&quot; (sudo usermod -aG %3 $USER), then log out and in again.</source>
+        <translation>Non è consentito aprire la porta seriale &quot;%1&quot; (%2): permesso negato. Aggiungere il proprio utente al gruppo &quot;%3&quot; (sudo usermod -aG %3 $USER), poi uscire dalla sessione e rientrare.</translation>
+    </message>
+    <message>
+        <source>The serial port &quot;%1&quot; (%2) is already in use by another program.</source>
+        <translation>La porta seriale &quot;%1&quot; (%2) è già in uso da un altro programma.</translation>
+    </message>
+    <message>
+        <source>The serial port &quot;%1&quot; (%2) cannot be opened: %3</source>
+        <translation>Impossibile aprire la porta seriale &quot;%1&quot; (%2): %3</translation>
+    </message>
+    <message>
+        <source>the device went away (unplugged, switched off, or its other end closed)</source>
+        <translation>il dispositivo non c&apos;è più (scollegato, spento, o chiuso dall&apos;altro capo)</translation>
+    </message>
+    <message>
+        <source>The serial port &quot;%1&quot; stopped working: %2</source>
+        <translation>La porta seriale &quot;%1&quot; ha smesso di funzionare: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TMachineServer</name>
+    <message>
+        <source>The machine does not store what it punches: kept under its temporary name.</source>
+        <translation>La macchina non memorizza ciò che perfora: conservato con il nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
+        <translation>Il file &quot;%1&quot; non può essere spostato in &quot;%2&quot;: il programma ricevuto resta con il nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
+        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>No temporary folder for the answer: %1</source>
+        <translation>Nessuna cartella temporanea per la risposta: %1</translation>
+    </message>
+    <message>
+        <source>The send was stopped.</source>
+        <translation>L&apos;invio è stato interrotto.</translation>
+    </message>
+</context>
+<context>
+    <name>TMySerialCom</name>
+    <message>
+        <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a number.</source>
+        <translation>Il valore &quot;%2&quot; (%1) della macchina &quot;%3&quot; non è un numero.</translation>
+    </message>
+    <message>
+        <source>start code</source>
+        <translation>codice di inizio</translation>
+    </message>
+    <message>
+        <source>end code</source>
+        <translation>codice di fine</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be read: %2</source>
+        <translation>Impossibile leggere il file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written: %2</source>
+        <translation>Impossibile scrivere il file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>number of NUL characters before a file</source>
+        <translation>numero di caratteri NUL prima di un file</translation>
+    </message>
+    <message>
+        <source>number of NUL characters after a file</source>
+        <translation>numero di caratteri NUL dopo un file</translation>
+    </message>
+    <message>
+        <source>number of lines to remove on sending</source>
+        <translation>numero di righe da eliminare in trasmissione</translation>
+    </message>
+    <message>
+        <source>transmit-request code</source>
+        <translation>codice di richiesta trasmissione</translation>
+    </message>
+    <message>
+        <source>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</source>
+        <translation>Il codice di richiesta trasmissione &quot;%1&quot; della macchina &quot;%2&quot; non è un codice di carattere (da 0 a 255).</translation>
+    </message>
+    <message>
+        <source>number of lines to remove on receiving</source>
+        <translation>numero di righe da eliminare in ricezione</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; became shorter while it was being sent: it ended after %2 of its %3 bytes.</source>
+        <translation>Il file &quot;%1&quot; si è accorciato durante l&apos;invio: è finito dopo %2 dei suoi %3 byte.</translation>
+    </message>
+</context>
+<context>
+    <name>TNetComPort</name>
+    <message>
+        <source>The port name &quot;%1&quot; is no network address: write tcp://HOST:PORT or rfc2217://HOST:PORT.</source>
+        <translation>Il nome di porta &quot;%1&quot; non è un indirizzo di rete: scrivere tcp://HOST:PORTA o rfc2217://HOST:PORTA.</translation>
+    </message>
+    <message>
+        <source>The port &quot;%1&quot; cannot be opened: %2</source>
+        <translation>La porta &quot;%1&quot; non può essere aperta: %2</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 seconds (is the server switched on and on the network?).</source>
+        <translation>%1 non ha risposto entro %2 secondi (il server è acceso e in rete?).</translation>
+    </message>
+    <message>
+        <source>the host &quot;%1&quot; is unknown (no address found for that name).</source>
+        <translation>l&apos;host &quot;%1&quot; è sconosciuto (nessun indirizzo trovato per quel nome).</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection (no server listens on that TCP port).</source>
+        <translation>%1 ha rifiutato la connessione (nessun server in ascolto su quella porta TCP).</translation>
+    </message>
+    <message>
+        <source>no connection to %1: %2</source>
+        <translation>nessuna connessione con %1: %2</translation>
+    </message>
+    <message>
+        <source>the server %1 did not answer the RFC 2217 negotiation within %2 seconds (for a raw TCP server, write tcp://%1).</source>
+        <translation>il server %1 non ha risposto alla negoziazione RFC 2217 entro %2 secondi (per un server TCP semplice, scrivere tcp://%1).</translation>
+    </message>
+    <message>
+        <source>the server %1 does not offer RFC 2217 (it refused the COM port option; for a raw TCP server, write tcp://%1).</source>
+        <translation>il server %1 non offre RFC 2217 (ha rifiutato l&apos;opzione porta COM; per un server TCP semplice, scrivere tcp://%1).</translation>
+    </message>
+    <message>
+        <source>the server %1 sent over %2 KB without ending the RFC 2217 negotiation (is it a serial server?).</source>
+        <translation>il server %1 ha inviato oltre %2 KB senza concludere la negoziazione RFC 2217 (è un server seriale?).</translation>
+    </message>
+    <message>
+        <source>the server %1 closed the connection (is another program connected to it?).</source>
+        <translation>il server %1 ha chiuso la connessione (un altro programma è connesso?).</translation>
+    </message>
+    <message>
+        <source>The port &quot;%1&quot; does not accept its settings: %2</source>
+        <translation>La porta &quot;%1&quot; non accetta le sue impostazioni: %2</translation>
+    </message>
+    <message>
+        <source>The port &quot;%1&quot; stopped working.</source>
+        <translation>La porta &quot;%1&quot; ha smesso di funzionare.</translation>
+    </message>
+    <message>
+        <source>the server %1 did not confirm the line settings within %2 seconds.</source>
+        <translation>il server %1 non ha confermato le impostazioni della linea entro %2 secondi.</translation>
+    </message>
+    <message>
+        <source>baud rate</source>
+        <translation>velocità di trasmissione</translation>
+    </message>
+    <message>
+        <source>data bits</source>
+        <translation>bit di dati</translation>
+    </message>
+    <message>
+        <source>parity</source>
+        <translation>parità</translation>
+    </message>
+    <message>
+        <source>stop bits</source>
+        <translation>bit di stop</translation>
+    </message>
+    <message>
+        <source>flow control</source>
+        <translation>controllo di flusso</translation>
+    </message>
+    <message>
+        <source>the server %1 set the %2 to %3 instead of %4 (code of RFC 2217).</source>
+        <translation>il server %1 ha impostato %2 a %3 invece di %4 (codice RFC 2217).</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>il server ha chiuso la connessione</translation>
+    </message>
+    <message>
+        <source>The port &quot;%1&quot; stopped working (was the connection to %2 lost?): %3</source>
+        <translation>La porta &quot;%1&quot; ha smesso di funzionare (la connessione con %2 è stata persa?): %3</translation>
+    </message>
+    <message>
+        <source>the server %1 has not answered for %2 seconds</source>
+        <translation>il server %1 non risponde da %2 secondi</translation>
+    </message>
+</context>
+<context>
+    <name>TPCPanel</name>
+    <message>
+        <source>Error</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>Nuova cartella</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder</source>
+        <translation>Impossibile creare la cartella</translation>
+    </message>
+    <message>
+        <source>Drive &quot;%1&quot; not available</source>
+        <translation>Unità &quot;%1&quot; non disponibile</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avviso</translation>
+    </message>
+    <message>
+        <source>Delete: %1</source>
+        <translation>Eliminare : %1</translation>
+    </message>
+    <message>
+        <source>Cannot delete the folder.
 The folder is not empty or is protected.</source>
-            <translation>Impossibile eliminare la cartella.
+        <translation>Impossibile eliminare la cartella.
 Cartella non vuota o protetta.</translation>
-        </message>
-        <message>
-            <source>Cannot delete the file.</source>
-            <translation>Impossibile eliminare il file.</translation>
-        </message>
-        <message>
-            <source>Drive selection</source>
-            <translation>Selezione disco</translation>
-        </message>
-        <message>
-            <source>Parent folder</source>
-            <translation>Cartella superiore</translation>
-        </message>
-        <message>
-            <source>Create a new folder</source>
-            <translation>Crea nuova cartella</translation>
-        </message>
-        <message>
-            <source>Shows the items as large icons.</source>
-            <translation>Visualizza gli elementi usando icone grandi.</translation>
-        </message>
-        <message>
-            <source>Shows the items as small icons.</source>
-            <translation>Visualizza gli elementi usando icone piccole.</translation>
-        </message>
-        <message>
-            <source>Shows the items as a list.</source>
-            <translation>Visualizza gli elementi in forma di elenco.</translation>
-        </message>
-        <message>
-            <source>Shows the details of each item.</source>
-            <translation>Visualizza i dettagli per ogni elemento della finestra.</translation>
-        </message>
-        <message>
-            <source>Refreshes the list of files.</source>
-            <translation>Aggiorna la visualizzazione della finestra dei files.</translation>
-        </message>
-        <message>
-            <source>View</source>
-            <translation>Visualizza</translation>
-        </message>
-        <message>
-            <source>Refresh</source>
-            <translation>Aggiorna</translation>
-        </message>
-        <message>
-            <source>Reads the current folder again.</source>
-            <translation>Legge il contenuto della cartella corrente.</translation>
-        </message>
-        <message>
-            <source>Shows the selected file.</source>
-            <translation>Visualizza il file selezionato.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TQtComPort</name>
-        <message>
-            <source>The serial port "%1" does not accept its settings: %2</source>
-            <translation>La porta seriale "%1" non accetta le sue impostazioni: %2</translation>
-        </message>
-        <message>
-            <source>The serial port "%1" does not exist (%2 not found).</source>
-            <translation>La porta seriale "%1" non esiste (%2 non trovato).</translation>
-        </message>
-        <message>
-            <source>You may not open the serial port "%1" (%2): permission denied. Add your user to the group "%3" (sudo usermod -aG %3 $USER), then log out and in again.</source>
-            <translation>Non è consentito aprire la porta seriale "%1" (%2): permesso negato. Aggiungere il proprio utente al gruppo "%3" (sudo usermod -aG %3 $USER), poi uscire dalla sessione e rientrare.</translation>
-        </message>
-        <message>
-            <source>The serial port "%1" (%2) is already in use by another program.</source>
-            <translation>La porta seriale "%1" (%2) è già in uso da un altro programma.</translation>
-        </message>
-        <message>
-            <source>The serial port "%1" (%2) cannot be opened: %3</source>
-            <translation>Impossibile aprire la porta seriale "%1" (%2): %3</translation>
-        </message>
-        <message>
-            <source>the device went away (unplugged, switched off, or its other end closed)</source>
-            <translation>il dispositivo non c'è più (scollegato, spento, o chiuso dall'altro capo)</translation>
-        </message>
-        <message>
-            <source>The serial port "%1" stopped working: %2</source>
-            <translation>La porta seriale "%1" ha smesso di funzionare: %2</translation>
-        </message>
-    </context>
-    <context>
-        <name>TReplaceDialog</name>
-        <message>
-            <source>Replace</source>
-            <translation>Sostituisci</translation>
-        </message>
-        <message>
-            <source>&amp;Replace</source>
-            <translation>&amp;Sostituisci</translation>
-        </message>
-        <message>
-            <source>Replace &amp;All</source>
-            <translation>Sostituisci t&amp;utto</translation>
-        </message>
-        <message>
-            <source>Fi&amp;nd what:</source>
-            <translation>T&amp;rova:</translation>
-        </message>
-        <message>
-            <source>Re&amp;place with:</source>
-            <translation>Sostituisci &amp;con:</translation>
-        </message>
-    </context>
-    <context>
-        <name>TSearchDialog</name>
-        <message>
-            <source>Match &amp;case</source>
-            <translation>&amp;Maiuscole/minuscole</translation>
-        </message>
-        <message>
-            <source>Whole &amp;words only</source>
-            <translation>Solo parole &amp;intere</translation>
-        </message>
-        <message>
-            <source>&amp;Find Next</source>
-            <translation>&amp;Trova successivo</translation>
-        </message>
-        <message>
-            <source>Cancel</source>
-            <translation>Annulla</translation>
-        </message>
-    </context>
-    <context>
-        <name>TServedMachine</name>
-        <message>
-            <source>The machine "%1" is not in the store %2.</source>
-            <translation>La macchina "%1" non è nell'archivio %2.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TServerCommand</name>
-        <message>
-            <source>Ser&amp;ver...</source>
-            <translation>&amp;Server...</translation>
-        </message>
-        <message>
-            <source>The machine "%s" is being served; stop serving it before sending or receiving by hand.</source>
-            <translation>La macchina "%s" è servita dal server; smetti di servirla prima di inviare o ricevere a mano.</translation>
-        </message>
-        <message>
-            <source>The machine "%1" is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
-            <translation>La macchina "%1" è impegnata da un trasferimento della finestra: attendine la fine, o disconnettila, prima di servirla.</translation>
-        </message>
-    </context>
-    <context>
-        <name>TTransferController</name>
-        <message>
-            <source>%1 kB/s</source>
-            <translation>%1 kB/s</translation>
-        </message>
-        <message>
-            <source>A transfer is running. Stop it and close the window?</source>
-            <translation>È in corso una trasmissione. Interromperla e chiudere la finestra?</translation>
-        </message>
-        <message>
-            <source>%1 left</source>
-            <translation>mancano %1</translation>
-        </message>
-        <message>
-            <source>Select in the list of the PC the files to send (folders are not sent).</source>
-            <translation>Selezionare nella lista del PC i file da inviare (le cartelle non si inviano).</translation>
-        </message>
-        <message>
-            <source>All files (*.*)</source>
-            <translation>Tutti i files (*.*)</translation>
-        </message>
-        <message>
-            <source>Text files (*.txt)</source>
-            <translation>Files di testo (*.txt)</translation>
-        </message>
-        <message>
-            <source>ISO files (*.iso)</source>
-            <translation>Files ISO (*.iso)</translation>
-        </message>
-    </context>
-    <context>
-        <name>TTransferWindow</name>
-    </context>
-    <context>
-        <name>TextFile</name>
-        <message>
-            <source>it is a folder, not a regular file</source>
-            <translation>è una cartella, non un file normale</translation>
-        </message>
-        <message>
-            <source>it is a FIFO, not a regular file</source>
-            <translation>è una FIFO, non un file normale</translation>
-        </message>
-        <message>
-            <source>it is a character device, not a regular file</source>
-            <translation>è un dispositivo a caratteri, non un file normale</translation>
-        </message>
-        <message>
-            <source>it is a block device, not a regular file</source>
-            <translation>è un dispositivo a blocchi, non un file normale</translation>
-        </message>
-        <message>
-            <source>it is a socket, not a regular file</source>
-            <translation>è un socket, non un file normale</translation>
-        </message>
-        <message>
-            <source>it is not a regular file</source>
-            <translation>non è un file normale</translation>
-        </message>
-        <message>
-            <source>The character "%1" (U+%2) of "%3" cannot be stored in a Windows-1252 file.</source>
-            <translation>Il carattere "%1" (U+%2) di "%3" non può essere salvato in un file Windows-1252.</translation>
-        </message>
-        <message>
-            <source>Cannot read the file "%1": %2.</source>
-            <translation>Impossibile leggere il file "%1": %2.</translation>
-        </message>
-        <message>
-            <source>Cannot read the file "%1": at %2 bytes it is too large for a data file of this program (at most %3).</source>
-            <translation>Impossibile leggere il file "%1": con %2 byte è troppo grande per un file di dati di questo programma (al massimo %3).</translation>
-        </message>
-        <message>
-            <source>Cannot write the file "%1": %2.</source>
-            <translation>Impossibile scrivere il file "%1": %2.</translation>
-        </message>
-    </context>
+    </message>
+    <message>
+        <source>Cannot delete the file.</source>
+        <translation>Impossibile eliminare il file.</translation>
+    </message>
+    <message>
+        <source>Drive selection</source>
+        <translation>Selezione disco</translation>
+    </message>
+    <message>
+        <source>Parent folder</source>
+        <translation>Cartella superiore</translation>
+    </message>
+    <message>
+        <source>Create a new folder</source>
+        <translation>Crea nuova cartella</translation>
+    </message>
+    <message>
+        <source>Shows the items as large icons.</source>
+        <translation>Visualizza gli elementi usando icone grandi.</translation>
+    </message>
+    <message>
+        <source>Shows the items as small icons.</source>
+        <translation>Visualizza gli elementi usando icone piccole.</translation>
+    </message>
+    <message>
+        <source>Shows the items as a list.</source>
+        <translation>Visualizza gli elementi in forma di elenco.</translation>
+    </message>
+    <message>
+        <source>Shows the details of each item.</source>
+        <translation>Visualizza i dettagli per ogni elemento della finestra.</translation>
+    </message>
+    <message>
+        <source>Refreshes the list of files.</source>
+        <translation>Aggiorna la visualizzazione della finestra dei files.</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Visualizza</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aggiorna</translation>
+    </message>
+    <message>
+        <source>Reads the current folder again.</source>
+        <translation>Legge il contenuto della cartella corrente.</translation>
+    </message>
+    <message>
+        <source>Shows the selected file.</source>
+        <translation>Visualizza il file selezionato.</translation>
+    </message>
+</context>
+<context>
+    <name>TReplaceDialog</name>
+    <message>
+        <source>Replace</source>
+        <translation>Sostituisci</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Sostituisci</translation>
+    </message>
+    <message>
+        <source>Replace &amp;All</source>
+        <translation>Sostituisci t&amp;utto</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>T&amp;rova:</translation>
+    </message>
+    <message>
+        <source>Re&amp;place with:</source>
+        <translation>Sostituisci &amp;con:</translation>
+    </message>
+</context>
+<context>
+    <name>TSearchDialog</name>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>&amp;Maiuscole/minuscole</translation>
+    </message>
+    <message>
+        <source>Whole &amp;words only</source>
+        <translation>Solo parole &amp;intere</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Trova successivo</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>TServedMachine</name>
+    <message>
+        <source>The machine &quot;%1&quot; is not in the store %2.</source>
+        <translation>La macchina &quot;%1&quot; non è nell&apos;archivio %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TServerCommand</name>
+    <message>
+        <source>Ser&amp;ver...</source>
+        <translation>&amp;Server...</translation>
+    </message>
+    <message>
+        <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
+        <translation>La macchina &quot;%s&quot; è servita dal server; smetti di servirla prima di inviare o ricevere a mano.</translation>
+    </message>
+    <message>
+        <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
+        <translation>La macchina &quot;%1&quot; è impegnata da un trasferimento della finestra: attendine la fine, o disconnettila, prima di servirla.</translation>
+    </message>
+</context>
+<context>
+    <name>TTransferController</name>
+    <message>
+        <source>%1 kB/s</source>
+        <translation>%1 kB/s</translation>
+    </message>
+    <message>
+        <source>A transfer is running. Stop it and close the window?</source>
+        <translation>È in corso una trasmissione. Interromperla e chiudere la finestra?</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>mancano %1</translation>
+    </message>
+    <message>
+        <source>Select in the list of the PC the files to send (folders are not sent).</source>
+        <translation>Selezionare nella lista del PC i file da inviare (le cartelle non si inviano).</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Tutti i files (*.*)</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Files di testo (*.txt)</translation>
+    </message>
+    <message>
+        <source>ISO files (*.iso)</source>
+        <translation>Files ISO (*.iso)</translation>
+    </message>
+</context>
+<context>
+    <name>TextFile</name>
+    <message>
+        <source>it is a folder, not a regular file</source>
+        <translation>è una cartella, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is a FIFO, not a regular file</source>
+        <translation>è una FIFO, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is a character device, not a regular file</source>
+        <translation>è un dispositivo a caratteri, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is a block device, not a regular file</source>
+        <translation>è un dispositivo a blocchi, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a regular file</source>
+        <translation>è un socket, non un file normale</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>non è un file normale</translation>
+    </message>
+    <message>
+        <source>The character &quot;%1&quot; (U+%2) of &quot;%3&quot; cannot be stored in a Windows-1252 file.</source>
+        <translation>Il carattere &quot;%1&quot; (U+%2) di &quot;%3&quot; non può essere salvato in un file Windows-1252.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file &quot;%1&quot;: %2.</source>
+        <translation>Impossibile leggere il file &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file &quot;%1&quot;: at %2 bytes it is too large for a data file of this program (at most %3).</source>
+        <translation>Impossibile leggere il file &quot;%1&quot;: con %2 byte è troppo grande per un file di dati di questo programma (al massimo %3).</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2.</source>
+        <translation>Impossibile scrivere il file &quot;%1&quot;: %2.</translation>
+    </message>
+</context>
 </TS>

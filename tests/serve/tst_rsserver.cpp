@@ -288,12 +288,12 @@ void TstRsServer::answersRequest()
 
 void TstRsServer::twoMachinesAtOnce()
 {
-    // A slow line: the answer takes a few seconds to go out.
+    // A slow line: the answer takes several seconds to reach the CNC.
     TVcncOptions slow;
     slow.Baud = 9600;
     TShop shop(2, slow);
     QByteArray big = "%\r\nO1000\r\n";
-    for (int i = 0; big.size() < 3000; ++i)
+    for (int i = 0; big.size() < 6000; ++i)
         big += "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 100) + "\r\n";
     big += "M30\r\n%\r\n";
     WriteFile(shop.File(0, u"O1000.NC"_s), big);
@@ -302,13 +302,13 @@ void TstRsServer::twoMachinesAtOnce()
     QVERIFY(shop.Opened(1));
 
     shop.Cnc(0)->PunchRequest("O1000");
-    QTRY_VERIFY_WITH_TIMEOUT(shop.Server.State(u"MILL 0"_s) == TServeState::Sending, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(!shop.Cnc(0).Received().isEmpty(), Long);
     shop.Cnc(1)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored, 1).size(), 1, Long);
-    // The other machine's send is still under way when this one's program is stored.
-    QVERIFY(shop.Of(TKind::Sent, 0).isEmpty());
+    // The first CNC is still taking in its program when the second one's is stored.
+    QVERIFY(shop.Cnc(0).Received().size() < big.size());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), big, Long);
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent, 0).size(), 1, Long);
-    QCOMPARE(shop.Cnc(0).Received(), big);
     QCOMPARE(ReadFile(shop.File(1, u"O1234.NC"_s)), Program);
 }
 

@@ -1,4 +1,4 @@
-#include "transfer/RSPortName.h"
+#include "platform/PortName.h"
 
 #include <QCollator>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "transfer/RSPortName.h"
+#include "platform/PortName.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +14,7 @@ template <> char *toString(const TPortChoice &c)
 }
 } // namespace QTest
 
-class TestRSPortName : public QObject
+class TestPortName : public QObject
 {
     Q_OBJECT
 
@@ -121,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRSPortName)
-#include "tst_rsportname.moc"
+QTEST_GUILESS_MAIN(TestPortName)
+#include "tst_portname.moc"
