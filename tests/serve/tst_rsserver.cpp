@@ -288,12 +288,13 @@ void TstRsServer::answersRequest()
 
 void TstRsServer::twoMachinesAtOnce()
 {
-    // A slow line: the answer takes several seconds to reach the CNC.
+    // A slow line: the answer takes some twenty seconds to reach the CNC, so that the other
+    // machine is served meanwhile even on a loaded computer.
     TVcncOptions slow;
     slow.Baud = 9600;
     TShop shop(2, slow);
     QByteArray big = "%\r\nO1000\r\n";
-    for (int i = 0; big.size() < 6000; ++i)
+    for (int i = 0; big.size() < 20000; ++i)
         big += "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 100) + "\r\n";
     big += "M30\r\n%\r\n";
     WriteFile(shop.File(0, u"O1000.NC"_s), big);
