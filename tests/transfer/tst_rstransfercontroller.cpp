@@ -699,7 +699,9 @@ void TstRsTransferController::failureLeavesTheTransferState()
 void TstRsTransferController::closingTheWindowDuringASend()
 {
     Rig rig(Plain(2400));
-    rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(5000, 'a'));
+    // Longer than a pseudo-terminal holds, so that the send still waits for the line when the
+    // questions are answered, however fast the computer hands it the bytes.
+    rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(20000, 'a'));
     rig.Write(rig.Parts() + u"B.nc"_s, QByteArray(10, 'b'));
     PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s, u"B.nc"_s});
@@ -759,7 +761,7 @@ void TstRsTransferController::closingTheWindowDuringASend()
     QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
     QVERIFY(rig.cnc.get()->Received().size() >= 400);
-    QVERIFY(rig.cnc.get()->Received().size() < 5000);
+    QVERIFY(rig.cnc.get()->Received().size() < 20000);
     QVERIFY(!rig.cnc.get()->Received().contains('b'));
     rig.window.reset();
 }
