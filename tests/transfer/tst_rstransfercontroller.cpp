@@ -698,7 +698,7 @@ void TstRsTransferController::failureLeavesTheTransferState()
 // as Cancel does and closes the window.
 void TstRsTransferController::closingTheWindowDuringASend()
 {
-    Rig rig(Plain(2400));
+    Rig rig(Plain(9600));
     // Longer than a pseudo-terminal holds, so that the send still waits for the line when the
     // questions are answered, however fast the computer hands it the bytes.
     rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(20000, 'a'));
@@ -721,8 +721,9 @@ void TstRsTransferController::closingTheWindowDuringASend()
                 return false;
             questions << box->text();
             // The answer comes later, from the loop the send pumps. A pseudo-terminal takes
-            // the output in bursts as its buffer drains, so the wait spans several of them.
-            QTimer::singleShot(1000, qApp, [&, box = QPointer(box), before = sent, button] {
+            // the output in bursts as the line carries what it holds, so the wait spans
+            // several of them.
+            QTimer::singleShot(3000, qApp, [&, box = QPointer(box), before = sent, button] {
                 sentWhileAsked += sent - before;
                 if (box)
                     QTest::mouseClick(box->button(button), Qt::LeftButton);
@@ -751,7 +752,7 @@ void TstRsTransferController::closingTheWindowDuringASend()
     const QString question = u"\u00c8 in corso una trasmissione. Interromperla e chiudere la "
                              "finestra?"_s;
     QCOMPARE(questions, (QStringList{question, question}));
-    // Both questions waited a second of a 240 bytes/s line without holding the send up.
+    // Both questions waited three seconds of a 960 bytes/s line without holding the send up.
     QVERIFY2(sentWhileAsked > 60, qPrintable(QString::number(sentWhileAsked)));
     QVERIFY(visibleAfterNo);
     QVERIFY(!rig.window->isVisible());
