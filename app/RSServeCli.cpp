@@ -30,10 +30,8 @@ namespace
 void PrintServeLine(const QString &line)
 {
     static std::mutex mutex;
-    const QByteArray bytes = line.toUtf8() + '\n';
     const std::lock_guard lock(mutex);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    WriteText(stdout, line + u'\n');
 }
 
 // SIGTERM and SIGINT as events of the main thread's loop: they are blocked in every thread
