@@ -395,8 +395,6 @@ void TMySerialCom::KeepIdleByte(std::uint8_t value)
 
 void TMySerialCom::WatchByte(std::uint8_t value)
 {
-    if (!m_sending && !WaitingForSignal)
-        KeepIdleByte(value);
     if (WaitingForSignal) {
         int code = -1;
         if (m_config && CodeValue(m_config->SendCode, code) && code == value) {
@@ -405,6 +403,8 @@ void TMySerialCom::WatchByte(std::uint8_t value)
         }
         return;
     }
+    if (!m_sending)
+        KeepIdleByte(value);
     if (FlowMode != 1)
         return;
     if (XoffActive) {
