@@ -794,13 +794,21 @@ void TestRSCli::promptAndProgressOnTerminal()
     };
 
     TProgramFolder folder;
-    TVcncOptions paced;
-    paced.Baud = 19200; // about two seconds for the program
-    TServedCnc cnc(Serving(paced));
+    // The CNC takes the program at 3000 bytes/s and holds the PC back with XOFF; a
+    // pseudo-terminal alone would take the whole program at once, before any progress is drawn.
+    // Its buffer holds the whole program, so that however late the XOFF reaches the PC on a
+    // busy machine, nothing is lost.
+    const QByteArray program = LongProgram(600);
+    TVcncOptions slow;
+    slow.BufferSize = std::size_t(program.size());
+    slow.HighWater = 256;
+    slow.LowWater = 64;
+    slow.DrainRate = 3000;
+    TServedCnc cnc(slow);
     TMachine mill{"Mill"};
     mill.MessageBefore = true;
+    mill.FlowControl = 2;
     folder.WriteStore({mill});
-    const QByteArray program = LongProgram(150);
     folder.Write(u"long.nc"_s, program);
 
     const TRun run = folder.Run(
@@ -811,7 +819,7 @@ void TestRSCli::promptAndProgressOnTerminal()
             QTest::qWait(300);
             QCOMPARE(cnc.Stats().RxBytes, std::uint64_t(0));
             QCOMPARE(::write(master, "\n", 1), ssize_t(1));
-            QTRY_VERIFY_WITH_TIMEOUT(cnc.Received().size() == program.size(), 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(cnc.Received().size() == program.size(), Long);
         },
         [slave] {
             ::dup2(slave, STDIN_FILENO);
