@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,18 @@ char CodeCharacter(const QString &code)
 {
     int value = 0;
     return TMySerialCom::CodeValue(code, value) && value > 0 && value < 256 ? char(value) : '%';
+}
+
+// The bytes of a punch that carry a program: not the tape's feed (NUL, DEL, and EIA's blank and
+// end of block), line ends, spaces or the device controls (DC1 to DC4) that frame a punch, in
+// any parity.
+qsizetype PunchedBytes(QByteArrayView bytes)
+{
+    return std::count_if(bytes.begin(), bytes.end(), [](char c) {
+        const int low = static_cast<unsigned char>(c) & 0x7f;
+        return low != 0 && low != '\n' && low != '\r' && low != ' ' && low != 0x7f &&
+               (low < 0x11 || low > 0x14);
+    });
 }
 
 QString Quoted(const QString &value)
@@ -383,8 +396,15 @@ void TMachineServer::Answer(const QByteArray &program)
     // The operator switches the control to read meanwhile.
     SetState(TServeState::Waiting);
     Pause(extra.RequestDelay * 1000);
-    if (!m_stopping)
-        SendProgram(path);
+    if (m_stopping)
+        return;
+    // The control punched meanwhile instead of switching to read: that is no reply to the
+    // answer, and the send drops it.
+    if (const qsizetype punched = PunchedBytes(m_engine->IdleInput()); punched > 0)
+        Emit(TServeEvent::TKind::Error,
+             tr("%n byte(s) punched while the answer waited were dropped.", nullptr,
+                int(punched)));
+    SendProgram(path);
 }
 
 bool TMachineServer::SendProgram(const QString &path)

@@ -74,6 +74,8 @@ public:
     // the hold lets the next close close it.
     bool HoldsPort() const { return m_holdPort; }
     void SetHoldPort(bool hold) { m_holdPort = hold; }
+    // What came since the last command, which the next receive starts with and a send drops.
+    QByteArrayView IdleInput() const { return m_idleInput; }
 
     void SetupComPort();
     // Raises Error when the port cannot be opened. The flow control starts clean: an XOFF left
@@ -168,7 +170,8 @@ private:
     bool m_inRxHandler = false;
     bool m_closing = false;
     bool m_holdPort = false;
-    // Bytes that came while no command watched or stored them, for the next receive.
+    // Bytes that came while no command watched or stored them, and what followed a receive's
+    // end code: the next receive on the held port starts with them.
     static constexpr qsizetype MaxIdleInput = 1 << 20;
     QByteArray m_idleInput;
     bool m_sending = false; // a send or its wait for the request code runs

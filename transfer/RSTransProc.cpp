@@ -125,17 +125,25 @@ bool EndCodeFirst(int coding, int endCode, const QByteArray &in)
     return endCode >= 0 && ReceivedCodeValue(coding, in) == endCode;
 }
 
+// What came after the end code is not part of the program: it goes to After, ahead of anything
+// already there, and the end code stays alone in In.
+void SplitAtEndCode(QByteArray &in, QByteArray &after)
+{
+    after.prepend(in.sliced(1));
+    in.truncate(1);
+}
+
 // Decodes every character that waits, as the end of a receive does, with the end-code test
 // after each step: true when the end code turned up, which is then the last character decoded
-// (what followed it is dropped).
-bool DecodeRest(int coding, int endCode, QByteArray &in, QByteArray &out)
+// (what followed it goes to After).
+bool DecodeRest(int coding, int endCode, QByteArray &in, QByteArray &out, QByteArray &after)
 {
     bool endFound = false;
     while (!in.isEmpty()) {
         DecodeStep(coding, in, out);
         if (!endFound && EndCodeFirst(coding, endCode, in)) {
             endFound = true;
-            in.truncate(1);
+            SplitAtEndCode(in, after);
         }
     }
     return endFound;
@@ -398,9 +406,10 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
             while (InBuffer.size() > LookAhead) {
                 DecodeStep(coding, InBuffer, OutBuffer);
                 if (EndCodeFirst(coding, endCode, InBuffer)) {
-                    // Whatever came after the end code is not part of the program.
+                    // A held port's next receive starts with what followed (a CNC that
+                    // punches its programs back to back); any other open drops it.
                     endFound = true;
-                    InBuffer.truncate(1);
+                    SplitAtEndCode(InBuffer, m_idleInput);
                     break;
                 }
             }
@@ -423,9 +432,11 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                 looked = true;
                 QByteArray in = InBuffer;
                 QByteArray out = OutBuffer;
-                if (DecodeRest(coding, endCode, in, out)) {
+                QByteArray after;
+                if (DecodeRest(coding, endCode, in, out, after)) {
                     InBuffer = in;
                     OutBuffer = out;
+                    m_idleInput.prepend(after);
                     endFound = true;
                     break;
                 }
@@ -447,7 +458,7 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
 
         // The end code, a stop or the idle time: what waits is decoded and stored. No pump runs
         // from here on, so nothing that arrives later is stored.
-        DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer);
+        DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer, m_idleInput);
         WriteAll(file, FileName, OutBuffer);
         OutBuffer.clear();
         if (!file.close())

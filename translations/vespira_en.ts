@@ -574,6 +574,13 @@ Cancel: Goes back to the text.</translation>
         <source>The send was stopped.</source>
         <translation>The send was stopped.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched while the answer waited were dropped.</source>
+        <translation>
+            <numerusform>%n byte punched while the answer waited was dropped.</numerusform>
+            <numerusform>%n bytes punched while the answer waited were dropped.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TMySerialCom</name>

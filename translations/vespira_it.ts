@@ -574,6 +574,13 @@ Annulla: Torna al testo.</translation>
         <source>The send was stopped.</source>
         <translation>L&apos;invio è stato interrotto.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched while the answer waited were dropped.</source>
+        <translation>
+            <numerusform>%n byte perforato mentre la risposta attendeva è stato scartato.</numerusform>
+            <numerusform>%n byte perforati mentre la risposta attendeva sono stati scartati.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TMySerialCom</name>

@@ -155,9 +155,12 @@ private slots:
     void initTestCase();
     void storesPunchedProgram_data();
     void storesPunchedProgram();
+    void storesProgramsPunchedBackToBack();
     void keepsExistingFileAsBackup();
     void answersRequest_data();
     void answersRequest();
+    void punchWhileAnswerWaits_data();
+    void punchWhileAnswerWaits();
     void twoMachinesAtOnce();
     void portRetriedAndReportedOnce();
     void portGoesAwayAndComesBack();
@@ -211,6 +214,24 @@ void TstRsServer::storesPunchedProgram()
     QVERIFY(shop.Of(TKind::Error).isEmpty());
     // Nothing goes back to a machine that punched.
     QVERIFY(shop.Cnc(0).Received().isEmpty());
+}
+
+void TstRsServer::storesProgramsPunchedBackToBack()
+{
+    // The second program follows the first one's end code at once, in the same read: it is
+    // the start of the next receive, not lost with the first one's tail.
+    TShop shop(1);
+    TServedMachine machine = shop.Machine(0);
+    machine.Config.ReceiveFindStartEnd = true;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+    const QByteArray second = "%\r\nO42\r\nM30\r\n%\r\n";
+    shop.Cnc(0)->Punch(QByteArray(Program + second).toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 2, Long);
+    // Each from its start code to its end code.
+    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program.chopped(2));
+    QCOMPARE(ReadFile(shop.File(0, u"O0042.NC"_s)), second.chopped(2));
+    QVERIFY(shop.Of(TKind::Error).isEmpty());
 }
 
 void TstRsServer::keepsExistingFileAsBackup()
@@ -284,6 +305,40 @@ void TstRsServer::answersRequest()
     shop.Cnc(0)->Punch("%\r\nO42\r\nM30\r\n%\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
     QCOMPARE(shop.Of(TKind::Opened).size(), 1);
+}
+
+void TstRsServer::punchWhileAnswerWaits_data()
+{
+    QTest::addColumn<QByteArray>("punch"); // after the request, while the answer waits
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("a program") << QByteArray("%\r\nO42\r\nM30\r\n%\r\n") << true;
+    QTest::newRow("tape feed and controls") << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 10)
+                                            << false;
+}
+
+void TstRsServer::punchWhileAnswerWaits()
+{
+    // The operator punches instead of switching the control to read: it is no reply and is not
+    // stored, and the journal says that a program was dropped.
+    QFETCH(QByteArray, punch);
+    QFETCH(bool, dropped);
+    TShop shop(1);
+    WriteFile(shop.File(0, u"O1234.NC"_s), Program);
+    TServedMachine machine = shop.Machine(0);
+    machine.Config.ReceiveFindStartEnd = true; // the request ends at its end code
+    machine.Extra.RequestDelay = 1;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+
+    shop.Cnc(0)->PunchRequest("O1234");
+    shop.Cnc(0)->Punch(punch.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), Program, Long);
+    QCOMPARE(shop.Of(TKind::Sent).size(), 1);
+    QVERIFY(shop.Of(TKind::Stored).isEmpty());
+    const QList<TServeEvent> errors = shop.Of(TKind::Error);
+    QCOMPARE(errors.size(), dropped ? 1 : 0);
+    if (dropped)
+        QVERIFY2(errors.first().Text.contains(u"dropped"_s), qPrintable(errors.first().Text));
 }
 
 void TstRsServer::twoMachinesAtOnce()
