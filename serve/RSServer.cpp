@@ -402,8 +402,7 @@ void TMachineServer::Answer(const QByteArray &program)
     // answer, and the send drops it.
     if (const qsizetype punched = PunchedBytes(m_engine->IdleInput()); punched > 0)
         Emit(TServeEvent::TKind::Error,
-             tr("%n byte(s) punched while the answer waited were dropped.", nullptr,
-                int(punched)));
+             tr("%n byte(s) punched while the answer waited were dropped.", nullptr, int(punched)));
     SendProgram(path);
 }
 

@@ -284,10 +284,10 @@ void TestRSCli::parse_data()
     QTest::newRow("help command") << QStringList{u"help"_s, u"send"_s} << true << u"help"_s
                                   << u"||send"_s;
     QTest::newRow("serve, several machines")
-        << QStringList{u"serve"_s, u"-m"_s, u"Mill 1"_s, u"--machine=Lathe"_s} << true
-        << u"serve"_s << u"|Lathe|"_s;
-    QTest::newRow("serve --help")
-        << QStringList{u"serve"_s, u"--help"_s} << true << u"help"_s << u"||serve"_s;
+        << QStringList{u"serve"_s, u"-m"_s, u"Mill 1"_s, u"--machine=Lathe"_s} << true << u"serve"_s
+        << u"|Lathe|"_s;
+    QTest::newRow("serve --help") << QStringList{u"serve"_s, u"--help"_s} << true << u"help"_s
+                                  << u"||serve"_s;
     QTest::newRow("serve takes no file")
         << QStringList{u"serve"_s, u"a.nc"_s} << true << problem << u"serve does not take files"_s;
     QTest::newRow("unknown command") << QStringList{u"transmit"_s, u"--yes"_s} << true << problem

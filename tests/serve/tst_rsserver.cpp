@@ -312,8 +312,7 @@ void TstRsServer::punchWhileAnswerWaits_data()
     QTest::addColumn<QByteArray>("punch"); // after the request, while the answer waits
     QTest::addColumn<bool>("dropped");
     QTest::newRow("a program") << QByteArray("%\r\nO42\r\nM30\r\n%\r\n") << true;
-    QTest::newRow("tape feed and controls") << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 10)
-                                            << false;
+    QTest::newRow("tape feed and controls") << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 9) << false;
 }
 
 void TstRsServer::punchWhileAnswerWaits()
