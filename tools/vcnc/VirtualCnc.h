@@ -26,7 +26,7 @@ struct TVcncOptions {
     int RequestCode = -1;
     int StartDelayMs = 0;
     int TrailingNuls = 0;
-    // Playing the operator of a served machine: after the file (if any), a request program
+    // Playing the operator of a served machine: instead of the file, a request program
     // under RequestNumber whose comment is Request ("O1234 N500"); the answer is received.
     std::string Request;
     int RequestNumber = 9999;
