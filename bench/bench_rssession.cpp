@@ -8,6 +8,7 @@
 // Prints key=value lines.
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
+#include "tests/transfer/TransferTest.h"
 #include "transfer/RSSession.h"
 #include "transfer/RSTrans.h"
 
@@ -107,20 +108,8 @@ QMap<QString, QString> ReadFigures(const QString &path)
 
 TCfgSerial Config(const QString &port)
 {
-    TCfgSerial cfg;
+    TCfgSerial cfg = CncRecord(port);
     cfg.ConfigName = u"Bench"_s;
-    cfg.ComPort = port;
-    cfg.Speed = u"115200"_s;
-    cfg.DataBits = u"8"_s;
-    cfg.StopBits = u"1"_s;
-    cfg.FlowControl = 0;
-    cfg.StartCode = u"37"_s;
-    cfg.EndCode = u"37"_s;
-    cfg.SendCode = u"17"_s;
-    cfg.StartNullChar = u"0"_s;
-    cfg.EndNullChar = u"0"_s;
-    cfg.SendRemoveLines = u"0"_s;
-    cfg.ReceiveRemoveLines = u"0"_s;
     return cfg;
 }
 

@@ -9,6 +9,7 @@
 //     bench_serve [SECONDS] [MACHINES]
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/ServedCnc.h"
 
 #include <QCoreApplication>
@@ -97,25 +98,12 @@ public:
         const QString store = m_folder + "vespira.crs"_L1;
         CreateDefaultConfigFile(store);
         for (int i = 0; i < count; ++i) {
-            TCfgSerial c;
-            c.SetDefaults();
+            // Stored and sent as they stand, so that every byte can be compared.
+            TCfgSerial c = CncRecord(cncs.at(std::size_t(i))->Path());
             c.ConfigName = u"M%1"_s.arg(i, 2, 10, QChar(u'0'));
             c.WorkingDir = Folder(i);
             QDir().mkpath(c.WorkingDir);
-            c.ComPort = cncs.at(std::size_t(i))->Path();
             c.Speed = QString::number(Baud);
-            c.FlowControl = 0;
-            // Stored and sent as they stand, so that every byte can be compared.
-            c.Coding = 0;
-            c.ReceiveFindStartEnd = false;
-            c.SendFindStartEnd = false;
-            c.ReceiveWaitSignal = false;
-            c.SendWaitSignal = false;
-            c.MessageBefore = false;
-            c.StartNullChar = u"0"_s;
-            c.EndNullChar = u"0"_s;
-            c.SendRemoveLines = u"0"_s;
-            c.ReceiveRemoveLines = u"0"_s;
             c.SaveConfig(store, c.ConfigName);
             TMachineExtra extra;
             extra.Served = true;

@@ -9,7 +9,7 @@
 
 #include "app/RSTranslator.h"
 #include "lang/RSLng.h"
-#include "lang/RSLngDefault.h"
+#include "tests/DefaultTexts.h"
 #include "tests/WhenModal.h"
 
 #include <functional>
@@ -24,16 +24,6 @@ template <typename T> T *Named(const QObject *parent, const char *name)
     if (!child)
         qFatal("no %s named %s", T::staticMetaObject.className(), name);
     return child;
-}
-
-// Puts the default Italian texts into the text table, as loading Italiano.lng does.
-inline void LoadItalianTexts()
-{
-    for (const QString &line : DefaultLanguageLines()) {
-        const QString t = TrimLngLine(line);
-        if (!t.isEmpty() && !t.startsWith(u'{'))
-            ApplyLngLine(t, nullptr);
-    }
 }
 
 // Presses one of the buttons of the program's message box ("BtnOk" is OK or Yes, "BtnCancel" is

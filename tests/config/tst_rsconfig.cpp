@@ -442,7 +442,7 @@ private slots:
             AnswerMessage("BtnOk", &message);
             // The accelerator clicks the button a moment later.
             QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
-            QTest::qWaitFor([&] { return !message.isEmpty(); });
+            QVERIFY(QTest::qWaitFor([&] { return !message.isEmpty(); }));
             closedWithBadCode = !d.isVisible();
             d.EdtEndCode->setText(u"30"_s);
             MessageDuring("BtnCancel", [&] { QTest::mouseClick(d.BtnOk, Qt::LeftButton); });

@@ -3,9 +3,8 @@
 // machine's folder, what the CNC receives back, and the events the server reports.
 #include "serve/RSServer.h"
 
-#include "lang/RSLng.h"
-#include "lang/RSLngDefault.h"
 #include "serve/RSRequest.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/ServedCnc.h"
 
 #include <QDir>
@@ -71,19 +70,9 @@ public:
     {
         TServedMachine m;
         TCfgSerial &c = m.Config;
+        c = CncRecord(port.isNull() ? Cnc(i).Path() : port);
         c.ConfigName = u"MILL %1"_s.arg(i);
         c.WorkingDir = Folder(i);
-        c.ComPort = port.isNull() ? Cnc(i).Path() : port;
-        c.Speed = u"115200"_s;
-        c.DataBits = u"8"_s;
-        c.StopBits = u"1"_s;
-        c.StartCode = u"37"_s;
-        c.EndCode = u"37"_s;
-        c.SendCode = u"17"_s;
-        c.StartNullChar = u"0"_s;
-        c.EndNullChar = u"0"_s;
-        c.SendRemoveLines = u"0"_s;
-        c.ReceiveRemoveLines = u"0"_s;
         m.Extra.Served = true;
         m.Extra.IdleTime = 1;
         m.Extra.RequestDelay = 0;
@@ -171,10 +160,7 @@ private slots:
 
 void TstRsServer::initTestCase()
 {
-    for (const QString &line : DefaultLanguageLines()) {
-        if (!line.startsWith(u'{') && line.contains(u'#'))
-            ApplyLngLine(line, nullptr);
-    }
+    LoadItalianTexts();
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
@@ -331,8 +317,8 @@ void TstRsServer::punchWhileAnswerWaits()
 
     shop.Cnc(0)->PunchRequest("O1234");
     shop.Cnc(0)->Punch(punch.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
     QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), Program, Long);
-    QCOMPARE(shop.Of(TKind::Sent).size(), 1);
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
     const QList<TServeEvent> errors = shop.Of(TKind::Error);
     QCOMPARE(errors.size(), dropped ? 1 : 0);

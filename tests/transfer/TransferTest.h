@@ -2,10 +2,25 @@
 
 // Helpers of the transfer tests.
 
-#include "lang/RSLng.h"
-#include "lang/RSLngDefault.h"
+#include "config/RSCfgmng.h"
+#include "tests/DefaultTexts.h"
 
 #include <QByteArray>
+#include <QString>
+
+// A machine on the virtual CNC at Port, 115200 8N1 without flow control or coding: the codes %
+// and DC1 are set but neither looked for nor waited for; no prompt, no NULs, no lines dropped.
+inline TCfgSerial CncRecord(const QString &port)
+{
+    TCfgSerial cfg;
+    cfg.SetDefaults();
+    cfg.ComPort = port;
+    cfg.Speed = QStringLiteral("115200");
+    cfg.StartCode = QStringLiteral("37");
+    cfg.EndCode = QStringLiteral("37");
+    cfg.SendCode = QStringLiteral("17");
+    return cfg;
+}
 
 // A part program of about Size bytes, CR LF line ends, with a start and an end code.
 inline QByteArray PartProgram(int number, int size)
@@ -19,15 +34,4 @@ inline QByteArray PartProgram(int number, int size)
     }
     p += "M30\r\n%\r\n";
     return p;
-}
-
-// Makes the default Italian texts the current ones, as loading Italiano.lng does.
-inline void LoadDefaultTexts()
-{
-    TLngTable table = CurrentLngTable();
-    for (const QString &line : DefaultLanguageLines()) {
-        if (!line.startsWith(u'{') && line.contains(u'#'))
-            ApplyLngLine(line, nullptr, table);
-    }
-    PublishLngTable(table);
 }

@@ -243,20 +243,9 @@ struct Statuses {
 
 TCfgSerial Config(const QString &port)
 {
-    TCfgSerial cfg;
+    TCfgSerial cfg = CncRecord(port);
     cfg.ConfigName = u"Test"_s;
     cfg.WorkingDir = u"/tmp/"_s;
-    cfg.ComPort = port;
-    cfg.Speed = u"115200"_s;
-    cfg.DataBits = u"8"_s;
-    cfg.StopBits = u"1"_s;
-    cfg.StartCode = u"37"_s;
-    cfg.EndCode = u"37"_s;
-    cfg.SendCode = u"17"_s;
-    cfg.StartNullChar = u"0"_s;
-    cfg.EndNullChar = u"0"_s;
-    cfg.SendRemoveLines = u"0"_s;
-    cfg.ReceiveRemoveLines = u"0"_s;
     return cfg;
 }
 
@@ -459,7 +448,7 @@ private slots:
 
 void TstRsSession::initTestCase()
 {
-    LoadDefaultTexts();
+    LoadItalianTexts();
     std::signal(SIGXFSZ, SIG_IGN);
 }
 

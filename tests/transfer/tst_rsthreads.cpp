@@ -148,7 +148,7 @@ private slots:
 
 void TstRsThreads::initTestCase()
 {
-    LoadDefaultTexts();
+    LoadItalianTexts();
 }
 
 void TstRsThreads::sendAndReceiveAtOnce()

@@ -11,6 +11,7 @@
 #include "platform/ErrorReport.h"
 #include "tests/MainWindow.h"
 #include "tests/WhenModal.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSMachinePanel.h"
@@ -121,22 +122,10 @@ std::function<bool(QWidget *)> Answer(const char *button, QString *text = nullpt
 // A machine on the virtual CNC at Port: no codes looked for or waited for, no prompt, no NULs.
 void OnTheCnc(TCfgSerial &cfg, const QString &port)
 {
-    cfg.ComPort = port;
-    cfg.Speed = u"115200"_s;
-    cfg.FlowControl = 0;
-    cfg.MessageBefore = false;
-    cfg.SendFindStartEnd = false;
-    cfg.ReceiveFindStartEnd = false;
-    cfg.SendWaitSignal = false;
-    cfg.ReceiveWaitSignal = false;
-    cfg.StayOpen = false;
-    cfg.StartCode = u"37"_s;
-    cfg.EndCode = u"37"_s;
-    cfg.SendCode = u"17"_s;
-    cfg.StartNullChar = u"0"_s;
-    cfg.EndNullChar = u"0"_s;
-    cfg.SendRemoveLines = u"0"_s;
-    cfg.ReceiveRemoveLines = u"0"_s;
+    TCfgSerial onCnc = CncRecord(port);
+    onCnc.ConfigName = cfg.ConfigName;
+    onCnc.WorkingDir = cfg.WorkingDir;
+    cfg = onCnc;
 }
 
 // The file list as the transfer commands see it, noting what they tell it.
