@@ -311,6 +311,8 @@ void IdleReceive(const QTemporaryDir &dir, int seconds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The session's messages come from the texts, as in the program.
+    LoadItalianTexts();
     const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"all"_s;
     const QByteArray size = argc > 2 ? QByteArray(argv[2]) : QByteArray("10");
     const QByteArray idle = argc > 3 ? QByteArray(argv[3]) : QByteArray("10");
