@@ -1,11 +1,16 @@
 // The virtual CNC as a user runs it: a child process, its device opened with QSerialPort.
+#include "tools/vcnc/ServedCnc.h"
 #include "transfer/RSCoding.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +58,7 @@ private slots:
     void punchesCodedFileOnRequest();
     void endsOnSignalWithLink();
     void punchesRequestAndTakesAnswer();
+    void peersCountedWhenClosesMerge();
 };
 
 void TstVcnc::commandLine_data()
@@ -216,4 +222,22 @@ void TstVcnc::punchesRequestAndTakesAnswer()
 }
 
 QTEST_GUILESS_MAIN(TstVcnc)
+// The PC opens the device twice (its port and its lock) and lets both go at once: the kernel
+// may merge the two closes into one notice where it did not merge the opens, and the CNC must
+// still see the line let go.
+void TstVcnc::peersCountedWhenClosesMerge()
+{
+    TServedCnc cnc{TVcncOptions()};
+    const QByteArray device = QFile::encodeName(cnc.Path());
+    const int port = ::open(device.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(port >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->PeerOpens(), 1, Long);
+    const int lock = ::open(device.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(lock >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->PeerOpens(), 2, Long);
+    ::close(port);
+    ::close(lock);
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->PeerOpens(), 0, Long);
+}
+
 #include "tst_vcnc.moc"

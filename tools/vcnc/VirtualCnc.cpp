@@ -15,7 +15,9 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -27,6 +29,37 @@
 
 namespace
 {
+
+// The handles of every process on Device, but for Own of this one; -1 when /proc cannot be read.
+int OpenHandles(const std::string &device, int own)
+{
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return -1;
+    const long self = long(::getpid());
+    int count = 0;
+    while (const dirent *p = ::readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(p->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0)
+            continue;
+        const std::string folder = std::string("/proc/") + p->d_name + "/fd/";
+        DIR *fds = ::opendir(folder.c_str());
+        if (!fds)
+            continue; // gone meanwhile, or not ours to look at
+        while (const dirent *f = ::readdir(fds)) {
+            char target[512];
+            const ssize_t n = ::readlink((folder + f->d_name).c_str(), target, sizeof target);
+            if (n <= 0 || std::string_view(target, std::size_t(n)) != device)
+                continue;
+            if (pid != self || std::atoi(f->d_name) != own)
+                ++count;
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return count;
+}
 
 constexpr unsigned char Xon = 17;
 constexpr unsigned char Xoff = 19;
@@ -412,7 +445,12 @@ void TVirtualCnc::WatchPeers()
                 m_peerSeen = true;
                 m_peerOpenedAt = Now();
             } else if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+                // The kernel merges a close into the one before it while neither has been read
+                // (the PC's port and its lock let go together) where it may not have merged
+                // the opens: what is still open is counted.
                 m_peers = std::max(0, m_peers - 1);
+                if (const int open = OpenHandles(m_devicePath, m_gate); open >= 0)
+                    m_peers = std::min(m_peers, open);
                 if (m_peers == 0) {
                     m_pausedByPc = false;
                     if (m_gateStopped) {
