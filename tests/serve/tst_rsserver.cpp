@@ -385,6 +385,9 @@ void TstRsServer::portGoesAwayAndComesBack()
     shop.Server.Start({shop.Machine(0, link)});
     QVERIFY(shop.Opened(0));
 
+    // The device goes with its node, as an unplugged adapter's does: a path left behind could
+    // meanwhile name another program's terminal.
+    QVERIFY(QFile::remove(link));
     shop.Unplug(0);
     QTRY_COMPARE_WITH_TIMEOUT(shop.Server.State(u"MILL 0"_s), TServeState::Error, Long);
     // The failure, then the port that cannot be opened: each told once, however often tried.
@@ -393,7 +396,6 @@ void TstRsServer::portGoesAwayAndComesBack()
     QCOMPARE(shop.Of(TKind::Error).size(), 2);
 
     shop.Plug(0);
-    QVERIFY(QFile::remove(link));
     QVERIFY(QFile::link(shop.Cnc(0).Path(), link));
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Opened).size(), 2, Long);
     shop.Cnc(0)->Punch(Program.toStdString());
