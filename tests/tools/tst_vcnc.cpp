@@ -1,4 +1,5 @@
-// The virtual CNC as a user runs it: a child process, its device opened with QSerialPort.
+// The virtual CNC as a user runs it: a child process, its device opened with QSerialPort; and
+// as the tests serve it, in their own process.
 #include "tools/vcnc/ServedCnc.h"
 #include "transfer/RSCoding.h"
 
@@ -221,7 +222,6 @@ void TstVcnc::punchesRequestAndTakesAnswer()
     QCOMPARE(f.readAll(), answer);
 }
 
-QTEST_GUILESS_MAIN(TstVcnc)
 // The PC opens the device twice (its port and its lock) and lets both go at once: the kernel
 // may merge the two closes into one notice where it did not merge the opens, and the CNC must
 // still see the line let go.
@@ -239,5 +239,7 @@ void TstVcnc::peersCountedWhenClosesMerge()
     ::close(lock);
     QTRY_COMPARE_WITH_TIMEOUT(cnc->PeerOpens(), 0, Long);
 }
+
+QTEST_GUILESS_MAIN(TstVcnc)
 
 #include "tst_vcnc.moc"
