@@ -174,6 +174,15 @@ TVcncOptions Plain()
 
 // A CNC that punches Data (as given, no coding) 150 ms after the PC opened the line, after the
 // request code when there is one.
+// Writes Content to Path and returns Path; the test stops when it cannot.
+QString Written(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 TVcncOptions Puncher(const QString &file, int requestCode = -1)
 {
     TVcncOptions o = Plain();
@@ -269,11 +278,7 @@ struct Rig {
     }
     QString File(const QString &name, const QByteArray &content) const
     {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
+        return Written(dir.filePath(name), content);
     }
     QString Path(const QString &name) const { return dir.filePath(name); }
     QStringList LogLines() const
@@ -917,12 +922,7 @@ void TstRsSession::receiveFile()
     QFETCH(QByteArray, file);
 
     QTemporaryDir punchDir;
-    const QString punchFile = punchDir.filePath(u"punch"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(punch);
-    }
+    const QString punchFile = Written(punchDir.filePath(u"punch"_s), punch);
     Rig rig(Puncher(punchFile));
     Apply(rig.cfg, config);
     const QString target = rig.Path(u"received.txt"_s);
@@ -959,13 +959,8 @@ void TstRsSession::receiveRequest()
     QFETCH(QByteArray, line);
 
     QTemporaryDir punchDir;
-    const QString punchFile = punchDir.filePath(u"punch"_s);
     const QByteArray program = PartProgram(7, 3000) + QByteArray(8, '\0');
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(program);
-    }
+    const QString punchFile = Written(punchDir.filePath(u"punch"_s), program);
     // The CNC answers at once: the first byte of its answer must not be lost.
     TVcncOptions options = Puncher(punchFile, request);
     options.StartDelayMs = 0;
@@ -1071,11 +1066,7 @@ void TstRsSession::idleTime()
     QTemporaryDir punchDir;
     TVcncOptions options = Plain();
     if (!punch.isEmpty()) {
-        const QString punchFile = punchDir.filePath(u"punch"_s);
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(punch);
-        options = Puncher(punchFile);
+        options = Puncher(Written(punchDir.filePath(u"punch"_s), punch));
         options.StartDelayMs = 1500;
     }
     Rig rig(options);
@@ -1117,12 +1108,7 @@ void TstRsSession::cancelReceive()
     QFETCH(QByteArray, file);
 
     QTemporaryDir punchDir;
-    const QString punchFile = punchDir.filePath(u"punch"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(punch);
-    }
+    const QString punchFile = Written(punchDir.filePath(u"punch"_s), punch);
     Rig rig(Puncher(punchFile));
     Apply(rig.cfg, config);
     rig.CancelAtRx(int(punch.size()), delay);
@@ -1188,15 +1174,10 @@ void TstRsSession::receiveDiskFull()
 {
     Reports reports;
     QTemporaryDir punchDir;
-    const QString punchFile = punchDir.filePath(u"punch"_s);
     QByteArray punch;
     for (int i = 0; i < 6000; ++i)
         punch.append(char('a' + i % 26));
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(punch);
-    }
+    const QString punchFile = Written(punchDir.filePath(u"punch"_s), punch);
     Rig rig(Puncher(punchFile));
     const QString target = rig.Path(u"r.txt"_s);
 
@@ -1237,12 +1218,7 @@ void TstRsSession::deviceVanishesDuringReceive()
 {
     Reports reports;
     QTemporaryDir punchDir;
-    const QString punchFile = punchDir.filePath(u"punch"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("%\r\nG1 X1\r\nG1 X2\r\n");
-    }
+    const QString punchFile = Written(punchDir.filePath(u"punch"_s), "%\r\nG1 X1\r\nG1 X2\r\n");
     Rig rig(Puncher(punchFile));
     Apply(rig.cfg, u"ReceiveFindStartEnd=1"_s);
     QObject::connect(&rig.engine, &TMySerialCom::OnProcessRxValue, &rig.engine,
@@ -1324,12 +1300,7 @@ void TstRsSession::progress()
 void TstRsSession::receiveRateFromTheFirstByte()
 {
     QTemporaryDir punchDir;
-    const QString punchFile = punchDir.filePath(u"punch"_s);
-    {
-        QFile f(punchFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(600, 'p'));
-    }
+    const QString punchFile = Written(punchDir.filePath(u"punch"_s), QByteArray(600, 'p'));
     TVcncOptions options = Puncher(punchFile, -1);
     options.StartDelayMs = 1500;
     options.Baud = 9600;
