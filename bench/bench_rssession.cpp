@@ -169,6 +169,36 @@ qint64 Differences(const QString &expected, qint64 length, const QString &got)
     return n;
 }
 
+// A command of one machine with every log item on, logged to LogFile (none: kept in memory).
+struct TBenchSession {
+    TBenchSession(const TCfgSerial &cfg, const QString &logFile = QString())
+        : engine(&cfg), session(&engine, &log, &front)
+    {
+        log.LogItems = EveryItem();
+        if (!logFile.isEmpty()) {
+            log.Filename = logFile;
+            log.Reset();
+        }
+    }
+    TMySerialCom engine;
+    TRSLog log;
+    TQuietFrontEnd front;
+    TTransferSession session;
+};
+
+// When the first and the last byte of a command went by, from the start of the clock.
+struct TByteTimes {
+    void Seen()
+    {
+        last = clock.nsecsElapsed();
+        if (first < 0)
+            first = last;
+    }
+    QElapsedTimer clock;
+    qint64 first = -1;
+    qint64 last = -1;
+};
+
 void Send(const QTemporaryDir &dir, qint64 size, const QString &baud, const char *name)
 {
     const QString file = dir.filePath(u"send.nc"_s);
@@ -179,33 +209,21 @@ void Send(const QTemporaryDir &dir, qint64 size, const QString &baud, const char
     TCncProcess cnc({u"--baud"_s, baud, u"--no-flow"_s, u"--realtime"_s, u"--output"_s, output,
                      u"--stats"_s, stats});
     const TCfgSerial cfg = Config(cnc.Device);
-    TMySerialCom engine(&cfg);
-    TRSLog log;
-    log.Filename = dir.filePath(u"send.log"_s);
-    log.LogItems = EveryItem();
-    log.Reset();
-    TQuietFrontEnd front;
-    TTransferSession session(&engine, &log, &front);
-
-    QElapsedTimer clock;
-    qint64 first = -1;
-    qint64 last = -1;
-    QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, [&](int) {
-        last = clock.nsecsElapsed();
-        if (first < 0)
-            first = last;
-    });
-    clock.start();
+    TBenchSession bench(cfg, dir.filePath(u"send.log"_s));
+    TByteTimes times;
+    QObject::connect(&bench.engine, &TMySerialCom::OnProcessTxValue, &bench.engine,
+                     [&](int) { times.Seen(); });
+    times.clock.start();
     const double cpu0 = CpuSeconds();
-    const bool sent = session.Send({file});
+    const bool sent = bench.session.Send({file});
     const double cpu = CpuSeconds() - cpu0;
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(times.clock.nsecsElapsed()) / 1e9;
     const long peak = PeakKb();
     cnc.WaitForEnd();
 
     const QMap<QString, QString> figures = ReadFigures(stats);
     // The line's time: from the first byte written to the last; each write waits for the line.
-    const double lineSeconds = double(last - first) / 1e9 + 1.0 / LineRate;
+    const double lineSeconds = double(times.last - times.first) / 1e9 + 1.0 / LineRate;
     const double rate = double(programSize) / lineSeconds;
     std::printf("%s_bytes=%lld\n", name, (long long)programSize);
     std::printf("%s_completed=%d\n", name, sent ? 1 : 0);
@@ -217,7 +235,7 @@ void Send(const QTemporaryDir &dir, qint64 size, const QString &baud, const char
                 (long long)Differences(file, programSize, output));
     std::printf("%s_cnc_overflows=%s\n", name, qPrintable(figures.value(u"overflows"_s, u"?"_s)));
     std::printf("%s_cpu_share=%.3f\n", name, cpu / seconds);
-    std::printf("%s_log_file_bytes=%lld\n", name, (long long)QFile(log.Filename).size());
+    std::printf("%s_log_file_bytes=%lld\n", name, (long long)QFile(bench.log.Filename).size());
     std::printf("%s_peak_rss_kb=%ld\n", name, peak);
     std::printf("%s_peak_rss_growth_kb=%ld\n", name, peak - peakBefore);
     std::fflush(stdout);
@@ -234,34 +252,22 @@ void Receive(const QTemporaryDir &dir, qint64 size, const QString &baud, const c
                      u"--delay"_s, u"300"_s, u"--trailing-nuls"_s, u"10"_s, u"--stats"_s, stats});
     TCfgSerial cfg = Config(cnc.Device);
     cfg.ReceiveFindStartEnd = true;
-    TMySerialCom engine(&cfg);
-    TRSLog log;
-    log.Filename = dir.filePath(u"receive.log"_s);
-    log.LogItems = EveryItem();
-    log.Reset();
-    TQuietFrontEnd front;
-    TTransferSession session(&engine, &log, &front);
-
-    QElapsedTimer clock;
-    qint64 first = -1;
-    qint64 last = -1;
-    QObject::connect(&engine, &TMySerialCom::OnProcessRxValue, &engine, [&](int) {
-        last = clock.nsecsElapsed();
-        if (first < 0)
-            first = last;
-    });
-    clock.start();
+    TBenchSession bench(cfg, dir.filePath(u"receive.log"_s));
+    TByteTimes times;
+    QObject::connect(&bench.engine, &TMySerialCom::OnProcessRxValue, &bench.engine,
+                     [&](int) { times.Seen(); });
+    times.clock.start();
     const double cpu0 = CpuSeconds();
-    const bool ended = session.Receive(target);
+    const bool ended = bench.session.Receive(target);
     const double cpu = CpuSeconds() - cpu0;
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(times.clock.nsecsElapsed()) / 1e9;
     const long peak = PeakKb();
     cnc.WaitForEnd();
 
     // The program ends with "%" CR LF: what is stored ends at the "%".
     const qint64 expected = programSize - 2;
     // Bytes arrive in the bursts the port reads; the first and last burst bound the line time.
-    const double lineSeconds = double(last - first) / 1e9;
+    const double lineSeconds = double(times.last - times.first) / 1e9;
     const double rate = double(programSize + 10) / lineSeconds;
     const QMap<QString, QString> figures = ReadFigures(stats);
     std::printf("%s_bytes=%lld\n", name, (long long)programSize);
@@ -274,7 +280,7 @@ void Receive(const QTemporaryDir &dir, qint64 size, const QString &baud, const c
     std::printf("%s_bytes_lost_or_wrong=%lld\n", name,
                 (long long)Differences(punch, expected, target));
     std::printf("%s_cpu_share=%.3f\n", name, cpu / seconds);
-    std::printf("%s_log_file_bytes=%lld\n", name, (long long)QFile(log.Filename).size());
+    std::printf("%s_log_file_bytes=%lld\n", name, (long long)QFile(bench.log.Filename).size());
     std::printf("%s_peak_rss_kb=%ld\n", name, peak);
     std::printf("%s_peak_rss_growth_kb=%ld\n", name, peak - peakBefore);
     std::fflush(stdout);
@@ -284,16 +290,13 @@ void IdleReceive(const QTemporaryDir &dir, int seconds)
 {
     TCncProcess cnc({u"--baud"_s, u"115200"_s, u"--no-flow"_s});
     const TCfgSerial cfg = Config(cnc.Device);
-    TMySerialCom engine(&cfg);
-    TRSLog log;
-    log.LogItems = EveryItem();
-    TQuietFrontEnd front;
-    TTransferSession session(&engine, &log, &front);
+    TBenchSession bench(cfg);
+    TTransferSession &session = bench.session;
     // The window's counter looks at the transfer every 100 ms.
     QTimer counter;
     QObject::connect(&counter, &QTimer::timeout, &counter, [&] { session.Progress(); });
     counter.start(100);
-    QTimer::singleShot(seconds * 1000, &engine, [&] { session.Cancel(); });
+    QTimer::singleShot(seconds * 1000, &bench.engine, [&] { session.Cancel(); });
     QElapsedTimer clock;
     clock.start();
     const double cpu0 = CpuSeconds();
