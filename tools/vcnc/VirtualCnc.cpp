@@ -61,6 +61,10 @@ int OpenHandles(const std::string &device, int own)
     return count;
 }
 
+// How long the line stays quiet after the PC let go before the CNC ends: the kernel hands on
+// what the PC wrote a moment later.
+constexpr double LeaveQuietSeconds = 0.05;
+
 constexpr unsigned char Xon = 17;
 constexpr unsigned char Xoff = 19;
 
@@ -443,6 +447,7 @@ void TVirtualCnc::WatchPeers()
             if (e->mask & IN_OPEN) {
                 ++m_peers;
                 m_peerSeen = true;
+                m_leftAt = -1;
                 m_peerOpenedAt = Now();
             } else if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
                 // The kernel merges a close into the one before it while neither has been read
@@ -458,7 +463,7 @@ void TVirtualCnc::WatchPeers()
                         m_gateStopped = false;
                     }
                     if (m_opt.ExitOnClose && m_peerSeen)
-                        m_stop = true;
+                        m_leftAt = Now();
                 }
             }
             i += ssize_t(sizeof(inotify_event) + e->len);
@@ -503,6 +508,12 @@ void TVirtualCnc::Run()
             std::lock_guard lock(m_mutex);
             if (m_stop)
                 break;
+            if (m_leftAt >= 0) {
+                const double quietUntil = std::max(m_leftAt, m_lastRead) + LeaveQuietSeconds;
+                if (!m_gateStopped && now >= quietUntil)
+                    break;
+                within(quietUntil - now);
+            }
             Drain(now);
             if (paced && m_gateStopped) {
                 const double open = std::max(m_rxFree, m_awaitBytesUntil);
@@ -568,6 +579,7 @@ void TVirtualCnc::Run()
             const ssize_t n = ::read(m_master, buf, sizeof buf);
             if (n > 0) {
                 std::lock_guard lock(m_mutex);
+                m_lastRead = then;
                 Drain(then);
                 // Bytes that come in the same read as the one that fills the buffer up to the
                 // XOFF mark were there before the XOFF left: only later reads count after it.
@@ -602,6 +614,7 @@ void TVirtualCnc::Run()
     m_stats.ElapsedMs = (Now() - m_start) * 1000.0;
     m_stats.MaxBytesAfterXoff = std::max(m_stats.MaxBytesAfterXoff, m_afterXoff);
     m_stop = false; // Run may be called again
+    m_leftAt = -1;
 }
 
 std::string VcncUsage()

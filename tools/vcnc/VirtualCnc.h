@@ -136,6 +136,10 @@ private:
     bool m_requestSeen = false;
     double m_peerOpenedAt = -1;
     bool m_peerSeen = false;
+    // When the PC let go of the line and the CNC is to end (ExitOnClose): what the PC wrote
+    // before still comes through, and the end waits for a quiet moment after the last read.
+    double m_leftAt = -1;
+    double m_lastRead = 0;
     std::size_t m_punchPos = 0;
     bool m_gateStopped = false;
     double m_rxFree = 0;
