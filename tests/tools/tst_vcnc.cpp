@@ -60,6 +60,7 @@ private slots:
     void endsOnSignalWithLink();
     void punchesRequestAndTakesAnswer();
     void peersCountedWhenClosesMerge();
+    void takesTheTailAfterTheClose();
 };
 
 void TstVcnc::commandLine_data()
@@ -238,6 +239,33 @@ void TstVcnc::peersCountedWhenClosesMerge()
     ::close(port);
     ::close(lock);
     QTRY_COMPARE_WITH_TIMEOUT(cnc->PeerOpens(), 0, Long);
+}
+
+// The PC writes faster than a paced line carries and closes at once: the CNC still takes in
+// every byte before it ends.
+void TstVcnc::takesTheTailAfterTheClose()
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(u"received.bin"_s);
+    QProcess cnc;
+    const QString device =
+        Start(cnc, {u"--baud"_s, u"115200"_s, u"--no-flow"_s, u"--output"_s, output});
+    QVERIFY(!device.isEmpty());
+    QByteArray data;
+    for (int i = 0; i < 20000; ++i)
+        data.append(char('A' + i % 26));
+    {
+        QSerialPort port(device);
+        QVERIFY(port.open(QIODevice::ReadWrite));
+        port.write(data);
+        while (port.bytesToWrite() > 0)
+            QVERIFY(port.waitForBytesWritten(Long));
+    }
+    QVERIFY(cnc.waitForFinished(Long));
+    QCOMPARE(cnc.exitCode(), 0);
+    QFile r(output);
+    QVERIFY(r.open(QIODevice::ReadOnly));
+    QCOMPARE(r.readAll(), data);
 }
 
 QTEST_GUILESS_MAIN(TstVcnc)
