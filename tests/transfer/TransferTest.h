@@ -3,10 +3,23 @@
 // Helpers of the transfer tests.
 
 #include "config/RSCfgmng.h"
+#include "platform/ErrorReport.h"
 #include "tests/DefaultTexts.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+// Captures the general error report for the length of a test.
+struct Reports {
+    Reports()
+    {
+        previous = SetErrorReporter([this](const QString &m) { messages.append(m); });
+    }
+    ~Reports() { SetErrorReporter(previous); }
+    QStringList messages;
+    ErrorReporter previous;
+};
 
 // A machine on the virtual CNC at Port, 115200 8N1 without flow control or coding: the codes %
 // and DC1 are set but neither looked for nor waited for; no prompt, no NULs, no lines dropped.

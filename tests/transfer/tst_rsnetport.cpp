@@ -6,6 +6,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/FloodingServer.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -98,17 +99,6 @@ QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArra
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }
-
-// Captures the general error report for the length of a test.
-struct Reports {
-    Reports()
-    {
-        previous = SetErrorReporter([this](const QString &m) { messages.append(m); });
-    }
-    ~Reports() { SetErrorReporter(previous); }
-    QStringList messages;
-    ErrorReporter previous;
-};
 
 // The message of the error that opening the engine's port raises, or empty.
 QString OpenError(TMySerialCom &engine)

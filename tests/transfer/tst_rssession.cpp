@@ -229,17 +229,6 @@ public:
     std::function<void()> OnPrompt;
 };
 
-// Captures the general error report for the length of a test.
-struct Reports {
-    Reports()
-    {
-        previous = SetErrorReporter([this](const QString &m) { messages.append(m); });
-    }
-    ~Reports() { SetErrorReporter(previous); }
-    QStringList messages;
-    ErrorReporter previous;
-};
-
 // Collects the status codes an engine raises.
 struct Statuses {
     explicit Statuses(TMySerialCom &engine)

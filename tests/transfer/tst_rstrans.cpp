@@ -5,6 +5,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
@@ -146,17 +147,6 @@ struct Statuses {
     }
     int Count(int code) const { return int(codes.count(code)); }
     QList<int> codes;
-};
-
-// Captures the general error report for the length of a test.
-struct Reports {
-    Reports()
-    {
-        previous = SetErrorReporter([this](const QString &m) { messages.append(m); });
-    }
-    ~Reports() { SetErrorReporter(previous); }
-    QStringList messages;
-    ErrorReporter previous;
 };
 
 } // namespace
