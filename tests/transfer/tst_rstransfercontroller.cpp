@@ -687,9 +687,17 @@ void TstRsTransferController::failureLeavesTheTransferState()
 // as Cancel does and closes the window.
 void TstRsTransferController::closingTheWindowDuringASend()
 {
-    Rig rig(Plain(9600));
-    // Longer than a pseudo-terminal holds, so that the send still waits for the line when the
-    // questions are answered, however fast the computer hands it the bytes.
+    // The CNC works the program off at 2000 bytes/s and holds the send with XOFF, so that the
+    // send still runs, steadily, while the questions wait: a pseudo-terminal alone takes the
+    // output in bursts of unknown size. Its buffer holds the whole program, so that however
+    // late an XOFF reaches the PC nothing is lost.
+    TVcncOptions slow;
+    slow.BufferSize = 20000;
+    slow.HighWater = 256;
+    slow.LowWater = 64;
+    slow.DrainRate = 2000;
+    Rig rig(slow);
+    rig.window->CurrentCfg().FlowControl = 2;
     rig.Write(rig.Parts() + u"A.nc"_s, QByteArray(20000, 'a'));
     rig.Write(rig.Parts() + u"B.nc"_s, QByteArray(10, 'b'));
     PC(*rig.window)->GoToFolder(rig.Parts());
@@ -741,7 +749,7 @@ void TstRsTransferController::closingTheWindowDuringASend()
     const QString question = u"\u00c8 in corso una trasmissione. Interromperla e chiudere la "
                              "finestra?"_s;
     QCOMPARE(questions, (QStringList{question, question}));
-    // Both questions waited three seconds of a 960 bytes/s line without holding the send up.
+    // Both questions waited three seconds of a 2000 bytes/s CNC without holding the send up.
     QVERIFY2(sentWhileAsked > 60, qPrintable(QString::number(sentWhileAsked)));
     QVERIFY(visibleAfterNo);
     QVERIFY(!rig.window->isVisible());
