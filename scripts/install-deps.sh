@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libqscintilla2-qt6-dev
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-          libjpeg-dev xvfb xauth socat ser2net
+          libjpeg-dev xvfb xauth socat ser2net ccache
           clang libclang-rt-dev)
 # The viewer's print test reads the text of the PDF it prints.
 packages+=(poppler-utils)
