@@ -98,12 +98,19 @@ TMySerialCom::~TMySerialCom() = default;
 void TMySerialCom::SetStopped(bool stopped)
 {
     m_stopped = stopped;
+    m_keepOutput = false;
     // A wait sleeping in the event loop looks at Stopped again.
     if (stopped) {
         m_comPort->Interrupt();
         if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(thread()))
             d->wakeUp();
     }
+}
+
+void TMySerialCom::StopKeepingOutput()
+{
+    SetStopped(true);
+    m_keepOutput = true;
 }
 
 bool TMySerialCom::CodeValue(const QString &text, int &value)
@@ -193,12 +200,13 @@ void TMySerialCom::CloseComPort()
         const QScopedValueRollback closing(m_closing, true);
         // The end of a file may still wait for the line (hardware flow control, a slow line, a
         // CNC that reads slowly): discarding it would lose the tail of a program that was
-        // reported as sent. A stopped or failing transfer has nothing more to deliver.
-        const bool failing = std::uncaught_exceptions() > 0;
-        if (!m_stopped && !failing)
+        // reported as sent, or the file before one the send refused or failed on. A cancelled
+        // or otherwise failing transfer has nothing more to deliver.
+        const bool drop = DropsOutput() || (std::uncaught_exceptions() > 0 && !m_keepOutput);
+        if (!drop)
             WaitForOutput();
         if (m_comPort->IsOpen()) {
-            if (m_stopped || failing)
+            if (drop || DropsOutput())
                 m_comPort->Purge();
             else if (!m_holdPort)
                 m_comPort->PurgeInput();
@@ -446,6 +454,7 @@ void TMySerialCom::CheckXon()
 void TMySerialCom::ComPortFailed(const QString &message)
 {
     m_stopped = true;
+    m_keepOutput = false;
     emit OnStatusChange(scDisconnected);
     // A held port is a served machine's, which tells its failure itself, in its own thread.
     if (m_holdPort)

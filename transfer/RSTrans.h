@@ -84,7 +84,9 @@ public:
     bool OpenComPort();
     // Unless Stopped is set, the output still queued for the line leaves before the port
     // closes (the wait sleeps in the event loop and ends when Stopped is set or the line goes
-    // away); a stopped or failed transfer discards it. Pending input is always discarded.
+    // away); a stopped or failed transfer discards it. A send that stopped itself at a file it
+    // refused (SendFile's result 1 or 2) or failed on lets it leave too: the files before it
+    // and the leading NULs were sent. Pending input is always discarded.
     void CloseComPort();
 
     // A code or count of the record as a number; empty or not a number gives nothing.
@@ -135,8 +137,9 @@ protected:
     // responsive and a Cancel prompt without a pass of the event loop for every byte.
     void PumpIfDue();
     static constexpr qint64 PumpIntervalNs = 2'000'000;
-    // Sleeps in the event loop (pumping at least once) until done() or Stopped; returns at once
-    // inside the received-data handler, where nothing can change while it waits.
+    // Sleeps in the event loop (pumping at least once) until done() or the output is to be
+    // dropped (Stopped, unless by the send itself); returns at once inside the received-data
+    // handler, where nothing can change while it waits.
     template <typename Done> void WaitUntil(Done done);
     // The XON half of the store, for the receive loop after it has taken characters.
     void CheckXon();
@@ -164,6 +167,13 @@ private:
     const TCfgSerial *m_config;
     TComPort *m_comPort;
     bool m_stopped = false;
+    // Stopped by the send itself, at a file it refused or could not send, not by a Cancel or
+    // the line: what was handed to the port before (the files before it, leading NULs) still
+    // goes to the line. Any SetStopped (a Cancel, the next command) and a failure of the port
+    // end it.
+    bool m_keepOutput = false;
+    bool DropsOutput() const { return m_stopped && !m_keepOutput; }
+    void StopKeepingOutput();
     std::uint8_t m_sendingMode = 0;
     std::int32_t m_nbTransmittedChar = 0;
     std::uint64_t m_rxStored = 0; // bytes stored by the running receive
@@ -193,6 +203,6 @@ template <typename Done> void TMySerialCom::WaitUntil(Done done)
     if (m_inRxHandler)
         return;
     PumpMessages();
-    while (!done() && !m_stopped)
+    while (!done() && !DropsOutput())
         PumpMessages(true);
 }

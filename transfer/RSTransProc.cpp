@@ -225,7 +225,7 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
         std::uint8_t c = 0;
         while (linesToDrop > 0) {
             if (!reader.Next(c)) {
-                SetStopped(true);
+                StopKeepingOutput();
                 return 1;
             }
             if (c == Lf)
@@ -237,7 +237,7 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
             while (!found && reader.Next(c))
                 found = c == startCode;
             if (!found) {
-                SetStopped(true);
+                StopKeepingOutput();
                 return 2;
             }
             if (sendStartCode)
@@ -278,7 +278,10 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
             SendBytes(QByteArray(endNuls, '\0').constData(), endNuls, true);
         return 0;
     } catch (...) {
-        SetStopped(true);
+        // A file that cannot be read, or a record that cannot be used, cuts this file short;
+        // what went out before it stays sent, unless the user had already stopped the send.
+        if (!m_stopped)
+            StopKeepingOutput();
         throw;
     }
 }
