@@ -122,7 +122,8 @@ protected:
     // or as data, each announced by its event just before it is handed to the port, in runs no
     // longer than the port's queue has room for. Once Stopped is set nothing more is announced
     // or written; on a closed port nothing is written and Stopped is set. Returns how many
-    // bytes went out.
+    // bytes went out. During a receive (its XON and XOFF) and inside the received-data handler
+    // they go at once (SendAtOnce).
     qint64 SendBytes(const char *data, qint64 size, bool isCode);
     void SendByte(std::uint8_t value, bool isCode)
     {
@@ -160,6 +161,10 @@ private:
     void StoreByte(std::uint8_t value);
     // Raises the byte events, one for each byte until Stopped is set; returns how many.
     qint64 Announce(const char *data, qint64 size, bool isCode);
+    // Announces the bytes and hands them to the port with no pump and no wait in between:
+    // nothing received meanwhile can then send its own XON or XOFF between a receive's
+    // condition and its byte. Inside the received-data handler they are written at its end.
+    qint64 SendAtOnce(const char *data, qint64 size, bool isCode);
     bool WriteToLine(const char *data, qint64 size);
     void WaitForRoom();
     void WaitForOutput();

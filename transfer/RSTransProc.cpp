@@ -348,10 +348,9 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         InBuffer = std::exchange(m_idleInput, QByteArray());
         OutBuffer.clear();
 
-        // The end of a turn: sleeps in the event loop while no more than Idle characters wait
-        // (the port's bytes, Cancel and the window's timer wake it). The XON that may go out
-        // first looks at the queue too, and what it brings is not left waiting for the next
-        // event.
+        // The end of a turn: the XON once the loop has taken enough, then a sleep in the event
+        // loop while no more than Idle characters wait (the port's bytes, Cancel and the
+        // window's timer wake it).
         const auto turn = [this](qsizetype idle) {
             CheckXon();
             PumpMessages(InBuffer.size() <= idle);

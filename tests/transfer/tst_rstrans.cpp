@@ -173,6 +173,8 @@ private slots:
     void softwareFlowAgainstSmallBuffer();
     void stopEndsXonWait();
     void storeSendsXoffAndXon();
+    void xonOfTheReceiveLoop_data();
+    void xonOfTheReceiveLoop();
     void watchForRequestCode_data();
     void watchForRequestCode();
     void deviceVanishesDuringWait();
@@ -655,6 +657,44 @@ void TstRsTrans::storeSendsXoffAndXon()
     QVERIFY(stored.contains('!'));
     stored.remove(stored.indexOf('!'), 1);
     QCOMPARE(stored, data);
+}
+
+void TstRsTrans::xonOfTheReceiveLoop_data()
+{
+    QTest::addColumn<QByteArray>("arriving"); // comes in while the XON goes out
+    QTest::addColumn<QByteArray>("written");  // on the line, from the first XOFF on
+    QTest::newRow("a few characters: one XON") << QByteArray("abc") << QByteArray("\x13\x11");
+    // The CNC went on after the XON: every character over the mark sends XOFF, and no XON of
+    // the loop follows them and undoes the last.
+    QTest::newRow("more than the mark: XOFFs after the XON")
+        << Pattern(2100) << QByteArray("\x13\x11") + QByteArray(2100 - 2048, '\x13');
+}
+
+// The receive loop has taken what waited after its XOFF: the XON goes out once, and the
+// characters that come meanwhile answer for themselves after it.
+void TstRsTrans::xonOfTheReceiveLoop()
+{
+    QFETCH(QByteArray, arriving);
+    QFETCH(QByteArray, written);
+    TModelRig rig(u"115200"_s, 2);
+    TPortModel *line = rig.line;
+    TTestSerialCom &engine = rig.engine;
+    QByteArray codes;
+    connect(&engine, &TMySerialCom::OnProcessTxCode, this, [&](int v) { codes.append(char(v)); });
+    engine.SetReceiving(true);
+    line->Receive(Pattern(2049));
+    QCOMPARE(line->SentBytes(), QByteArray("\x13"));
+    engine.In().clear();
+
+    // The characters are there at the next look at the event queue.
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&] { line->Receive(arriving); }, Qt::QueuedConnection);
+    engine.CheckXon();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.In().size(), arriving.size(), Long);
+    QCOMPARE(line->SentBytes(), written);
+    QCOMPARE(codes, written);
+    QCOMPARE(engine.Xoff(), written.endsWith('\x13'));
 }
 
 void TstRsTrans::watchForRequestCode_data()
