@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <exception>
@@ -200,8 +201,18 @@ void TTransferSession::Cancel()
 void TTransferSession::Disconnect()
 {
     m_log->Write(ElapsedMs(), 0, u"-> Disconnection requested by user"_s, TRSLog::wkText);
-    if (m_engine->ComPort()->IsOpen())
+    // A command holds the port until its end; asked again while the close waits, the engine
+    // gives the wait up.
+    if (m_busy || !m_engine->ComPort()->IsOpen())
+        return;
+    if (m_closing) {
         m_engine->CloseComPort();
+        return;
+    }
+    TOnExit idle([this] { m_frontEnd->SetTransferState(false); });
+    const QScopedValueRollback closing(m_closing, true);
+    m_frontEnd->SetTransferState(true);
+    m_engine->CloseComPort();
 }
 
 TTransferProgress TTransferSession::Progress() const
@@ -265,7 +276,7 @@ void TTransferSession::BeginCommand(TTransferFrontEnd::TKind Kind, qint64 Total)
 
 bool TTransferSession::Send(const QStringList &Paths)
 {
-    if (Paths.isEmpty() || m_busy)
+    if (Paths.isEmpty() || Busy())
         return false;
     TMySerialCom &engine = *m_engine;
     const TCfgSerial &cfg = *engine.Config();
@@ -349,7 +360,7 @@ bool TTransferSession::Send(const QStringList &Paths)
 
 bool TTransferSession::Receive(const QString &FileName, double IdleSeconds)
 {
-    if (FileName.isEmpty() || m_busy)
+    if (FileName.isEmpty() || Busy())
         return false;
     TMySerialCom &engine = *m_engine;
     const TCfgSerial &cfg = *engine.Config();

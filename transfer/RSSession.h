@@ -114,7 +114,7 @@ public:
     // what is sent. True when every file was sent to its end. A failure (port, unreadable or
     // vanished file, a code or count that is no number) raises Error once the command has
     // ended: the transfer state left, the port closed unless the machine keeps it open, the
-    // log saved. Nothing happens (false) for an empty list or while a command runs.
+    // log saved. Nothing happens (false) for an empty list or while Busy.
     bool Send(const QStringList &Paths);
 
     // Receives into FileName (full path; an existing file is replaced once the first bytes
@@ -126,12 +126,16 @@ public:
     // True when the last receive brought bytes into its file.
     bool Received() const { return m_received; }
 
-    // Stops the running command at its next step (and says so in the log).
+    // Stops the running command at its next step (and says so in the log); while Disconnect
+    // waits for the line, the output still waiting is dropped and the port closes at once.
     void Cancel();
-    // Closes a port left open by a send (and says so in the log).
+    // Closes a port left open by a send (and says so in the log). The last send's output that
+    // still waits for the line leaves first: for that time the front end is in its transfer
+    // state and no command starts, since its open would discard that output.
     void Disconnect();
 
-    bool Busy() const { return m_busy; }
+    // A command runs, or Disconnect waits for the line.
+    bool Busy() const { return m_busy || m_closing; }
     TTransferProgress Progress() const;
 
     // The configuration block that opens every command in the log.
@@ -165,6 +169,7 @@ private:
     QElapsedTimer m_clock;
     quint32 m_transferStart = 0;
     bool m_busy = false;
+    bool m_closing = false; // Disconnect waits for the output to leave
     TTransferFrontEnd::TKind m_kind = TTransferFrontEnd::TKind::Send;
     qint64 m_total = -1;
     qint64 m_doneBefore = 0; // sizes of the files of this send before the one being sent

@@ -355,6 +355,7 @@ private slots:
     void cancelSend_data();
     void cancelSend();
     void stayOpenThenDisconnect();
+    void commandsWaitForDisconnect();
     void promptOncePerCommand();
     void languageSwitchDuringACommand();
     void multiFileWithXonXoffAgainstSmallBuffer();
@@ -732,6 +733,41 @@ void TstRsSession::stayOpenThenDisconnect()
     // Disconnect on a closed port only writes its line.
     rig.session.Disconnect();
     QCOMPARE(rig.front.Closed, 1);
+}
+
+// While Disconnect waits for the last characters of a send, the front end is in its transfer
+// state and neither command starts: its open would discard them.
+void TstRsSession::commandsWaitForDisconnect()
+{
+    Rig rig;
+    Apply(rig.cfg, u"StayOpen=1;EndNullChar=3"_s);
+    rig.cfg.Speed = u"110"_s; // a tenth of a second a character
+    const QString path = rig.File(u"A.nc"_s, "G1\r\n");
+    QVERIFY(rig.session.Send({path}));
+    rig.front.Events.clear();
+
+    bool sendStarted = true;
+    bool receiveStarted = true;
+    bool busy = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            busy = rig.session.Busy();
+            sendStarted = rig.session.Send({path});
+            receiveStarted = rig.session.Receive(rig.Path(u"r.nc"_s), 0.1);
+        },
+        Qt::QueuedConnection);
+    QVERIFY2(rig.line->OutputQueued() > 0, "the characters left before Disconnect");
+    rig.session.Disconnect();
+    QVERIFY(busy);
+    QVERIFY(!sendStarted);
+    QVERIFY(!receiveStarted);
+    QVERIFY(!rig.session.Busy());
+    QCOMPARE(rig.front.Events, (QStringList{u"active"_s, u"idle"_s}));
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("G1\r\n\0\0\0", 7), Long);
+    QVERIFY(!QFile::exists(rig.Path(u"r.nc"_s)));
 }
 
 void TstRsSession::promptOncePerCommand()

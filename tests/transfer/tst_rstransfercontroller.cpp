@@ -290,6 +290,7 @@ private slots:
     void saveDialogListsEveryFile();
     void cancelReceiveWithEscape();
     void stayOpenThenDisconnect();
+    void sendWhileDisconnectWaits();
     void followupTrimmedBeforeATransfer();
     void failureLeavesTheTransferState();
     void closingTheWindowDuringASend();
@@ -634,6 +635,58 @@ void TstRsTransferController::stayOpenThenDisconnect()
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
     QVERIFY(!disconnect->isVisible());
     // The lines reach the log file with the next transfer's save.
+    rig.window->Log()->Save();
+    const QStringList log = rig.LogLines();
+    const qsizetype at = log.indexOf(u"-> Disconnection requested by user"_s);
+    QVERIFY(at > 0);
+    QCOMPARE(log.at(at + 1), u"Disconnected"_s);
+}
+
+// Disconnect lets the last characters of a send leave before it closes the port. Meanwhile the
+// window is in its transfer state: Send pressed then starts nothing, whose open would have
+// discarded them.
+void TstRsTransferController::sendWhileDisconnectWaits()
+{
+    Rig rig;
+    TCfgSerial &cfg = rig.window->CurrentCfg();
+    cfg.StayOpen = true;
+    // A slow line (a tenth of a second a character), so that Disconnect finds the last
+    // characters still on their way.
+    cfg.Speed = u"110"_s;
+    cfg.StopBits = u"2"_s;
+    cfg.EndNullChar = u"3"_s;
+    const QByteArray program = "G1\r\n";
+    rig.Write(rig.Parts() + u"A.nc"_s, program);
+    PC(*rig.window)->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    TComPort *port = rig.window->Engine()->ComPort();
+    QVERIFY(port->IsOpen());
+    // Selected again: a second send would go.
+    rig.Select({u"A.nc"_s});
+
+    TState during{};
+    bool openDuring = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            during = TState::Of(*rig.window);
+            openDuring = port->IsOpen();
+            QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+    QVERIFY2(port->OutputQueued() > 0, "the characters left before Disconnect was pressed");
+    QTest::mouseClick(rig.Panel()->BbnDisconnect, Qt::LeftButton);
+
+    QVERIFY(openDuring);
+    QCOMPARE(during, Busy);
+    QVERIFY(!port->IsOpen());
+    QCOMPARE(TState::Of(*rig.window), Finished);
+    const QByteArray line = program + QByteArray(3, '\0');
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), line, Long);
+    QCOMPARE(rig.Followup(),
+             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s}));
     rig.window->Log()->Save();
     const QStringList log = rig.LogLines();
     const qsizetype at = log.indexOf(u"-> Disconnection requested by user"_s);
