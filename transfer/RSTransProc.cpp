@@ -149,6 +149,16 @@ bool DecodeRest(int coding, int endCode, QByteArray &in, QByteArray &out, QByteA
     return endFound;
 }
 
+// True when Out holds, from From up to To, a byte that carries a program.
+bool HoldsPunch(const QByteArray &out, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (!TMySerialCom::IsFeed(static_cast<std::uint8_t>(out.at(i))))
+            return true;
+    }
+    return false;
+}
+
 [[noreturn]] void CannotWrite(const QString &fileName, const QString &why)
 {
     throw Error(QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
@@ -322,6 +332,8 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
     Receiving = true;
     XoffActive = false;
     m_rxStored = 0;
+    m_receiveEnd = TReceiveEnd::Stopped;
+    m_onlyFeed = false;
     const auto endReceiving = qScopeGuard([this] { Receiving = false; });
 
     try {
@@ -367,9 +379,10 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         if (m_stopped)
             return false;
 
-        if (findStartEnd) {
-            // What arrived with a stop is still searched: nothing before the start code is
-            // stored, and nothing at all when it never came.
+        // What arrived with a stop is still searched: nothing before the start code is
+        // stored, and nothing at all when it never came. The start code stays first in the
+        // buffer.
+        const auto findStartCode = [&] {
             bool found = false;
             for (;;) {
                 qsizetype i = 0;
@@ -377,13 +390,27 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                     const auto b = static_cast<unsigned char>(InBuffer.at(i));
                     found = (coding == 2 ? EiaToAscii(b) : b) == startCode;
                 }
-                // The start code stays first in the buffer.
                 InBuffer.remove(0, found ? i - 1 : i);
                 if (found || m_stopped)
                     break;
                 turn(0);
             }
-        }
+        };
+        if (findStartEnd)
+            findStartCode();
+
+        // Until the program's first punched byte, what is decoded stays in OutBuffer: a receive
+        // of tape feed or flow control alone makes no file. Searched is how much of OutBuffer
+        // has been looked at; the start code, first in it, is no punched byte.
+        bool begun = false;
+        qsizetype searched = findStartEnd ? 1 : 0;
+        const auto programBegun = [&] {
+            if (!begun) {
+                begun = HoldsPunch(OutBuffer, searched, OutBuffer.size());
+                searched = std::max(searched, OutBuffer.size());
+            }
+            return begun;
+        };
 
         // The pauses of the line. A CNC sends nothing after its end code, which a step
         // recognises only with more characters behind it: once the line has been quiet for a
@@ -405,17 +432,27 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         while (!endFound && !m_stopped) {
             while (InBuffer.size() > LookAhead) {
                 DecodeStep(coding, InBuffer, OutBuffer);
-                if (EndCodeFirst(coding, endCode, InBuffer)) {
-                    // A held port's next receive starts with what followed (a CNC that
-                    // punches its programs back to back); any other open drops it.
-                    endFound = true;
-                    SplitAtEndCode(InBuffer, m_idleInput);
-                    break;
+                if (!EndCodeFirst(coding, endCode, InBuffer))
+                    continue;
+                if (!programBegun()) {
+                    // An end code straight after the start code, as the tail of a program cut
+                    // short leaves it: the program starts anew at the next start code.
+                    OutBuffer.clear();
+                    searched = 1;
+                    findStartCode();
+                    if (m_stopped)
+                        break;
+                    continue;
                 }
-            }
-            if (endFound)
+                // A held port's next receive starts with what followed (a CNC that punches
+                // its programs back to back); any other open drops it.
+                endFound = true;
+                SplitAtEndCode(InBuffer, m_idleInput);
                 break;
-            const qsizetype ready = OutBuffer.size() - LookAhead;
+            }
+            if (endFound || m_stopped)
+                break;
+            const qsizetype ready = programBegun() ? OutBuffer.size() - LookAhead : 0;
             if (ready > 0) {
                 WriteAll(file, FileName, OutBuffer.first(ready));
                 OutBuffer.remove(0, ready);
@@ -433,7 +470,10 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                 QByteArray in = InBuffer;
                 QByteArray out = OutBuffer;
                 QByteArray after;
-                if (DecodeRest(coding, endCode, in, out, after)) {
+                // The end code is the last character decoded: what comes before it must hold
+                // the program.
+                if (DecodeRest(coding, endCode, in, out, after) &&
+                    (begun || HoldsPunch(out, searched, out.size() - 1))) {
                     InBuffer = in;
                     OutBuffer = out;
                     m_idleInput.prepend(after);
@@ -442,8 +482,10 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                 }
             }
             const bool idleRuns = idleMs > 0 && m_rxStored > 0;
-            if (idleRuns && restMs >= idleMs)
+            if (idleRuns && restMs >= idleMs) {
+                m_receiveEnd = TReceiveEnd::Idle;
                 break;
+            }
             qint64 nextMs = -1;
             if (findStartEnd && !looked)
                 nextMs = lastByteMs + quietMs;
@@ -458,13 +500,22 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
 
         // The end code, a stop or the idle time: what waits is decoded and stored. No pump runs
         // from here on, so nothing that arrives later is stored.
-        DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer, m_idleInput);
-        WriteAll(file, FileName, OutBuffer);
+        const bool endInRest =
+            DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer, m_idleInput);
+        const bool program =
+            begun || HoldsPunch(OutBuffer, searched, OutBuffer.size() - (endInRest ? 1 : 0));
+        if (endFound || (endInRest && program))
+            m_receiveEnd = TReceiveEnd::EndCode;
+        if (program)
+            WriteAll(file, FileName, OutBuffer);
+        else
+            m_onlyFeed = m_rxStored > 0 || !OutBuffer.isEmpty();
         OutBuffer.clear();
         if (!file.close())
             CannotWrite(FileName, file.errorString());
         return file.placed();
     } catch (...) {
+        m_receiveEnd = TReceiveEnd::Failed;
         SetStopped(true);
         throw;
     }
