@@ -18,8 +18,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +50,53 @@ QByteArray ReadHead(const QString &path)
     return file.read(HeadBytes);
 }
 
+// A receive's data until it takes its name, in the folder it is stored in. The process is part
+// of the name, so that a start of the server takes in only what an earlier run left, never what
+// another one still receives into a folder that machines share.
+const QString ReceivePrefix = u".vespira-receive-"_s;
+
+QString ReceiveFileName()
+{
+    return ReceivePrefix + QString::number(QCoreApplication::applicationPid()) + u'-' +
+           QString::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+// Whether a receive's file (or the file that a receive writes before its first bytes,
+// "." + its name + ".part-...") was left by a process that has ended.
+bool LeftByEndedRun(const QString &fileName)
+{
+    const QString rest = fileName.sliced(fileName.indexOf(ReceivePrefix) + ReceivePrefix.size());
+    bool ok = false;
+    const qint64 pid = rest.section(u'-', 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return true;
+    if (pid == QCoreApplication::applicationPid())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    return true;
+#endif
+}
+
+// Why Folder takes no new file, tried with a file Name of its own; empty when it does.
+QString Refusal(const QString &folder, const QString &name)
+{
+    QFile probe(QDir(folder).filePath(name));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return TMachineServer::tr("the folder \"%1\" cannot be written: %2")
+            .arg(folder, probe.errorString());
+    probe.remove();
+    return QString();
+}
+
+// The name a received program is stored under: its number, or the moment it came.
+QString StoredName(const QByteArray &head, const QDateTime &moment, const QString &extension)
+{
+    const std::optional<int> number = FindProgramNumber(head);
+    return number ? ProgramFileName(*number, extension) : TimedFileName(moment, extension);
+}
+
 // A code of the machine's record as the character the answer programs begin and end with.
 char CodeCharacter(const QString &code)
 {
@@ -56,9 +110,7 @@ char CodeCharacter(const QString &code)
 qsizetype PunchedBytes(QByteArrayView bytes)
 {
     return std::count_if(bytes.begin(), bytes.end(), [](char c) {
-        const int low = static_cast<unsigned char>(c) & 0x7f;
-        return low != 0 && low != '\n' && low != '\r' && low != ' ' && low != 0x7f &&
-               (low < 0x11 || low > 0x14);
+        return !TMySerialCom::IsFeed(static_cast<std::uint8_t>(c));
     });
 }
 
@@ -182,6 +234,7 @@ void TMachineServer::Run()
         m_session = new TTransferSession(m_engine, m_log, m_frontEnd, this);
         // A port that goes away ends the transfer under way; the cause is told here, once.
         connect(m_engine->ComPort(), &TComPort::Failed, this, [this](const QString &message) {
+            m_portFailure = message;
             if (message != m_lastError) {
                 m_lastError = message;
                 Emit(TServeEvent::TKind::Error, message);
@@ -213,7 +266,11 @@ void TMachineServer::Release()
         } catch (...) {
         }
         if (wasOpen)
-            Emit(TServeEvent::TKind::Closed, QString());
+            Emit(TServeEvent::TKind::Closed,
+                 m_feedOnly > 0 ? tr("%n receive(s) brought nothing but tape feed or flow "
+                                     "control: no program.",
+                                     nullptr, m_feedOnly)
+                                : QString());
     }
     delete std::exchange(m_session, nullptr);
     delete std::exchange(m_engine, nullptr);
@@ -227,9 +284,43 @@ void TMachineServer::Release()
 void TMachineServer::Serve()
 {
     while (!m_stopping) {
-        if (HoldPort())
+        if (FolderThere() && HoldPort())
             ReceiveOne();
     }
+}
+
+bool TMachineServer::FolderThere()
+{
+    const QString folder = m_machine.Config.WorkingDir;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        if (!std::exchange(m_leftoversTaken, true))
+            TakeInLeftovers();
+        return true;
+    }
+    // Another folder in its place would store programs where no one looks for them and answer
+    // requests with files that are no programs of the machine.
+    const QString message = tr("The folder \"%1\" of the machine is missing: the machine stores "
+                               "and sends nothing until it is there.")
+                                .arg(folder);
+    if (message != m_lastError) {
+        m_lastError = message;
+        Emit(TServeEvent::TKind::Error, message, folder);
+    }
+    SetState(TServeState::Error, message);
+    LetPortGo();
+    Pause(m_timing.RetryMs);
+    return false;
+}
+
+void TMachineServer::LetPortGo()
+{
+    if (!m_engine->ComPort()->IsOpen())
+        return;
+    m_engine->SetHoldPort(false);
+    const auto hold = qScopeGuard([this] { m_engine->SetHoldPort(true); });
+    m_engine->SetStopped(true);
+    m_engine->CloseComPort();
+    Emit(TServeEvent::TKind::Closed, QString());
 }
 
 bool TMachineServer::HoldPort()
@@ -260,42 +351,83 @@ bool TMachineServer::HoldPort()
 void TMachineServer::ReceiveOne()
 {
     const QString folder = m_machine.Config.WorkingDir;
-    const QString temporary = QDir(folder).filePath(
-        u".vespira-receive-"_s + QString::number(QRandomGenerator::global()->generate64(), 16));
+    const QString name = ReceiveFileName();
+    // A folder that takes no new file (no room, no right to write) does not lose the next
+    // program: it comes in where programs are kept apart, and stays there.
+    QString receiveFolder = folder;
+    m_diskProblem = m_machine.IncompleteFolder.isEmpty() ? QString() : Refusal(folder, name);
+    if (!m_diskProblem.isEmpty()) {
+        receiveFolder = m_machine.IncompleteFolder;
+        QDir().mkpath(receiveFolder);
+    }
+    const QString temporary = QDir(receiveFolder).filePath(name);
     const int idle = m_machine.Extra.IdleTime > 0 ? m_machine.Extra.IdleTime : DefaultIdleSeconds;
     SetState(TServeState::Open);
+    m_portFailure.clear();
     QString failure;
     try {
         m_session->Receive(temporary, idle);
     } catch (...) {
         failure = CurrentExceptionMessage();
     }
-    // A receive that failed after its first bytes has them in its file all the same.
-    const bool received = m_session->Received() || QFileInfo::exists(temporary);
-    if (received) {
-        const qint64 bytes = QFileInfo(temporary).size();
-        Emit(TServeEvent::TKind::Received, QString(), temporary, bytes);
-        // What came before a failure (a full disk) stays under its temporary name.
-        if (!failure.isEmpty()) {
-            m_lastError = failure;
-            Emit(TServeEvent::TKind::Error, failure, temporary);
-        } else {
+    if (m_engine->ReceivedOnlyFeed())
+        ++m_feedOnly;
+    m_stranded.removeIf([](const QString &path) { return QFile::remove(path); });
+    // A folder that takes files again takes the program that came meanwhile.
+    if (!m_diskProblem.isEmpty())
+        m_diskProblem = Refusal(folder, name);
+
+    // What came is in the receive's file, or, when the folder refused it its name at the first
+    // bytes, still in the file written before them.
+    QString data = QFileInfo::exists(temporary) ? temporary : QString();
+    if (data.isEmpty()) {
+        const QFileInfoList parts = QDir(receiveFolder)
+                                        .entryInfoList({u'.' + name + u".part-*"_s},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &part : parts) {
+            if (part.size() > 0)
+                data = part.filePath();
+        }
+    }
+    if (!data.isEmpty()) {
+        const qint64 bytes = QFileInfo(data).size();
+        Emit(TServeEvent::TKind::Received, QString(), data, bytes);
+        QString reason = CutShort(failure);
+        if (reason.isEmpty()) {
             try {
-                Store(temporary, bytes);
+                Store(data, bytes);
             } catch (...) {
-                Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), temporary);
+                reason = tr("disk: %1").arg(CurrentExceptionMessage());
             }
         }
+        if (!reason.isEmpty())
+            KeepApart(data, bytes, reason);
     } else if (!failure.isEmpty()) {
         if (failure != m_lastError) {
             m_lastError = failure;
             Emit(TServeEvent::TKind::Error, failure);
         }
-        // A receive that cannot even begin (no folder) is not tried again at once.
+        // A receive that cannot even begin is not tried again at once.
         Pause(m_timing.RetryMs);
     }
     if (m_engine->ComPort()->IsOpen() && m_state != TServeState::Error)
         SetState(TServeState::Open);
+}
+
+QString TMachineServer::CutShort(const QString &failure) const
+{
+    if (!failure.isEmpty())
+        return m_portFailure.isEmpty() ? tr("disk: %1").arg(failure)
+                                       : tr("port gone: %1").arg(m_portFailure);
+    // Whole: ended by its end code, or by the idle time where no end code is looked for.
+    const TReceiveEnd end = m_engine->ReceiveEnd();
+    if (end == (m_machine.Config.ReceiveFindStartEnd ? TReceiveEnd::EndCode : TReceiveEnd::Idle))
+        return m_diskProblem.isEmpty() ? QString() : tr("disk: %1").arg(m_diskProblem);
+    if (end == TReceiveEnd::Idle)
+        return tr("idle time before the end code");
+    if (!m_portFailure.isEmpty())
+        return tr("port gone: %1").arg(m_portFailure);
+    return tr("stopped");
 }
 
 void TMachineServer::Store(const QString &temporary, qint64 bytes)
@@ -305,9 +437,12 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
     const std::optional<int> number = FindProgramNumber(head);
     if (extra.RemoteRequest && number && *number == extra.RequestNumber) {
         // A request is answered, not stored; one cut short by the stop is not answered.
-        const bool answer = !m_stopping;
-        if (answer)
-            Answer(head);
+        try {
+            if (!m_stopping)
+                Answer(head);
+        } catch (...) {
+            Emit(TServeEvent::TKind::Error, CurrentExceptionMessage());
+        }
         QFile::remove(temporary);
         return;
     }
@@ -318,23 +453,80 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const QString name =
-        number ? ProgramFileName(*number, extra.Extension) : TimedFileName(now, extra.Extension);
-    const QString target = QDir(m_machine.Config.WorkingDir).filePath(name);
+    const QDir folder(m_machine.Config.WorkingDir);
+    const QString name = StoredName(head, now, extra.Extension);
+    const QString target = folder.filePath(name);
+    QString backup;
     if (TextFile::pathTaken(target)) {
-        const QString backup = BackupPath(target, now);
+        // In a folder of its own, so that no request or listing takes it for a program.
+        const QString backups = folder.filePath(u"Backup"_s);
+        if (!QDir().mkpath(backups))
+            throw Error(tr("The folder \"%1\" cannot be made.").arg(backups));
+        backup = BackupPath(QDir(backups).filePath(name), now);
         // A rename never replaces a file: an existing one is moved aside, never overwritten.
         if (!QFile::rename(target, backup))
-            throw Error(tr("The file \"%1\" cannot be moved aside to \"%2\": the program "
-                           "received stays under its temporary name.")
-                            .arg(target, backup));
-        Emit(TServeEvent::TKind::Backup, QString(), backup);
+            throw Error(tr("The file \"%1\" cannot be moved aside to \"%2\".").arg(target, backup));
     }
-    if (!QFile::rename(temporary, target))
-        throw Error(tr("The program received cannot take the name \"%1\": it stays under its "
-                       "temporary name.")
-                        .arg(target));
+    if (!QFile::rename(temporary, target)) {
+        // The program of that name stays as it was.
+        if (!backup.isEmpty())
+            QFile::rename(backup, target);
+        throw Error(tr("The program received cannot take the name \"%1\".").arg(target));
+    }
+    if (!backup.isEmpty())
+        Emit(TServeEvent::TKind::Backup, QString(), backup);
     Emit(TServeEvent::TKind::Stored, QString(), target, bytes);
+}
+
+void TMachineServer::KeepApart(const QString &path, qint64 bytes, const QString &reason)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QString name;
+    try {
+        name = StoredName(ReadHead(path), now, m_machine.Extra.Extension);
+    } catch (...) {
+        name = TimedFileName(now, m_machine.Extra.Extension);
+    }
+    QStringList folders{QDir(m_machine.Config.WorkingDir).filePath(u"Incomplete"_s)};
+    if (!m_machine.IncompleteFolder.isEmpty())
+        folders << m_machine.IncompleteFolder;
+    for (const QString &folder : std::as_const(folders)) {
+        if (!QDir().mkpath(folder))
+            continue;
+        const QString target = BackupPath(QDir(folder).filePath(name), now);
+        if (QFile::rename(path, target)) {
+            Emit(TServeEvent::TKind::Incomplete, reason, target, bytes);
+            return;
+        }
+        // A copy when the file cannot leave a folder that takes no change; it goes once the
+        // folder lets it.
+        if (QFile::copy(path, target)) {
+            if (!QFile::remove(path))
+                m_stranded << path;
+            Emit(TServeEvent::TKind::Incomplete, reason, target, bytes);
+            return;
+        }
+    }
+    Emit(
+        TServeEvent::TKind::Error,
+        tr("A program that is not whole (%1) cannot be kept apart: it stays as it is.").arg(reason),
+        path, bytes);
+}
+
+void TMachineServer::TakeInLeftovers()
+{
+    const QFileInfoList files =
+        QDir(m_machine.Config.WorkingDir)
+            .entryInfoList({ReceivePrefix + u'*', u'.' + ReceivePrefix + u'*'},
+                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        if (!LeftByEndedRun(file.fileName()))
+            continue;
+        if (file.size() == 0)
+            QFile::remove(file.filePath());
+        else
+            KeepApart(file.filePath(), file.size(), tr("left by an earlier run"));
+    }
 }
 
 void TMachineServer::Answer(const QByteArray &program)
@@ -552,6 +744,8 @@ QString ServeEventName(TServeEvent::TKind kind)
         return u"stored"_s;
     case TServeEvent::TKind::Backup:
         return u"backup"_s;
+    case TServeEvent::TKind::Incomplete:
+        return u"incomplete"_s;
     case TServeEvent::TKind::Request:
         return u"request"_s;
     case TServeEvent::TKind::Sent:
@@ -585,12 +779,22 @@ QString ServeEventLine(const TServeEvent &event)
     return line;
 }
 
-QString ServeLogFile(const QString &folder, const QString &baseName, const QString &machine)
+QString ServeSafeName(const QString &machine)
 {
     QString safe = machine;
     for (QChar &c : safe) {
         if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_')
             c = u'_';
     }
-    return QDir(folder).filePath(baseName + u'-' + safe + ".log"_L1);
+    return safe;
+}
+
+QString ServeLogFile(const QString &folder, const QString &baseName, const QString &machine)
+{
+    return QDir(folder).filePath(baseName + u'-' + ServeSafeName(machine) + ".log"_L1);
+}
+
+QString ServeIncompleteFolder(const QString &folder, const QString &machine)
+{
+    return QDir(folder).filePath(u"incomplete/"_s + ServeSafeName(machine));
 }

@@ -913,8 +913,9 @@ void TestRSCli::errors()
     QVERIFY(!QFile::exists(folder.Path(u"new.nc"_s)));
 }
 
-// The server runs until SIGTERM: what a machine punched until then is kept under its number,
-// every port is let go, the status is 0, and each machine has its own log in the data folder.
+// The server runs until SIGTERM: what a machine punched until then is kept apart, the program
+// of its number left as it was, every port is let go, the status is 0, and each machine has its
+// own log in the data folder.
 void TestRSCli::serveUntilSignal()
 {
     TProgramFolder folder;
@@ -929,6 +930,8 @@ void TestRSCli::serveUntilSignal()
     folder.WriteStore({millBlock, latheBlock});
     folder.WriteSettings("Mill 1");
     const QByteArray punched = "%\r\nO77\r\n" + QByteArray(20000, 'G');
+    const QByteArray good = "%\r\nO77\r\nM30\r\n%\r\n";
+    folder.Write(u"O0077.NC"_s, good);
 
     QByteArray out;
     const TRun run =
@@ -949,9 +952,15 @@ void TestRSCli::serveUntilSignal()
     out += run.Out;
     QCOMPARE(run.Status, ExitDone);
     QVERIFY2(run.Err.isEmpty(), run.Err.constData());
-    const QByteArray kept = folder.Read(u"O0077.NC"_s);
+    QCOMPARE(folder.Read(u"O0077.NC"_s), good);
+    const QStringList apart =
+        QDir(folder.Path(u"Incomplete"_s)).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(apart.size(), 1);
+    QVERIFY2(apart.first().startsWith(u"O0077."_s), qPrintable(apart.first()));
+    const QByteArray kept = folder.Read(u"Incomplete/"_s + apart.first());
     QVERIFY(kept.size() > 2000 && kept.size() < punched.size());
     QCOMPARE(kept, punched.left(kept.size()));
+    QVERIFY(QDir(folder.Folder).entryList({u".vespira-receive-*"_s}, QDir::Hidden).isEmpty());
 
     // One line per event, logfmt, the machine quoted.
     const QList<QByteArray> lines = out.trimmed().split('\n');
@@ -959,10 +968,12 @@ void TestRSCli::serveUntilSignal()
         QVERIFY2(line.startsWith("time=") && line.contains(" machine=\"") &&
                      line.contains(" event="),
                  line.constData());
-    const QByteArray stored = "machine=\"Mill 1\" event=stored file=\"" +
-                              folder.Path(u"O0077.NC"_s).toUtf8() +
-                              "\" bytes=" + QByteArray::number(kept.size());
-    QVERIFY2(out.contains(stored), out.constData());
+    const QByteArray incomplete = "machine=\"Mill 1\" event=incomplete file=\"" +
+                                  folder.Path(u"Incomplete/"_s + apart.first()).toUtf8() +
+                                  "\" bytes=" + QByteArray::number(kept.size()) +
+                                  " text=\"stopped\"";
+    QVERIFY2(out.contains(incomplete), out.constData());
+    QVERIFY2(!out.contains("event=stored"), out.constData());
     QCOMPARE(out.count("event=closed"), 2);
     QCOMPARE(mill->PeerOpens(), 0);
     QCOMPARE(lathe->PeerOpens(), 0);
