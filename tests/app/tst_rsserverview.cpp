@@ -9,6 +9,7 @@
 #include "platform/Folders.h"
 #include "prefs/RSAppliCfg.h"
 #include "tests/MainWindow.h"
+#include "tests/TestFiles.h"
 #include "tests/WidgetTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "transfer/RSMachinePanel.h"
@@ -276,10 +277,7 @@ private slots:
         const TShopInstallation &inst = shop.Inst;
         const QString folder = inst.Folder(u"MILL 1"_s);
         const QByteArray good = "%\r\nO2000\r\n(GOOD)\r\nM30\r\n%\r\n";
-        QFile file(folder + u"O2000.NC"_s);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(good);
-        file.close();
+        writeBytes(folder + u"O2000.NC"_s, good);
         auto window = inst.Start();
         TFServer *view = OpenServerView(window.get());
         QVERIFY(view);
