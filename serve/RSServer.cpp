@@ -14,11 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -422,7 +421,7 @@ QString TMachineServer::CutShort(const QString &failure) const
     // Whole: ended by its end code, or by the idle time where no end code is looked for.
     const TReceiveEnd end = m_engine->ReceiveEnd();
     if (end == (m_machine.Config.ReceiveFindStartEnd ? TReceiveEnd::EndCode : TReceiveEnd::Idle))
-        return m_diskProblem.isEmpty() ? QString() : tr("disk: %1").arg(m_diskProblem);
+        return QString();
     if (end == TReceiveEnd::Idle)
         return tr("idle time before the end code");
     if (!m_portFailure.isEmpty())
@@ -446,6 +445,9 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
         QFile::remove(temporary);
         return;
     }
+    // A request needs nothing of the folder but to read it; a program needs to be written there.
+    if (!m_diskProblem.isEmpty())
+        throw Error(m_diskProblem);
     if (!extra.AutoReceive) {
         Emit(TServeEvent::TKind::Error,
              tr("The machine does not store what it punches: kept under its temporary name."),

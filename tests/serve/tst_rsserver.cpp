@@ -567,6 +567,15 @@ void TstRsServer::cutPunchIsKeptApart()
         QVERIFY(QFile::link(shop.Cnc(0).Path(), port));
         QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Opened).size(), 2, Long);
     } else if (cut == u"folder"_s) {
+        // A program that comes while the folder takes none is whole, and kept apart all the
+        // same, where it can be written.
+        const QByteArray meanwhile = "%\r\nO4000\r\nM30\r\n%\r\n";
+        shop.Cnc(0)->Punch(meanwhile.toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 2, Long);
+        const TServeEvent second = shop.Of(TKind::Incomplete).at(1);
+        QVERIFY2(second.Text.startsWith(u"disk: the folder"_s), qPrintable(second.Text));
+        QCOMPARE(QFileInfo(second.File).path(), machine.IncompleteFolder);
+        QCOMPARE(ReadFile(second.File), meanwhile.chopped(2));
         readOnly.reset();
     }
     // After the pause, the rest of the program cut short comes first, its end code and all: it
@@ -578,7 +587,7 @@ void TstRsServer::cutPunchIsKeptApart()
     QCOMPARE(ReadFile(shop.File(0, u"O3000.NC"_s)), next.chopped(2));
     QCOMPARE(ReadFile(shop.File(0, u"O2000.NC"_s)), good);
     QCOMPARE(shop.Entries(0), (QStringList{u"O2000.NC"_s, u"O3000.NC"_s}));
-    QCOMPARE(shop.Of(TKind::Incomplete).size(), 1);
+    QCOMPARE(shop.Of(TKind::Incomplete).size(), cut == u"folder"_s ? 2 : 1);
     QCOMPARE(shop.Apart(0).size(), cut == u"folder"_s ? 0 : 1);
 }
 
