@@ -625,11 +625,13 @@ void TstRsServer::feedIsNoProgram_data()
 {
     QTest::addColumn<QByteArray>("feed");
     QTest::addColumn<int>("flowControl");
-    QTest::newRow("the CNC's XOFF and XON on an XON/XOFF line") << QByteArray("\x13\x11") << 2;
-    QTest::newRow("NULs of a tape's leader") << QByteArray(40, '\0') << 0;
-    QTest::newRow("blanks and line ends") << QByteArray(" \r\n  \r\n") << 0;
+    QTest::addColumn<bool>("afterAnswer"); // the feed follows the answer to a request
+    QTest::newRow("the CNC's XOFF and XON after an answer, on an XON/XOFF line")
+        << QByteArray("\x13\x11") << 2 << true;
+    QTest::newRow("NULs of a tape's leader") << QByteArray(40, '\0') << 0 << false;
+    QTest::newRow("blanks and line ends") << QByteArray(" \r\n  \r\n") << 0 << false;
     QTest::newRow("DC2 to DC4, DEL, in even parity")
-        << QByteArray("\x12\x93\x14\x7f\xff\x8a\x8d", 7) << 0;
+        << QByteArray("\x12\x93\x14\x7f\xff\x8a\x8d", 7) << 0 << false;
 }
 
 void TstRsServer::feedIsNoProgram()
@@ -638,22 +640,31 @@ void TstRsServer::feedIsNoProgram()
     // event, and the program punched next is stored as it came.
     QFETCH(QByteArray, feed);
     QFETCH(int, flowControl);
+    QFETCH(bool, afterAnswer);
     TShop shop(1);
+    const QByteArray asked = "%\r\nO2\r\nM30\r\n%\r\n";
+    WriteFile(shop.File(0, u"O0002.NC"_s), asked);
     TServedMachine machine = shop.Machine(0);
     machine.Config.FlowControl = std::uint8_t(flowControl);
     shop.Server.Start({machine});
     QVERIFY(shop.Opened(0));
+    if (afterAnswer) {
+        shop.Cnc(0)->PunchRequest("O2");
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), asked, Long);
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
+        shop.States.clear();
+    }
     shop.Cnc(0).Send(feed.toStdString());
     // The receive takes the bytes in and ends once the idle time has passed.
     QTRY_VERIFY_WITH_TIMEOUT(shop.States.contains(TServeState::Receiving), Long);
     QTRY_COMPARE_WITH_TIMEOUT(shop.States.last(), TServeState::Open, Long);
-    QCOMPARE(shop.Entries(0), QStringList());
+    QCOMPARE(shop.Entries(0), QStringList{u"O0002.NC"_s});
 
     shop.Cnc(0)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
     QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
-    QCOMPARE(shop.Entries(0), QStringList{u"O1234.NC"_s});
-    QCOMPARE(shop.Of(TKind::Received).size(), 1);
+    QCOMPARE(shop.Entries(0), (QStringList{u"O0002.NC"_s, u"O1234.NC"_s}));
+    QCOMPARE(shop.Of(TKind::Received).size(), afterAnswer ? 2 : 1);
     QVERIFY(shop.Of(TKind::Incomplete).isEmpty());
     QVERIFY(shop.Of(TKind::Error).isEmpty());
     // Counted, and told once, when the machine is let go.
