@@ -28,6 +28,8 @@ constexpr std::uint8_t Sub = 26; // ends a file as far as reading goes
 constexpr std::uint8_t Lf = 10;
 constexpr std::uint8_t EiaEndOfBlock = 0x80;
 constexpr qint64 FileBufferSize = 1024;
+// The most tape feed a receive holds back before the first byte of a program.
+constexpr qsizetype MaxHeldFeed = 64 * 1024;
 
 // A code or count of the machine's record as a number; raises Error naming the field (a text
 // marked for translation).
@@ -401,12 +403,15 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
 
         // Until the program's first punched byte, what is decoded stays in OutBuffer: a receive
         // of tape feed or flow control alone makes no file. Searched is how much of OutBuffer
-        // has been looked at; the start code, first in it, is no punched byte.
+        // has been looked at; the start code, first in it, is no punched byte. A line that
+        // brings nothing else without end (a break on the line reads as NULs) goes to the file
+        // after a while, rather than into memory.
         bool begun = false;
         qsizetype searched = findStartEnd ? 1 : 0;
         const auto programBegun = [&] {
             if (!begun) {
-                begun = HoldsPunch(OutBuffer, searched, OutBuffer.size());
+                begun = HoldsPunch(OutBuffer, searched, OutBuffer.size()) ||
+                        OutBuffer.size() > MaxHeldFeed;
                 searched = std::max(searched, OutBuffer.size());
             }
             return begun;

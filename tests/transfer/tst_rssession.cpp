@@ -1059,6 +1059,10 @@ void TstRsSession::howAReceiveEnds_data()
     QTest::newRow("tape feed and blanks")
         << QString() << QList<QByteArray>{"\0\0\x7f \r\n\x94\x8a"_ba} << QByteArray("<missing>")
         << int(TReceiveEnd::Idle) << true;
+    // Held back in memory up to a point only: a line without end of it goes to the file.
+    QTest::newRow("NULs without end (a break on the line)")
+        << QString() << QList<QByteArray>{QByteArray(70000, '\0')} << QByteArray(70000, '\0')
+        << int(TReceiveEnd::Idle) << false;
     // Feed before a program is the program's, as it always was.
     QTest::newRow("a leader of NULs, then the program")
         << QString() << QList<QByteArray>{QByteArray(5, '\0'), "G1\n"}
