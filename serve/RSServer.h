@@ -91,7 +91,7 @@ public:
 
     // Serves until Stop(); runs in the thread the object lives in, and emits Finished at the end.
     void Run();
-    // From any thread: a transfer under way stops as Cancel does (what was received is kept),
+    // From any thread: a transfer under way stops as Cancel does (what was received is kept apart),
     // the port is let go, Run returns.
     void Stop();
 
