@@ -22,8 +22,11 @@ fi
 
 work="$(mktemp -d)"
 vcnc_pid=""
+installed=""
 cleanup() {
     [ -n "$vcnc_pid" ] && kill "$vcnc_pid" 2>/dev/null || true
+    # A check that failed on the installed package does not leave it installed.
+    [ -n "$installed" ] && apt-get purge -y -qq vespira >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,8 +41,10 @@ deb="$(echo "$build"/package/vespira_*.deb)"
 say "built $(basename "$deb")"
 
 if command -v lintian >/dev/null; then
-    lintian --fail-on error "$deb" 2>&1 | grep -v "running with root privileges" || true
-    lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian finds errors in the package"
+    status=0
+    lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
+    grep -v "running with root privileges" "$work/lintian.log" || true
+    [ "$status" -eq 0 ] || fail "lintian finds errors in the package"
     say "lintian: no error"
 else
     skip "lintian is not installed (Debian package lintian)"
@@ -81,6 +86,7 @@ fi
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" \
     >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "the package does not install"; }
+installed=1
 say "installed"
 
 [ "$(/usr/bin/vespira --version)" = "vespira 1.0" ] || fail "vespira --version"
@@ -133,6 +139,7 @@ fi
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq vespira >"$work/purge.log" 2>&1 ||
     { cat "$work/purge.log"; fail "the package does not purge"; }
+installed=""
 ! dpkg-query -W vespira >/dev/null 2>&1 || fail "dpkg still knows vespira after the purge"
 left=""
 while read -r file; do
