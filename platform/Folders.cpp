@@ -70,22 +70,27 @@ bool HasLocalSwitch(const QStringList &arguments)
 void SettleFolders(const QString &executablePath, const QStringList &arguments)
 {
     const QFileInfo exe(executablePath);
-    QString program = WithBackslash(exe.absolutePath());
+    const QString executableFolder = WithBackslash(exe.absolutePath());
     const QString baseName = exe.completeBaseName();
     // Relative, so that a copy installed under any prefix finds its own.
-    const QString shared =
-        WithBackslash(QDir::cleanPath(program + QStringLiteral(VESPIRA_SHARED_FROM_BIN)));
-    const bool installed = QFileInfo(shared).isDir();
+    QString shared =
+        WithBackslash(QDir::cleanPath(executableFolder + QStringLiteral(VESPIRA_SHARED_FROM_BIN)));
+    if (!QFileInfo(shared).isDir()) {
+        // A folder of its own that this user cannot write serves the same way.
+        const QFileInfo folder(executableFolder);
+        shared = folder.isDir() && !folder.isWritable() ? executableFolder : QString();
+    }
+    QString program = executableFolder;
     QString data = program;
     const QString appData = AppDataFolder();
     if (!appData.isEmpty()) {
         const QString perUser = appData + QStringLiteral("Kelmar/") + baseName + QLatin1Char('/');
-        if (installed && QDir().mkpath(perUser))
+        if (!shared.isEmpty() && QDir().mkpath(perUser))
             program = data = perUser;
         else if (!HasLocalSwitch(arguments) && QFileInfo(perUser).isDir())
             data = perUser;
     }
-    SetFolders(program, baseName, data, installed ? shared : QString());
+    SetFolders(program, baseName, data, shared);
 }
 
 QString WithBackslash(const QString &path)

@@ -17,8 +17,10 @@ QString BaseName();
 
 // The folder of the files an installed copy ships read-only, beside the program folder's own:
 // the language files it comes with. It is the data folder of the installation prefix
-// (<prefix>/share/vespira/ for an executable in <prefix>/bin/) when that folder exists; empty
-// for a program that runs from its build or from a folder of its own.
+// (<prefix>/share/vespira/ for an executable in <prefix>/bin/) when that folder exists;
+// otherwise the executable's folder when this user cannot write it (a copy in a folder of its
+// own, installed by someone else, counts as installed too); empty for a program that runs from
+// its build or from a folder of its own that its user may write.
 QString SharedFolder();
 
 // Sets the values directly (tests, and SettleFolders).

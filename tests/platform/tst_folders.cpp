@@ -1,10 +1,14 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestFolders : public QObject
 {
@@ -113,6 +117,30 @@ private slots:
         // Only an installed copy makes the per-user folder.
         QCOMPARE(QFileInfo::exists(perUser), perUserFolder || installed);
         QDir(kelmar).removeRecursively();
+    }
+
+    // A copy in a folder of its own that its user cannot write (put there by someone else) is
+    // an installed copy whose shipped files lie beside its executable.
+    void readOnlyFolderOfItsOwn()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write in any folder: run this test as another user");
+        const QString perUser = AppDataFolder() + QStringLiteral("Kelmar/vespira-test/");
+        QDir(perUser).removeRecursively();
+        QTemporaryDir prefix(m_dir.path() + u"/prefix-XXXXXX"_qs);
+        const QString own = prefix.path() + QStringLiteral("/vespira/");
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::ExeOwner));
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+
+        SettleFolders(own + QStringLiteral("vespira-test"), {u"-L"_qs});
+        QCOMPARE(ProgramFolder(), perUser);
+        QCOMPARE(DataFolder(), perUser);
+        QCOMPARE(SharedFolder(), own);
+        QVERIFY(QFileInfo(perUser).isDir());
+        QDir(perUser).removeRecursively();
     }
 };
 
