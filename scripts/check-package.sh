@@ -89,7 +89,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
 installed=1
 say "installed"
 
-[ "$(/usr/bin/vespira --version)" = "vespira 1.0" ] || fail "vespira --version"
+/usr/bin/vespira --version | grep -qx "vespira [0-9][0-9.]*" || fail "vespira --version"
 /usr/bin/vespira --help | grep -q "^Usage: vespira" || fail "vespira --help"
 say "vespira --version and --help answer from /usr/bin"
 
@@ -111,6 +111,7 @@ send_line() { # LANGUAGE LANG: the first line the send writes
         [ -e "$work/cnc" ] && break
         sleep 0.1
     done
+    [ -e "$work/cnc" ] || fail "the installed virtual CNC made no device"
     (cd "$work" && env -u XDG_DATA_HOME HOME="$home" LANG="$2" \
         /usr/bin/vespira send --port "$work/cnc" --yes o1000.nc) | head -n 1
     kill "$vcnc_pid" 2>/dev/null || true
