@@ -3,6 +3,7 @@
 #include "lang/RSLng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "platform/ProcessLimits.h"
 #include "platform/TextFile.h"
 #include "serve/RSRequest.h"
 #include "transfer/RSSession.h"
@@ -31,6 +32,9 @@ namespace
 constexpr qint64 HeadBytes = 64 * 1024;
 // The idle time of a machine that has none: a served receive must end once the line is quiet.
 constexpr int DefaultIdleSeconds = 3;
+// The descriptors a machine's start leaves free at least: its thread, port and lock take a few,
+// a receive file and a network connection a few more, and the process itself must go on.
+constexpr long ReservedDescriptors = 32;
 // A served machine's log moves its lines to its spill file early: dozens of machines logging
 // every byte keep little in memory.
 constexpr qsizetype LogSpillBytes = 256 * 1024;
@@ -430,6 +434,9 @@ TShopServer::TShopServer(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<TServeEvent>();
     qRegisterMetaType<TServeState>();
+    // A shop's machines hold their ports for as long as they are served: the usual soft limit
+    // of 1024 open files would end at about 200 of them.
+    RaiseOpenFileLimit();
 }
 
 TShopServer::~TShopServer()
@@ -443,6 +450,19 @@ void TShopServer::Start(const QList<TServedMachine> &machines)
         const QString name = machine.Config.ConfigName;
         if (m_machines.contains(name))
             continue;
+        // A thread that cannot make its wake-up descriptor ends the whole process: a machine
+        // that would take the last descriptors is not started, and the others go on.
+        if (const long free = FreeFileDescriptors(); free >= 0 && free < ReservedDescriptors) {
+            TServeEvent event;
+            event.Kind = TServeEvent::TKind::Error;
+            event.Machine = name;
+            event.Time = QDateTime::currentDateTime();
+            event.Text = tr("Too many open files: the machine is not served (%n machine(s) are "
+                            "served; raise the open-file limit).",
+                            nullptr, int(m_machines.size()));
+            emit Event(event);
+            continue;
+        }
         TRunning running;
         running.Thread = new QThread(this);
         running.Thread->setObjectName(u"Serve "_s + name);

@@ -874,6 +874,16 @@ The folder is not empty or is protected.</translation>
     </message>
 </context>
 <context>
+    <name>TShopServer</name>
+    <message numerus="yes">
+        <source>Too many open files: the machine is not served (%n machine(s) are served; raise the open-file limit).</source>
+        <translation>
+            <numerusform>Too many open files: the machine is not served (%n machine is served; raise the open-file limit).</numerusform>
+            <numerusform>Too many open files: the machine is not served (%n machines are served; raise the open-file limit).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TTransferController</name>
     <message>
         <source>%1 kB/s</source>

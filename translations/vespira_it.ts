@@ -874,6 +874,16 @@ Cartella non vuota o protetta.</translation>
     </message>
 </context>
 <context>
+    <name>TShopServer</name>
+    <message numerus="yes">
+        <source>Too many open files: the machine is not served (%n machine(s) are served; raise the open-file limit).</source>
+        <translation>
+            <numerusform>Troppi file aperti: la macchina non è servita (%n macchina è servita; alzare il limite dei file aperti).</numerusform>
+            <numerusform>Troppi file aperti: la macchina non è servita (%n macchine sono servite; alzare il limite dei file aperti).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TTransferController</name>
     <message>
         <source>%1 kB/s</source>
