@@ -41,7 +41,7 @@ struct TServeEvent {
         Request,  // a request program came in: Text what it asks for
         Sent,     // a program went out: File (a generated one: its name alone), Bytes
         Refused,  // a request could not be served: Text why; the answer program went out
-        Error,    // Text the cause; File, when a file is concerned
+        Error,    // Text the cause; File, when a file is concerned; Bytes, of a punch dropped
         Closed,   // the port was let go (the stop)
     };
     TKind Kind = TKind::Error;
