@@ -567,10 +567,6 @@ Cancel: Goes back to the text.</translation>
         <translation>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</translation>
     </message>
     <message>
-        <source>No temporary folder for the answer: %1</source>
-        <translation>No temporary folder for the answer: %1</translation>
-    </message>
-    <message>
         <source>The send was stopped.</source>
         <translation>The send was stopped.</translation>
     </message>
@@ -579,6 +575,13 @@ Cancel: Goes back to the text.</translation>
         <translation>
             <numerusform>%n byte punched while the answer waited was dropped.</numerusform>
             <numerusform>%n bytes punched while the answer waited were dropped.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched while the answer was sent were dropped.</source>
+        <translation>
+            <numerusform>%n byte punched while the answer was sent was dropped.</numerusform>
+            <numerusform>%n bytes punched while the answer was sent were dropped.</numerusform>
         </translation>
     </message>
 </context>

@@ -567,10 +567,6 @@ Annulla: Torna al testo.</translation>
         <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il nome temporaneo.</translation>
     </message>
     <message>
-        <source>No temporary folder for the answer: %1</source>
-        <translation>Nessuna cartella temporanea per la risposta: %1</translation>
-    </message>
-    <message>
         <source>The send was stopped.</source>
         <translation>L&apos;invio è stato interrotto.</translation>
     </message>
@@ -579,6 +575,13 @@ Annulla: Torna al testo.</translation>
         <translation>
             <numerusform>%n byte perforato mentre la risposta attendeva è stato scartato.</numerusform>
             <numerusform>%n byte perforati mentre la risposta attendeva sono stati scartati.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched while the answer was sent were dropped.</source>
+        <translation>
+            <numerusform>%n byte perforato mentre la risposta veniva inviata è stato scartato.</numerusform>
+            <numerusform>%n byte perforati mentre la risposta veniva inviata sono stati scartati.</numerusform>
         </translation>
     </message>
 </context>
