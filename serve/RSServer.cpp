@@ -3,11 +3,13 @@
 #include "lang/RSLng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "platform/ProcessLimits.h"
 #include "platform/TextFile.h"
 #include "serve/RSRequest.h"
 #include "transfer/RSSession.h"
 #include "transfer/RSTrans.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -15,13 +17,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -37,6 +39,9 @@ namespace
 constexpr qint64 HeadBytes = 64 * 1024;
 // The idle time of a machine that has none: a served receive must end once the line is quiet.
 constexpr int DefaultIdleSeconds = 3;
+// The descriptors a machine's start leaves free at least: its thread, port and lock take a few,
+// a receive file and a network connection a few more, and the process itself must go on.
+constexpr long ReservedDescriptors = 32;
 // A served machine's log moves its lines to its spill file early: dozens of machines logging
 // every byte keep little in memory.
 constexpr qsizetype LogSpillBytes = 256 * 1024;
@@ -103,14 +108,16 @@ char CodeCharacter(const QString &code)
     return TMySerialCom::CodeValue(code, value) && value > 0 && value < 256 ? char(value) : '%';
 }
 
-// The bytes of a punch that carry a program: not the tape's feed (NUL, DEL, and EIA's blank and
-// end of block), line ends, spaces or the device controls (DC1 to DC4) that frame a punch, in
-// any parity.
+// A byte of a punch that carries a program.
+bool IsPunched(char c)
+{
+    return !TMySerialCom::IsFeed(static_cast<std::uint8_t>(c));
+}
+
+// The bytes of a punch that carry a program.
 qsizetype PunchedBytes(QByteArrayView bytes)
 {
-    return std::count_if(bytes.begin(), bytes.end(), [](char c) {
-        return !TMySerialCom::IsFeed(static_cast<std::uint8_t>(c));
-    });
+    return std::count_if(bytes.begin(), bytes.end(), IsPunched);
 }
 
 QString Quoted(const QString &value)
@@ -550,42 +557,48 @@ void TMachineServer::Answer(const QByteArray &program)
     }
     Emit(TServeEvent::TKind::Request, asked);
 
-    // Generated programs are written to a folder of the machine's own first: the send reads a
-    // file, as the Send command does.
-    QTemporaryDir generated;
-    if (!generated.isValid())
-        throw Error(tr("No temporary folder for the answer: %1").arg(generated.errorString()));
-    const auto write = [&generated](const QString &name, const QByteArray &bytes) {
-        const QString path = generated.filePath(name);
-        TextFile::writeBytes(path, bytes);
-        return path;
-    };
+    // Every request is answered by a program: the one asked for, read from the file opened
+    // here (whatever takes its name during the delay), or one made here, sent from memory.
     const QString answerName = ProgramFileName(extra.RequestNumber, extra.Extension);
     const char startCode = CodeCharacter(m_machine.Config.StartCode);
     const char endCode = CodeCharacter(m_machine.Config.EndCode);
+    QFile file;
+    std::unique_ptr<QIODevice> part;
+    QBuffer made;
+    QIODevice *answer = &made;
+    QString sentFile = answerName;
     const auto refuse = [&](const QString &reason) {
         Emit(TServeEvent::TKind::Refused, reason);
-        return write(answerName, AnswerProgram(extra.RequestNumber, reason, startCode, endCode));
+        made.setData(AnswerProgram(extra.RequestNumber, reason, startCode, endCode));
+        answer = &made;
+        sentFile = answerName;
     };
-
-    QString path;
-    if (request.Kind == TServeRequest::TKind::List) {
-        path = write(answerName, ListProgram(extra.RequestNumber, folder, startCode, endCode));
-    } else if (request.Kind == TServeRequest::TKind::Invalid) {
-        path = refuse(request.Reason);
-    } else {
-        const TRequestedFile file = FindRequestedFile(folder, request);
-        if (file.Path.isEmpty()) {
-            path = refuse(request.Name + u' ' + file.Reason);
-        } else if (request.Block.isEmpty()) {
-            path = file.Path;
+    try {
+        if (request.Kind == TServeRequest::TKind::List) {
+            made.setData(ListProgram(extra.RequestNumber, folder, startCode, endCode));
+        } else if (request.Kind == TServeRequest::TKind::Invalid) {
+            refuse(request.Reason);
         } else {
-            const std::optional<QByteArray> part =
-                ProgramFromBlock(TextFile::readBytes(file.Path), request.Block);
-            path = part ? write(QFileInfo(file.Path).fileName(), *part)
-                        : refuse(request.Name + u' ' + request.Block + u" NOT FOUND"_s);
+            const TRequestedFile found = OpenRequestedFile(folder, request, file);
+            if (found.Path.isEmpty()) {
+                refuse(request.Name + u' ' + found.Reason);
+            } else if (request.Block.isEmpty()) {
+                answer = &file;
+                sentFile = found.Path;
+            } else if ((part = OpenProgramFromBlock(file, request.Block))) {
+                answer = part.get();
+                sentFile = found.Path;
+            } else {
+                refuse(asked + u" NOT FOUND"_s);
+            }
         }
+    } catch (...) {
+        Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), file.fileName());
+        part.reset();
+        refuse(asked + u" NOT READABLE"_s);
     }
+    if (answer == &made)
+        made.open(QIODevice::ReadOnly);
 
     // The operator switches the control to read meanwhile.
     SetState(TServeState::Waiting);
@@ -594,27 +607,44 @@ void TMachineServer::Answer(const QByteArray &program)
         return;
     // The control punched meanwhile instead of switching to read: that is no reply to the
     // answer, and the send drops it.
-    if (const qsizetype punched = PunchedBytes(m_engine->IdleInput()); punched > 0)
-        Emit(TServeEvent::TKind::Error,
-             tr("%n byte(s) punched while the answer waited were dropped.", nullptr, int(punched)));
-    SendProgram(path);
+    const qsizetype waited = PunchedBytes(m_engine->IdleInput());
+    ReportDropped(waited, tr("%n byte(s) punched while the answer waited were dropped.", nullptr,
+                             int(waited)));
+    SendProgram(*answer, sentFile);
 }
 
-bool TMachineServer::SendProgram(const QString &path)
+void TMachineServer::ReportDropped(qsizetype punched, const QString &text)
+{
+    if (punched > 0)
+        Emit(TServeEvent::TKind::Error, text, QString(), punched);
+}
+
+bool TMachineServer::SendProgram(QIODevice &program, const QString &file)
 {
     SetState(TServeState::Sending);
-    const qint64 bytes = QFileInfo(path).size();
+    const qint64 bytes = program.size();
+    // What the control punches while the answer goes out is no reply either: the send only
+    // watches it for flow control.
+    qsizetype punched = 0;
+    const QMetaObject::Connection counting =
+        connect(m_engine, &TMySerialCom::OnProcessRxValue, this,
+                [&punched](int value) { punched += IsPunched(char(value)) ? 1 : 0; });
+    const auto stopCounting = qScopeGuard([&] { disconnect(counting); });
     bool sent = false;
+    QString failure;
     try {
-        sent = m_session->Send({path});
+        sent = m_session->Send({{file, &program}});
     } catch (...) {
-        Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), path);
-        return false;
+        failure = CurrentExceptionMessage();
     }
-    if (sent)
-        Emit(TServeEvent::TKind::Sent, QString(), path, bytes);
+    ReportDropped(punched, tr("%n byte(s) punched while the answer was sent were dropped.", nullptr,
+                              int(punched)));
+    if (!failure.isEmpty())
+        Emit(TServeEvent::TKind::Error, failure, file);
+    else if (sent)
+        Emit(TServeEvent::TKind::Sent, QString(), file, bytes);
     else if (!m_stopping)
-        Emit(TServeEvent::TKind::Error, tr("The send was stopped."), path);
+        Emit(TServeEvent::TKind::Error, tr("The send was stopped."), file);
     return sent;
 }
 
@@ -624,6 +654,9 @@ TShopServer::TShopServer(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<TServeEvent>();
     qRegisterMetaType<TServeState>();
+    // A shop's machines hold their ports for as long as they are served: the usual soft limit
+    // of 1024 open files would end at about 200 of them.
+    RaiseOpenFileLimit();
 }
 
 TShopServer::~TShopServer()
@@ -637,6 +670,19 @@ void TShopServer::Start(const QList<TServedMachine> &machines)
         const QString name = machine.Config.ConfigName;
         if (m_machines.contains(name))
             continue;
+        // A thread that cannot make its wake-up descriptor ends the whole process: a machine
+        // that would take the last descriptors is not started, and the others go on.
+        if (const long free = FreeFileDescriptors(); free >= 0 && free < ReservedDescriptors) {
+            TServeEvent event;
+            event.Kind = TServeEvent::TKind::Error;
+            event.Machine = name;
+            event.Time = QDateTime::currentDateTime();
+            event.Text = tr("Too many open files: the machine is not served (%n machine(s) are "
+                            "served; raise the open-file limit).",
+                            nullptr, int(m_machines.size()));
+            emit Event(event);
+            continue;
+        }
         TRunning running;
         running.Thread = new QThread(this);
         running.Thread->setObjectName(u"Serve "_s + name);

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class QEventLoop;
+class QIODevice;
 class QThread;
 class TMySerialCom;
 class TTransferSession;
@@ -41,9 +42,9 @@ struct TServeEvent {
         // apart: File where, Bytes, Text why
         Incomplete,
         Request, // a request program came in: Text what it asks for
-        Sent,    // a program went out: File (a generated one: its temporary copy), Bytes
+        Sent,    // a program went out: File (a generated one: its name alone), Bytes
         Refused, // a request could not be served: Text why; the answer program went out
-        Error,   // Text the cause; File, when a file is concerned
+        Error,   // Text the cause; File, when a file is concerned; Bytes, of a punch dropped
         Closed,  // the port was let go (the stop); Text, how many receives were no program
     };
     TKind Kind = TKind::Error;
@@ -119,7 +120,8 @@ private:
     void TakeInLeftovers();
     void LetPortGo();
     void Answer(const QByteArray &program);
-    bool SendProgram(const QString &path);
+    bool SendProgram(QIODevice &program, const QString &file);
+    void ReportDropped(qsizetype punched, const QString &text);
     void Pause(int ms);
     void SetState(TServeState state, const QString &text = QString());
     void Emit(TServeEvent::TKind kind, const QString &text, const QString &file = QString(),

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class QIODevice;
 class TCfgSerial;
 class TLineTimer;
 
@@ -97,6 +98,10 @@ public:
     // The send and receive procedures (RSTransProc.cpp). Failures raise Error with Stopped set.
     void WaitForSending();
     std::uint8_t SendFile(const QString &FileName);
+    // The same from File, read from where it stands when it is open already (a file that the
+    // caller opened and checked, or a program made up of parts of one); FileName names it in
+    // the errors.
+    std::uint8_t SendFile(QIODevice &File, const QString &FileName);
     void AskForData();
     // Ends at the end code (when the machine searches it), at a stop, or, with IdleSeconds
     // above 0, once the program has begun and the line has then carried no byte for that long;

@@ -56,17 +56,18 @@ std::pair<int, int> StartEndCodes(const TCfgSerial &cfg, bool findStartEnd)
 }
 
 // Reads a file through a buffer of FileBufferSize bytes; the character SUB ends it. Never holds
-// more of the file than that buffer, so that a part program of any size is drip-fed.
+// more of the file than that buffer, so that a part program of any size is drip-fed. A file that
+// is open already is read from where it stands.
 class TFileReader
 {
 public:
-    explicit TFileReader(QFile &file) : m_file(file)
+    TFileReader(QIODevice &file, const QString &fileName) : m_file(file), m_fileName(fileName)
     {
-        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw Error(
                 QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
-                    .arg(m_file.fileName(), m_file.errorString()));
-        m_expected = m_file.size();
+                    .arg(m_fileName, m_file.errorString()));
+        m_expected = m_file.size() - m_file.pos();
     }
 
     // The next character; false at the end of the file or at SUB.
@@ -94,24 +95,24 @@ public:
             m_size = 0;
             throw Error(
                 QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
-                    .arg(m_file.fileName(), m_file.errorString()));
+                    .arg(m_fileName, m_file.errorString()));
         }
         m_read += m_size;
         m_ended = m_size == 0;
         // A file cut short meanwhile (by another program) would end the program early
         // without a word.
         if (m_ended && m_read < m_expected)
-            throw Error(
-                QCoreApplication::translate(
-                    "TMySerialCom",
-                    "The file \"%1\" became shorter while it was being sent: it ended "
-                    "after %2 of its %3 bytes.")
-                    .arg(m_file.fileName(), QString::number(m_read), QString::number(m_expected)));
+            throw Error(QCoreApplication::translate(
+                            "TMySerialCom",
+                            "The file \"%1\" became shorter while it was being sent: it ended "
+                            "after %2 of its %3 bytes.")
+                            .arg(m_fileName, QString::number(m_read), QString::number(m_expected)));
         return m_ended;
     }
 
 private:
-    QFile &m_file;
+    QIODevice &m_file;
+    QString m_fileName;
     qint64 m_expected = 0; // the size when the send began
     qint64 m_read = 0;
     char m_buffer[FileBufferSize];
@@ -197,6 +198,14 @@ void TMySerialCom::WaitForSending()
 
 std::uint8_t TMySerialCom::SendFile(const QString &FileName)
 {
+    // A child while it is open, so that a progress display can see how far the send is.
+    QFile file(FileName, this);
+    file.setObjectName(u"TransferFile"_s);
+    return SendFile(file, FileName);
+}
+
+std::uint8_t TMySerialCom::SendFile(QIODevice &File, const QString &FileName)
+{
     emit OnStatusChange(scSendingFile);
     Receiving = false;
     XoffActive = false;
@@ -204,10 +213,7 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
     const QScopedValueRollback sending(m_sending, true);
     m_idleInput.clear();
     try {
-        // A child while it is open, so that a progress display can see how far the send is.
-        QFile file(FileName, this);
-        file.setObjectName(u"TransferFile"_s);
-        TFileReader reader(file);
+        TFileReader reader(File, FileName);
         InBuffer.clear();
         OutBuffer.clear();
 

@@ -565,6 +565,12 @@ Cancel: Goes back to the text.</translation>
     <message>
         <source>No temporary folder for the answer: %1</source>
         <translation>No temporary folder for the answer: %1</translation>
+        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
+        <translation>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</translation>
+    </message>
+    <message>
+        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
+        <translation>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</translation>
     </message>
     <message>
         <source>The send was stopped.</source>
@@ -627,6 +633,13 @@ Cancel: Goes back to the text.</translation>
     <message>
         <source>left by an earlier run</source>
         <translation>left by an earlier run</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched while the answer was sent were dropped.</source>
+        <translation>
+            <numerusform>%n byte punched while the answer was sent was dropped.</numerusform>
+            <numerusform>%n bytes punched while the answer was sent were dropped.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -918,6 +931,16 @@ The folder is not empty or is protected.</translation>
     <message>
         <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
         <translation>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</translation>
+    </message>
+</context>
+<context>
+    <name>TShopServer</name>
+    <message numerus="yes">
+        <source>Too many open files: the machine is not served (%n machine(s) are served; raise the open-file limit).</source>
+        <translation>
+            <numerusform>Too many open files: the machine is not served (%n machine is served; raise the open-file limit).</numerusform>
+            <numerusform>Too many open files: the machine is not served (%n machines are served; raise the open-file limit).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

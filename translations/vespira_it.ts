@@ -565,6 +565,12 @@ Annulla: Torna al testo.</translation>
     <message>
         <source>No temporary folder for the answer: %1</source>
         <translation>Nessuna cartella temporanea per la risposta: %1</translation>
+        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
+        <translation>Il file &quot;%1&quot; non può essere spostato in &quot;%2&quot;: il programma ricevuto resta con il nome temporaneo.</translation>
+    </message>
+    <message>
+        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
+        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il nome temporaneo.</translation>
     </message>
     <message>
         <source>The send was stopped.</source>
@@ -627,6 +633,13 @@ Annulla: Torna al testo.</translation>
     <message>
         <source>left by an earlier run</source>
         <translation>lasciato da un&apos;esecuzione precedente</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched while the answer was sent were dropped.</source>
+        <translation>
+            <numerusform>%n byte perforato mentre la risposta veniva inviata è stato scartato.</numerusform>
+            <numerusform>%n byte perforati mentre la risposta veniva inviata sono stati scartati.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -918,6 +931,16 @@ Cartella non vuota o protetta.</translation>
     <message>
         <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
         <translation>La macchina &quot;%1&quot; è impegnata da un trasferimento della finestra: attendine la fine, o disconnettila, prima di servirla.</translation>
+    </message>
+</context>
+<context>
+    <name>TShopServer</name>
+    <message numerus="yes">
+        <source>Too many open files: the machine is not served (%n machine(s) are served; raise the open-file limit).</source>
+        <translation>
+            <numerusform>Troppi file aperti: la macchina non è servita (%n macchina è servita; alzare il limite dei file aperti).</numerusform>
+            <numerusform>Troppi file aperti: la macchina non è servita (%n macchine sono servite; alzare il limite dei file aperti).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,8 @@ using TKind = TServeEvent::TKind;
 
 const QByteArray Program = "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nN100 G1 X10\r\n"
                            "N500 G1 Y20\r\nN510 X0\r\nM30\r\n%\r\n";
+// Written without blanks, as most controls and CAM posts write programs.
+const QByteArray Packed = "%\r\nO2222\r\nG21G90\r\nN10G0X0.\r\nN500G1X10.\r\nM30\r\n%\r\n";
 
 QByteArray ReadFile(const QString &path)
 {
@@ -174,6 +176,9 @@ private slots:
     void keepsExistingFileAsBackup();
     void answersRequest_data();
     void answersRequest();
+    void blockOfAProgramOverTheFileCap();
+    void fileSwappedDuringTheDelay_data();
+    void fileSwappedDuringTheDelay();
     void punchWhileAnswerWaits_data();
     void punchWhileAnswerWaits();
     void twoMachinesAtOnce();
@@ -205,6 +210,14 @@ void TstRsServer::storesPunchedProgram_data()
         << QByteArray("%\r\n:0077\r\nG0 X1\r\n\x01\xff\x80\r\nM30\r\n%\r\n") << u"O0077.NC"_s;
     QTest::newRow("number in a comment only")
         << QByteArray("%\r\n(O5555)\r\nG0 X1\r\n%\r\n") << QString();
+    // Named by the number at its start only: a program under the request number later on is a
+    // sub-program, and the program is no request.
+    QTest::newRow("no number, a sub-program under the request number later")
+        << QByteArray("%\r\nG0 X0\r\nM98 P9999\r\nM30\r\nO9999\r\n(O1234)\r\nM99\r\n%\r\n")
+        << QString();
+    QTest::newRow("nine digits, a sub-program later")
+        << QByteArray("%\r\nO123456789\r\nM98 P2\r\nM30\r\nO2\r\nM99\r\n%\r\n") << QString();
+    QTest::newRow("CR only") << QByteArray("%\rO1234\rG0 X0\rM30\r%\r") << u"O1234.NC"_s;
 }
 
 void TstRsServer::storesPunchedProgram()
@@ -287,47 +300,61 @@ void TstRsServer::keepsExistingFileAsBackup()
 void TstRsServer::answersRequest_data()
 {
     QTest::addColumn<QString>("request");
-    QTest::addColumn<QByteArray>("answer"); // empty: the list
+    QTest::addColumn<QByteArray>("lineEnd"); // of the request program
+    QTest::addColumn<QByteArray>("answer");  // empty: the list
     QTest::addColumn<bool>("refused");
-    QTest::newRow("O number") << u"O1234"_s << Program << false;
-    QTest::newRow("number alone") << u"1234"_s << Program << false;
+    const QByteArray crlf("\r\n");
+    QTest::newRow("O number") << u"O1234"_s << crlf << Program << false;
+    QTest::newRow("number alone") << u"1234"_s << crlf << Program << false;
     QTest::newRow("file name, other case, no extension")
-        << u"flange-2"_s << QByteArray("%\r\nO2\r\nM30\r\n%\r\n") << false;
+        << u"flange-2"_s << crlf << QByteArray("%\r\nO2\r\nM30\r\n%\r\n") << false;
     QTest::newRow("from block N500")
-        << u"O1234 N500"_s
+        << u"O1234 N500"_s << crlf
         << QByteArray(
                "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nN500 G1 Y20\r\nN510 X0\r\nM30\r\n%\r\n")
         << false;
-    QTest::newRow("list") << u"LIST"_s << QByteArray() << false;
+    QTest::newRow("from a block, no blanks")
+        << u"O2222 N500"_s << crlf
+        << QByteArray("%\r\nO2222\r\nG21G90\r\nN500G1X10.\r\nM30\r\n%\r\n") << false;
+    QTest::newRow("request with CR only") << u"O1234"_s << QByteArray("\r") << Program << false;
+    QTest::newRow("request with LF only") << u"O2222 N10"_s << QByteArray("\n") << Packed << false;
+    QTest::newRow("list") << u"LIST"_s << crlf << QByteArray() << false;
     QTest::newRow("missing program")
-        << u"O7777"_s << AnswerProgram(9999, u"O7777 NOT FOUND"_s) << true;
+        << u"O7777"_s << crlf << AnswerProgram(9999, u"O7777 NOT FOUND"_s) << true;
     QTest::newRow("missing block")
-        << u"O1234 N900"_s << AnswerProgram(9999, u"O1234 N900 NOT FOUND"_s) << true;
+        << u"O1234 N900"_s << crlf << AnswerProgram(9999, u"O1234 N900 NOT FOUND"_s) << true;
     QTest::newRow("name that leaves the folder")
-        << u"../O1234.NC"_s << AnswerProgram(9999, u"BAD NAME"_s) << true;
+        << u"../O1234.NC"_s << crlf << AnswerProgram(9999, u"BAD NAME"_s) << true;
 }
 
 void TstRsServer::answersRequest()
 {
     QFETCH(QString, request);
+    QFETCH(QByteArray, lineEnd);
     QFETCH(QByteArray, answer);
     QFETCH(bool, refused);
     TShop shop(1);
     WriteFile(shop.File(0, u"O1234.NC"_s), Program);
+    WriteFile(shop.File(0, u"O2222.NC"_s), Packed);
     WriteFile(shop.File(0, u"FLANGE-2.NC"_s), "%\r\nO2\r\nM30\r\n%\r\n");
     if (answer.isEmpty())
         answer = ListProgram(9999, shop.Folder(0));
     shop.Start(1);
     QVERIFY(shop.Opened(0));
 
-    shop.Cnc(0)->PunchRequest(request.toStdString());
+    const QByteArray punch =
+        QByteArray::fromStdString(TVirtualCnc::RequestProgram(request.toStdString()))
+            .replace("\r\n", lineEnd);
+    shop.Cnc(0)->Punch(punch.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
     QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), answer, Long);
     QCOMPARE(shop.Of(TKind::Request).size(), 1);
     QCOMPARE(shop.Of(TKind::Refused).size(), refused ? 1 : 0);
+    QCOMPARE(shop.Of(TKind::Sent).first().Bytes, answer.size());
     // The request itself is not stored, and the folder is as it was.
-    QCOMPARE(shop.Entries(0), (QStringList{u"FLANGE-2.NC"_s, u"O1234.NC"_s}));
+    QCOMPARE(shop.Entries(0), (QStringList{u"FLANGE-2.NC"_s, u"O1234.NC"_s, u"O2222.NC"_s}));
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
+    QVERIFY(shop.Of(TKind::Error).isEmpty());
 
     // The port stays held: the next program punched is stored.
     shop.Cnc(0)->Punch("%\r\nO42\r\nM30\r\n%\r\n");
@@ -335,37 +362,142 @@ void TstRsServer::answersRequest()
     QCOMPARE(shop.Of(TKind::Opened).size(), 1);
 }
 
+void TstRsServer::blockOfAProgramOverTheFileCap()
+{
+    // Larger than any file that is read whole: the program is searched and sent a piece at a
+    // time, and the answer is the program from the block, byte for byte.
+    TShop shop(1);
+    QByteArray big = "%\r\nO3000 (LARGE)\r\nG21 G90\r\n";
+    int lines = 0;
+    while (big.size() < 4 * 1024 * 1024 + 100000) {
+        ++lines;
+        big += "N" + QByteArray::number(lines) + "G1X" + QByteArray::number(lines % 97) + ".\r\n";
+    }
+    big += "M30\r\n%\r\n";
+    WriteFile(shop.File(0, u"O3000.NC"_s), big);
+    const int from = lines - 2000;
+    const QByteArray answer =
+        "%\r\nO3000 (LARGE)\r\nG21 G90\r\n" +
+        big.mid(big.indexOf(QByteArray("\nN" + QByteArray::number(from) + "G1")) + 1);
+    shop.Start(1);
+    QVERIFY(shop.Opened(0));
+
+    shop.Cnc(0)->PunchRequest("O3000 N" + std::to_string(from));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received().size(), answer.size(), Long);
+    QVERIFY(shop.Cnc(0).Received() == answer);
+    const TServeEvent sent = shop.Of(TKind::Sent).first();
+    QCOMPARE(sent.File, shop.File(0, u"O3000.NC"_s));
+    QCOMPARE(sent.Bytes, answer.size());
+    QVERIFY(shop.Of(TKind::Refused).isEmpty());
+    QVERIFY(shop.Of(TKind::Error).isEmpty());
+    // The request's own file is gone.
+    QCOMPARE(shop.Entries(0), QStringList{u"O3000.NC"_s});
+}
+
+void TstRsServer::fileSwappedDuringTheDelay_data()
+{
+    QTest::addColumn<QString>("swap");  // what takes the program's name
+    QTest::addColumn<bool>("atLookup"); // already there when the request comes
+    QTest::newRow("link out of the folder, during the delay") << u"link"_s << false;
+    QTest::newRow("FIFO, during the delay") << u"fifo"_s << false;
+    QTest::newRow("link out of the folder, at the lookup") << u"link"_s << true;
+    QTest::newRow("FIFO, at the lookup") << u"fifo"_s << true;
+}
+
+void TstRsServer::fileSwappedDuringTheDelay()
+{
+    // The file that answers is opened when the request is looked up: whatever takes its name
+    // during the request delay is not sent, and nothing waits on it.
+    QFETCH(QString, swap);
+    QFETCH(bool, atLookup);
+    TShop shop(1);
+    QTemporaryDir outside;
+    WriteFile(outside.filePath(u"SECRET.NC"_s), "%\r\nO1234\r\n(SECRET)\r\nM30\r\n%\r\n");
+    const QString name = shop.File(0, u"O1234.NC"_s);
+    WriteFile(name, Program);
+    const auto swapIn = [&] {
+        QVERIFY(QFile::remove(name));
+        if (swap == "link"_L1)
+            QVERIFY(QFile::link(outside.filePath(u"SECRET.NC"_s), name));
+        else
+            QVERIFY(makeFifo(name));
+    };
+    TServedMachine machine = shop.Machine(0);
+    machine.Extra.RequestDelay = 2;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+    if (atLookup)
+        swapIn();
+
+    shop.Cnc(0)->PunchRequest("O1234");
+    if (!atLookup) {
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Server.State(u"MILL 0"_s), TServeState::Waiting, Long);
+        swapIn();
+    }
+    const QByteArray answer = atLookup ? AnswerProgram(9999, u"O1234 NOT A FILE"_s) : Program;
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), answer, Long);
+    QCOMPARE(shop.Of(TKind::Refused).size(), atLookup ? 1 : 0);
+
+    // The server ends as a SIGTERM ends it.
+    QSignalSpy finished(&shop.Server, &TShopServer::Finished);
+    shop.Server.Stop();
+    QVERIFY(finished.wait(Long));
+    QCOMPARE(shop.Cnc(0).Received(), answer);
+}
+
 void TstRsServer::punchWhileAnswerWaits_data()
 {
-    QTest::addColumn<QByteArray>("punch"); // after the request, while the answer waits
-    QTest::addColumn<bool>("dropped");
-    QTest::newRow("a program") << QByteArray("%\r\nO42\r\nM30\r\n%\r\n") << true;
-    QTest::newRow("tape feed and controls") << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 9) << false;
+    QTest::addColumn<QByteArray>("punch"); // after the request
+    QTest::addColumn<bool>("whileSent");   // once the answer has begun, else while it waits
+    QTest::addColumn<qint64>("dropped");   // bytes reported, -1: none
+    const QByteArray program = "%\r\nO42\r\nM30\r\n%\r\n";
+    QTest::newRow("a program, while the answer waits") << program << false << qint64(8);
+    QTest::newRow("tape feed and controls, while the answer waits")
+        << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 9) << false << qint64(-1);
+    QTest::newRow("a program, while the answer is sent") << program << true << qint64(8);
+    QTest::newRow("tape feed and controls, while the answer is sent")
+        << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 9) << true << qint64(-1);
 }
 
 void TstRsServer::punchWhileAnswerWaits()
 {
-    // The operator punches instead of switching the control to read: it is no reply and is not
-    // stored, and the journal says that a program was dropped.
+    // The operator punches instead of switching the control to read, or while it reads: it is
+    // no reply and is not stored, and the journal says how much of a program was dropped.
     QFETCH(QByteArray, punch);
-    QFETCH(bool, dropped);
-    TShop shop(1);
-    WriteFile(shop.File(0, u"O1234.NC"_s), Program);
+    QFETCH(bool, whileSent);
+    QFETCH(qint64, dropped);
+    TVcncOptions paced;
+    paced.Baud = 115200;
+    TShop shop(1, whileSent ? paced : TVcncOptions());
+    // Some seconds of line beyond what the pseudo-terminal holds: the send is still under way
+    // when the punch comes.
+    QByteArray answer = "%\r\nO1234\r\n";
+    while (answer.size() < 128 * 1024)
+        answer += "G1 X" + QByteArray::number(answer.size() % 100) + "\r\n";
+    answer += "M30\r\n%\r\n";
+    WriteFile(shop.File(0, u"O1234.NC"_s), answer);
     TServedMachine machine = shop.Machine(0);
     machine.Config.ReceiveFindStartEnd = true; // the request ends at its end code
-    machine.Extra.RequestDelay = 1;
+    machine.Extra.RequestDelay = whileSent ? 0 : 1;
     shop.Server.Start({machine});
     QVERIFY(shop.Opened(0));
 
     shop.Cnc(0)->PunchRequest("O1234");
+    if (whileSent)
+        QTRY_VERIFY_WITH_TIMEOUT(!shop.Cnc(0).Received().isEmpty(), Long);
     shop.Cnc(0)->Punch(punch.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
-    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), Program, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), answer, Long);
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
     const QList<TServeEvent> errors = shop.Of(TKind::Error);
-    QCOMPARE(errors.size(), dropped ? 1 : 0);
-    if (dropped)
-        QVERIFY2(errors.first().Text.contains(u"dropped"_s), qPrintable(errors.first().Text));
+    QCOMPARE(errors.size(), dropped < 0 ? 0 : 1);
+    if (dropped >= 0) {
+        QCOMPARE(errors.first().Bytes, dropped);
+        QVERIFY2(errors.first().Text.contains(whileSent ? u"was sent"_s : u"waited"_s),
+                 qPrintable(errors.first().Text));
+    }
 }
 
 void TstRsServer::twoMachinesAtOnce()
