@@ -563,16 +563,6 @@ Cancel: Goes back to the text.</translation>
         <translation>The machine does not store what it punches: kept under its temporary name.</translation>
     </message>
     <message>
-        <source>No temporary folder for the answer: %1</source>
-        <translation>No temporary folder for the answer: %1</translation>
-        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
-        <translation>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</translation>
-    </message>
-    <message>
-        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
-        <translation>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</translation>
-    </message>
-    <message>
         <source>The send was stopped.</source>
         <translation>The send was stopped.</translation>
     </message>

@@ -563,16 +563,6 @@ Annulla: Torna al testo.</translation>
         <translation>La macchina non memorizza ciò che perfora: conservato con il nome temporaneo.</translation>
     </message>
     <message>
-        <source>No temporary folder for the answer: %1</source>
-        <translation>Nessuna cartella temporanea per la risposta: %1</translation>
-        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
-        <translation>Il file &quot;%1&quot; non può essere spostato in &quot;%2&quot;: il programma ricevuto resta con il nome temporaneo.</translation>
-    </message>
-    <message>
-        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
-        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il nome temporaneo.</translation>
-    </message>
-    <message>
         <source>The send was stopped.</source>
         <translation>L&apos;invio è stato interrotto.</translation>
     </message>
