@@ -2,6 +2,7 @@
 
 #include "platform/ErrorReport.h"
 
+#include <QIcon>
 #include <QMessageBox>
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -9,6 +10,9 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("vespira"));
     setApplicationDisplayName(QStringLiteral("Vespira"));
     setApplicationVersion(QStringLiteral("1.0"));
+    // The desktop ties the windows to the installed desktop entry and its icon by this name.
+    setDesktopFileName(QStringLiteral("org.vespira.Vespira"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("vespira")));
     SetErrorReporter([](const QString &message) {
         QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                               message);

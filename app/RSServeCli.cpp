@@ -34,8 +34,8 @@ void PrintServeLine(const QString &line)
     WriteText(stdout, line + u'\n');
 }
 
-// SIGTERM and SIGINT as events of the main thread's loop: they are blocked in every thread
-// (the machines' threads inherit the mask) and read from a signal descriptor.
+// SIGTERM, SIGINT and SIGHUP as events of the main thread's loop: they are blocked in every
+// thread (the machines' threads inherit the mask) and read from a signal descriptor.
 class TServeSignals
 {
 public:
@@ -44,6 +44,7 @@ public:
         sigemptyset(&m_set);
         sigaddset(&m_set, SIGTERM);
         sigaddset(&m_set, SIGINT);
+        sigaddset(&m_set, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
         m_fd = ::signalfd(-1, &m_set, SFD_CLOEXEC | SFD_NONBLOCK);
     }
@@ -119,6 +120,9 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
     });
     const auto restore = qScopeGuard([&previous] { SetErrorReporter(previous); });
 
+    // A reader of the journal that goes away (a log shipper or tee restarted) costs its lines,
+    // never the server: the write fails instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     // Blocked before the machines' threads start, so that none of them takes the signal.
     TServeSignals stopSignals;
     TShopServer server;
@@ -127,13 +131,18 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
                      [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
     QObject::connect(&server, &TShopServer::Finished, &loop, &QEventLoop::quit);
     bool stopping = false;
-    stopSignals.OnSignal([&](int) {
-        if (stopping)
+    stopSignals.OnSignal([&](int signal) {
+        // The terminal that started the server closed, or a reload was asked for: the server
+        // reads its machines at the start only, and goes on serving them.
+        if (signal == SIGHUP || stopping)
             return;
         stopping = true;
         server.Stop();
     });
     server.Start(machines);
+    // None could be started (no descriptor left): the events have said why.
+    if (!server.IsRunning())
+        return ExitFailed;
     loop.exec();
     return stopping ? ExitDone : ExitFailed;
 }

@@ -215,6 +215,11 @@ void TFServer::EventCame(const TServeEvent &event)
         seen.Program = QFileInfo(event.File).fileName();
         seen.Time = event.Time;
         break;
+    case TServeEvent::TKind::Incomplete:
+        // Kept apart, never under the program's name: the row says so, and why.
+        seen.Program = tr("%1 incomplete: %2").arg(QFileInfo(event.File).fileName(), event.Text);
+        seen.Time = event.Time;
+        break;
     case TServeEvent::TKind::Error:
         seen.Error = event.Text;
         break;

@@ -7,6 +7,12 @@
 // machine adds to it (the resident size of a server of one machine taken off).
 //
 //     bench_serve [SECONDS] [MACHINES]
+//
+// A request from a block of a large program (megabytes, default 100): the server reads the
+// program a piece at a time, so its peak resident size grows by little whatever the size. The
+// answer (the program's head and its last few thousand blocks) is compared byte for byte.
+//
+//     bench_serve block [MEGABYTES]
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "tests/transfer/TransferTest.h"
@@ -222,11 +228,85 @@ long OneMachineRssKb()
     return rss;
 }
 
+// Serves one machine whose folder holds a program of the given size, and asks for it from a
+// block near its end.
+int BlockOfALargeProgram(int megabytes)
+{
+    TVcncOptions options;
+    options.FlowControl = false;
+    std::vector<std::unique_ptr<TServedCnc>> cncs;
+    cncs.push_back(std::make_unique<TServedCnc>(options));
+    TServerFolder folder(cncs, 1);
+
+    const QByteArray head = "%\r\nO3000 (LARGE)\r\nG21 G90\r\n";
+    QByteArray tail;
+    int lines = 0;
+    qint64 size = 0;
+    {
+        QFile program(folder.Folder(0) + "/O3000.NC"_L1);
+        if (!program.open(QIODevice::WriteOnly))
+            return 1;
+        program.write(head);
+        size = head.size();
+        const qint64 target = qint64(megabytes) * 1024 * 1024;
+        QByteArray piece;
+        while (size < target) {
+            piece.clear();
+            for (int i = 0; i < 1000; ++i) {
+                ++lines;
+                piece += "N" + QByteArray::number(lines) + "G1X" + QByteArray::number(lines % 97) +
+                         ".Y" + QByteArray::number(lines % 89) + ".\r\n";
+            }
+            program.write(piece);
+            size += piece.size();
+            tail = piece; // the last thousand blocks
+        }
+        program.write("M30\r\n%\r\n");
+        size += 9;
+        tail += "M30\r\n%\r\n";
+    }
+    const int from = lines - 999;
+    const QByteArray answer = head + tail;
+
+    QProcess server;
+    folder.Start(server);
+    QByteArray out;
+    if (!TServerFolder::WaitOpened(server, 1, out)) {
+        std::fprintf(stderr, "bench_serve: the server did not open its port:\n%s\n",
+                     out.constData());
+        return 1;
+    }
+    const long peakBefore = StatusKb(server.processId(), "VmHWM:");
+    QElapsedTimer clock;
+    clock.start();
+    cncs.front()->operator->()->PunchRequest("O3000 N" + std::to_string(from));
+    while (cncs.front()->Received().size() < answer.size() && clock.elapsed() < 600000) {
+        QThread::msleep(50);
+        out += server.readAllStandardOutput();
+    }
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    const long peakAfter = StatusKb(server.processId(), "VmHWM:");
+    const bool exact = cncs.front()->Received() == answer;
+    server.terminate();
+    server.waitForFinished(60000);
+
+    std::printf("block_program_bytes=%lld\n", (long long)size);
+    std::printf("block_answer_bytes=%lld\n", (long long)answer.size());
+    std::printf("block_answer_exact=%d\n", exact ? 1 : 0);
+    std::printf("block_answer_seconds=%.1f\n", seconds);
+    std::printf("block_server_peak_rss_before_kb=%ld\n", peakBefore);
+    std::printf("block_server_peak_rss_after_kb=%ld\n", peakAfter);
+    std::printf("block_server_peak_rss_growth_kb=%ld\n", peakAfter - peakBefore);
+    return exact ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "block") == 0)
+        return BlockOfALargeProgram(argc > 2 ? std::max(1, atoi(argv[2])) : 100);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 32;
 

@@ -567,3 +567,21 @@ void ReadConfigNames(const QString &FileName, QStringList &Names)
             Names.append(line.payload);
     }
 }
+
+QString StoredWorkingDir(const QString &FileName, const QString &Name)
+{
+    if (FileName.isEmpty() || holdsLineBreak(Name))
+        return QString();
+    const QStringList lines = TextFile::readLines(FileName);
+    QString folder;
+    for (int i = findBlock(lines, Name, FileName) + 1; i < lines.size(); ++i) {
+        const StoreLine line = splitLine(lines[i], {FileName, i + 1});
+        if (line.carriesNothing)
+            continue;
+        if (line.key == 1)
+            break;
+        if (line.key == 2)
+            folder = payloadFields(line.payload, 5).at(0);
+    }
+    return folder;
+}

@@ -74,6 +74,11 @@ void CreateDefaultConfigFile(const QString &FileName);
 // included; a name that holds a line break is left out.
 void ReadConfigNames(const QString &FileName, QStringList &Names);
 
+// The working folder of the first block named Name as the store writes it, whether or not it
+// exists (LoadConfig puts the program folder in place of one that does not); empty when the
+// store has no such block or the block names none.
+QString StoredWorkingDir(const QString &FileName, const QString &Name);
+
 // The file to which the store is copied before each rewrite: old.crs in the program folder.
 QString ConfigBackupFile();
 

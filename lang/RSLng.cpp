@@ -37,11 +37,20 @@ int LngSlot(int Number)
     return (Number > 0 && slot >= 0 && slot < LngSlots) ? slot : -1;
 }
 
-// Every entry of the program folder that is a file, hidden and system ones included.
-QStringList ProgramFolderFiles()
+// Every entry of a folder that is a file, hidden and system ones included.
+QStringList FolderFiles(const QString &Folder)
 {
-    const QDir folder(ProgramFolder());
-    return folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The folders that language and help files are found in, in order: the program folder, then
+// the shared folder of an installed copy, whose files serve where the program folder has none.
+QStringList LanguageFolders()
+{
+    QStringList folders{ProgramFolder()};
+    if (!SharedFolder().isEmpty() && SharedFolder() != ProgramFolder())
+        folders.append(SharedFolder());
+    return folders;
 }
 
 // A whole decimal number: an optional sign and at least one digit, nothing else.
@@ -166,19 +175,28 @@ QString TrimLngLine(const QString &Line)
     return Line.mid(first, last - first);
 }
 
-QString FindProgramFile(const QString &Name, const QString &Extension)
+QString FindFileIn(const QString &Folder, const QString &Name, const QString &Extension)
 {
     const QString wanted = Name + Extension;
     QString found;
-    for (const QString &file : ProgramFolderFiles()) {
+    for (const QString &file : FolderFiles(Folder)) {
         if (file == wanted)
-            return ProgramFolder() + file;
+            return Folder + file;
         // On a case-sensitive file system two spellings may stand side by side: the first
         // in name order serves, so the choice does not hang on the listing order.
         if (found.isEmpty() && file.compare(wanted, Qt::CaseInsensitive) == 0)
             found = file;
     }
-    return found.isEmpty() ? QString() : ProgramFolder() + found;
+    return found.isEmpty() ? QString() : Folder + found;
+}
+
+QString FindProgramFile(const QString &Name, const QString &Extension)
+{
+    for (const QString &folder : LanguageFolders()) {
+        if (QString path = FindFileIn(folder, Name, Extension); !path.isEmpty())
+            return path;
+    }
+    return QString();
 }
 
 bool LanguageFileExists(const QString &Name)
@@ -189,9 +207,13 @@ bool LanguageFileExists(const QString &Name)
 QStringList LanguageFileNames()
 {
     QStringList names;
-    for (const QString &file : ProgramFolderFiles()) {
-        if (file.size() > 4 && file.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
-            names.append(file);
+    for (const QString &folder : LanguageFolders()) {
+        for (const QString &file : FolderFiles(folder)) {
+            // A language of the program folder hides the shared file of the same name.
+            if (file.size() > 4 && file.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive) &&
+                (folder == ProgramFolder() || !names.contains(file, Qt::CaseInsensitive)))
+                names.append(file);
+        }
     }
     return names;
 }

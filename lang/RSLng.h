@@ -73,16 +73,22 @@ struct TLngLine {
 // Removes the characters of code 32 or less at both ends (and nothing else).
 QString TrimLngLine(const QString &Line);
 
-// The path of the file Name + Extension in the program folder, matched without regard to case
-// (english.lng, English.LNG and ENGLISH.lng name the same file); empty when there is none.
-// Name is a plain file name: it never reaches another folder.
+// The path of the file Name + Extension in Folder (which ends with "/"), matched without regard
+// to case (english.lng, English.LNG and ENGLISH.lng name the same file); empty when there is
+// none. Name is a plain file name: it never reaches another folder.
+QString FindFileIn(const QString &Folder, const QString &Name, const QString &Extension);
+
+// The same in the program folder or, when that has none, in the shared folder of an installed
+// copy (SharedFolder()).
 QString FindProgramFile(const QString &Name, const QString &Extension);
 
-// True when the program folder holds the language file Name + ".lng" (case ignored).
+// True when the program folder, or the shared folder, holds the language file Name + ".lng"
+// (case ignored).
 bool LanguageFileExists(const QString &Name);
 
 // The names (without folder) of the ".lng" files of the program folder, extension matched
-// without regard to case.
+// without regard to case, then those of the shared folder that the program folder does not
+// hold under any spelling.
 QStringList LanguageFileNames();
 
 // Number and text of an entry line: the number is what stands before the first "#", the text

@@ -295,7 +295,8 @@ QStringList DefaultLanguageLines()
 void WriteDefaultLanguageFile()
 {
     // A file that names the same language in another spelling is replaced, not doubled.
-    QString path = FindProgramFile(QStringLiteral("Italiano"), QStringLiteral(".lng"));
+    // The shared folder of an installed copy is never written.
+    QString path = FindFileIn(ProgramFolder(), QStringLiteral("Italiano"), QStringLiteral(".lng"));
     if (path.isEmpty())
         path = ProgramFolder() + QStringLiteral("Italiano.lng");
     TextFile::writeLines(path, DefaultLanguageLines());

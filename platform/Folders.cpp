@@ -1,7 +1,14 @@
 #include "platform/Folders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+// The way from the executable's folder to the shared folder of an installation; the build
+// system gives it from its install folders, and the usual layout of a prefix stands otherwise.
+#ifndef VESPIRA_SHARED_FROM_BIN
+#define VESPIRA_SHARED_FROM_BIN "../share/vespira"
+#endif
 
 namespace
 {
@@ -10,6 +17,7 @@ struct Folders {
     QString program;
     QString baseName;
     QString data;
+    QString shared;
 };
 
 Folders &folders()
@@ -32,10 +40,15 @@ QString BaseName()
 {
     return folders().baseName;
 }
-
-void SetFolders(const QString &programFolder, const QString &baseName, const QString &dataFolder)
+QString SharedFolder()
 {
-    folders() = {programFolder, baseName, dataFolder};
+    return folders().shared;
+}
+
+void SetFolders(const QString &programFolder, const QString &baseName, const QString &dataFolder,
+                const QString &sharedFolder)
+{
+    folders() = {programFolder, baseName, dataFolder, sharedFolder};
 }
 
 QString AppDataFolder()
@@ -57,16 +70,27 @@ bool HasLocalSwitch(const QStringList &arguments)
 void SettleFolders(const QString &executablePath, const QStringList &arguments)
 {
     const QFileInfo exe(executablePath);
-    const QString program = WithBackslash(exe.absolutePath());
+    const QString executableFolder = WithBackslash(exe.absolutePath());
     const QString baseName = exe.completeBaseName();
+    // Relative, so that a copy installed under any prefix finds its own.
+    QString shared =
+        WithBackslash(QDir::cleanPath(executableFolder + QStringLiteral(VESPIRA_SHARED_FROM_BIN)));
+    if (!QFileInfo(shared).isDir()) {
+        // A folder of its own that this user cannot write serves the same way.
+        const QFileInfo folder(executableFolder);
+        shared = folder.isDir() && !folder.isWritable() ? executableFolder : QString();
+    }
+    QString program = executableFolder;
     QString data = program;
     const QString appData = AppDataFolder();
-    if (!appData.isEmpty() && !HasLocalSwitch(arguments)) {
-        const QString candidate = appData + QStringLiteral("Kelmar/") + baseName + QLatin1Char('/');
-        if (QFileInfo(candidate).isDir())
-            data = candidate;
+    if (!appData.isEmpty()) {
+        const QString perUser = appData + QStringLiteral("Kelmar/") + baseName + QLatin1Char('/');
+        if (!shared.isEmpty() && QDir().mkpath(perUser))
+            program = data = perUser;
+        else if (!HasLocalSwitch(arguments) && QFileInfo(perUser).isDir())
+            data = perUser;
     }
-    SetFolders(program, baseName, data);
+    SetFolders(program, baseName, data, shared);
 }
 
 QString WithBackslash(const QString &path)

@@ -142,17 +142,19 @@ bool pathTaken(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why)
+bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why, Links links)
 {
     const QString path = file.fileName();
     const QByteArray encoded = QFile::encodeName(path);
+    const bool follow = links == Links::Follow;
     struct stat info {
     };
-    if (::stat(encoded.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if ((follow ? ::stat(encoded.constData(), &info) : ::lstat(encoded.constData(), &info)) == 0 &&
+        !S_ISREG(info.st_mode)) {
         why = notRegular(info.st_mode);
         return false;
     }
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW);
     if (mode & QIODevice::WriteOnly) {
         flags |= (mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
         flags |= O_CREAT;

@@ -58,11 +58,16 @@ QString cannotRead(const QString &path, const QString &why);
 // Why a file of this st_mode is refused as a data file: "it is a FIFO, not a regular file".
 QString notRegular(unsigned mode);
 
-// Opens file for mode only when its path names a regular file, or a link to one; a missing
-// file is created when mode writes. A FIFO, device, socket or folder is refused without waiting
-// on it (nothing is read from it or written to it): false, and why tells the reason (the
-// system's, such as "No space left on device", or "it is a FIFO, not a regular file").
-bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why);
+// Whether a path that names a symbolic link is followed to its target.
+enum class Links { Follow, Refuse };
+
+// Opens file for mode only when its path names a regular file, or a link to one (unless links
+// are refused); a missing file is created when mode writes. A FIFO, device, socket or folder is
+// refused without waiting on it (nothing is read from it or written to it): false, and why
+// tells the reason (the system's, such as "No space left on device", or "it is a FIFO, not a
+// regular file"). What is opened is checked on the open file, so a path swapped meanwhile
+// cannot slip another kind of file in.
+bool openRegular(QFile &file, QIODevice::OpenMode mode, QString &why, Links links = Links::Follow);
 
 // The bytes of a whole regular file. Raises Error naming the file and the reason when it
 // cannot be read, is no regular file or is larger than kMostBytes.

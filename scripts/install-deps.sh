@@ -8,6 +8,10 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libqscintill
           clang libclang-rt-dev)
 # The viewer's print test reads the text of the PDF it prints.
 packages+=(poppler-utils)
+# The installation and its Debian package: icons rendered from the SVG, manual pages from the
+# help, the package's library dependencies (dpkg-shlibdeps), and the checks of
+# scripts/check-package.sh.
+packages+=(librsvg2-bin help2man dpkg-dev lintian desktop-file-utils appstream systemd)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

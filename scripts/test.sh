@@ -6,6 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
 # The store, settings and language readers under libFuzzer with the sanitizers, briefly.
 "$root/scripts/fuzz.sh"
+# The Debian package: built, checked, installed, run and purged.
+"$root/scripts/check-package.sh" "$root/build"
 cd "$root/build"
 # The transfer tests pace a serial line in real time: one test at a time keeps them honest
 # on a small machine. CTest's summary closes the output.

@@ -1,9 +1,13 @@
 #include "serve/RSRequest.h"
 
+#include "platform/Error.h"
+#include "platform/TextFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -29,32 +33,16 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// The lines of a program, each with its own line end.
-QList<QByteArray> Lines(const QByteArray &program)
+// Tape feed, line ends and the control characters of a tape: nothing a program says.
+bool IsFeed(char c)
 {
-    QList<QByteArray> lines;
-    qsizetype from = 0;
-    while (from < program.size()) {
-        qsizetype end = program.indexOf('\n', from);
-        end = end < 0 ? program.size() : end + 1;
-        lines.append(program.mid(from, end - from));
-        from = end;
-    }
-    return lines;
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
 }
 
-// Where the words of a block begin: after leading blanks and a block-skip "/".
-qsizetype BlockStart(const QByteArray &line)
+bool IsBlockEnd(char c)
 {
-    qsizetype i = 0;
-    while (i < line.size() && IsBlank(line.at(i)))
-        ++i;
-    if (i < line.size() && line.at(i) == '/') {
-        ++i;
-        while (i < line.size() && IsBlank(line.at(i)))
-            ++i;
-    }
-    return i;
+    return c == '\r' || c == '\n';
 }
 
 // The number of an address at Pos whose letter is one of Letters: one to MaxProgramDigits
@@ -70,12 +58,6 @@ std::optional<int> AddressNumber(const QByteArray &line, qsizetype pos, const ch
     if (digits < 1 || digits > MaxProgramDigits || (end < line.size() && IsLetter(line.at(end))))
         return std::nullopt;
     return line.mid(pos + 1, digits).toInt();
-}
-
-// The number of a block that begins with "N" and digits.
-std::optional<int> BlockNumber(const QByteArray &line)
-{
-    return AddressNumber(line, BlockStart(line), "Nn");
 }
 
 // An address that is the whole of Text: one of Letters and one to MaxProgramDigits digits.
@@ -154,6 +136,141 @@ QByteArray ShortProgram(int requestNumber, const QStringList &comments, char sta
     return program;
 }
 
+// Where the program from a block lies in a program: the bytes before HeadEnd, then those from
+// From to the end.
+struct TBlockSpan {
+    qint64 HeadEnd = 0;
+    qint64 From = 0;
+};
+
+// How much of a program a search for a block reads at once.
+constexpr qint64 ScanBytes = 64 * 1024;
+// A block number with more significant digits than this is none that a request can name.
+constexpr qsizetype MostBlockDigits = MaxProgramDigits + 1;
+
+[[noreturn]] void CannotRead(const QIODevice &program)
+{
+    const auto *file = qobject_cast<const QFile *>(&program);
+    throw Error(TextFile::cannotRead(file ? file->fileName() : QString(), program.errorString()));
+}
+
+// Reads Program from its start to find the block numbered Wanted (its digits without leading
+// zeros) and the first numbered block, a piece at a time.
+std::optional<TBlockSpan> FindBlock(QIODevice &program, const QByteArray &wanted)
+{
+    if (!program.seek(0))
+        CannotRead(program);
+    enum class TAt { Start, Letter, Digits, Rest };
+    TAt at = TAt::Start;
+    qint64 blockStart = 0;
+    qint64 headEnd = -1;
+    QByteArray digits; // without leading zeros, at most MostBlockDigits of them
+    // The block at blockStart has ended its number: true when it is the one wanted.
+    const auto numbered = [&] {
+        if (headEnd < 0)
+            headEnd = blockStart;
+        return (digits.isEmpty() ? QByteArray("0") : digits) == wanted;
+    };
+    QByteArray buffer(ScanBytes, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 got = program.read(buffer.data(), ScanBytes);
+        if (got < 0)
+            CannotRead(program);
+        if (got == 0)
+            break;
+        for (qint64 k = 0; k < got; ++k, ++offset) {
+            const char c = buffer.at(k);
+            if (IsBlockEnd(c)) {
+                if (at == TAt::Digits && numbered())
+                    return TBlockSpan{headEnd, blockStart};
+                at = TAt::Start;
+                blockStart = offset + 1;
+                continue;
+            }
+            switch (at) {
+            case TAt::Start:
+                if (c == 'N' || c == 'n') {
+                    at = TAt::Letter;
+                    digits.clear();
+                } else if (!IsBlank(c) && c != '/') {
+                    at = TAt::Rest;
+                }
+                break;
+            case TAt::Letter:
+                at = IsDigit(c) ? TAt::Digits : TAt::Rest;
+                [[fallthrough]];
+            case TAt::Digits:
+                if (!IsDigit(c)) {
+                    if (at == TAt::Digits && numbered())
+                        return TBlockSpan{headEnd, blockStart};
+                    at = TAt::Rest;
+                } else if ((c != '0' || !digits.isEmpty()) && digits.size() < MostBlockDigits) {
+                    digits += c;
+                }
+                break;
+            case TAt::Rest:
+                break;
+            }
+        }
+    }
+    if (at == TAt::Digits && numbered())
+        return TBlockSpan{headEnd, blockStart};
+    return std::nullopt;
+}
+
+// The program from a block as a device: the head of the program, then the rest from the
+// block, read from the program as the device is read.
+class TProgramPart final : public QIODevice
+{
+public:
+    TProgramPart(QIODevice &program, TBlockSpan span)
+        : m_program(program), m_span(span), m_size(span.HeadEnd + program.size() - span.From)
+    {
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 pos) override
+    {
+        if (pos < 0 || pos > m_size || !QIODevice::seek(pos))
+            return false;
+        m_pos = pos;
+        return true;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        // Across the seam too: a short read would look like the end of the program.
+        qint64 done = 0;
+        while (done < most && m_pos < m_size) {
+            const bool inHead = m_pos < m_span.HeadEnd;
+            const qint64 from = inHead ? m_pos : m_pos - m_span.HeadEnd + m_span.From;
+            const qint64 left = inHead ? m_span.HeadEnd - m_pos : m_size - m_pos;
+            const qint64 got = m_program.seek(from)
+                                   ? m_program.read(data + done, std::min(most - done, left))
+                                   : -1;
+            if (got <= 0) {
+                // A program that became shorter meanwhile ends here; the reader tells.
+                if (got < 0)
+                    setErrorString(m_program.errorString());
+                return done > 0 ? done : got;
+            }
+            m_pos += got;
+            done += got;
+        }
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_program;
+    TBlockSpan m_span;
+    qint64 m_size;
+    qint64 m_pos = 0;
+};
+
 TServeRequest Invalid(const char *reason)
 {
     TServeRequest request;
@@ -165,9 +282,21 @@ TServeRequest Invalid(const char *reason)
 
 std::optional<int> FindProgramNumber(const QByteArray &program)
 {
-    for (const QByteArray &line : Lines(program)) {
-        if (const auto number = AddressNumber(line, BlockStart(line), "Oo:"))
-            return number;
+    const qsizetype size = program.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const char c = program.at(i);
+        if (c == '(') {
+            // A comment ends at its ")" or with its block.
+            while (i < size && program.at(i) != ')' && !IsBlockEnd(program.at(i)))
+                ++i;
+            if (i < size && program.at(i) == ')')
+                ++i;
+        } else if (IsFeed(c) || IsBlank(c) || c == '/' || c == '%') {
+            ++i; // line ends too: empty blocks say nothing
+        } else {
+            return AddressNumber(program, i, "Oo:");
+        }
     }
     return std::nullopt;
 }
@@ -232,10 +361,20 @@ TServeRequest ParseRequest(const QByteArray &program)
     return request;
 }
 
-TRequestedFile FindRequestedFile(const QString &folder, const TServeRequest &request)
+namespace
+{
+
+// The file a request names, and the regular file that answers it: the same, or the one a link
+// of the folder leads to.
+struct TLookup {
+    TRequestedFile Found;
+    QString Target;
+};
+
+TLookup Lookup(const QString &folder, const TServeRequest &request)
 {
     if (request.Kind != TServeRequest::TKind::Program || !IsPlainName(request.Name))
-        return {QString(), u"BAD NAME"_s};
+        return {{QString(), u"BAD NAME"_s}, {}};
 
     const QDir dir(folder);
     // Hidden files are no programs (a receive under way may write to one); a FIFO or a link that
@@ -259,36 +398,51 @@ TRequestedFile FindRequestedFile(const QString &folder, const TServeRequest &req
     if (!exact.isEmpty())
         matches = exact;
     if (matches.isEmpty())
-        return {QString(), u"NOT FOUND"_s};
+        return {{QString(), u"NOT FOUND"_s}, {}};
     if (matches.size() > 1)
-        return {QString(), u"AMBIGUOUS"_s};
+        return {{QString(), u"AMBIGUOUS"_s}, {}};
 
     const QFileInfo &file = matches.first();
     // A link counts only when it leads to a regular file of this same folder.
     const QString target = file.canonicalFilePath();
     if (target.isEmpty() || !QFileInfo(target).isFile() ||
         QFileInfo(target).absolutePath() != dir.canonicalPath())
-        return {QString(), u"NOT A FILE"_s};
-    return {dir.filePath(file.fileName()), QString()};
+        return {{QString(), u"NOT A FILE"_s}, {}};
+    return {{dir.filePath(file.fileName()), QString()}, target};
 }
 
-std::optional<QByteArray> ProgramFromBlock(const QByteArray &program, const QString &block)
+} // namespace
+
+TRequestedFile FindRequestedFile(const QString &folder, const TServeRequest &request)
+{
+    return Lookup(folder, request).Found;
+}
+
+TRequestedFile OpenRequestedFile(const QString &folder, const TServeRequest &request, QFile &file)
+{
+    const TLookup lookup = Lookup(folder, request);
+    if (lookup.Found.Path.isEmpty())
+        return lookup.Found;
+    // The target was found inside the folder: it is opened itself, so that a link put in its
+    // place since cannot lead elsewhere.
+    file.setFileName(lookup.Target);
+    QString why;
+    if (!TextFile::openRegular(file, QIODevice::ReadOnly, why, TextFile::Links::Refuse))
+        return {QString(), u"NOT A FILE"_s};
+    return lookup.Found;
+}
+
+std::unique_ptr<QIODevice> OpenProgramFromBlock(QIODevice &program, const QString &block)
 {
     const auto wanted = WholeAddress(block, "Nn");
     if (!wanted)
-        return std::nullopt;
-    const QList<QByteArray> lines = Lines(program);
-    QByteArray result;
-    qsizetype i = 0;
-    for (; i < lines.size() && !BlockNumber(lines.at(i)); ++i)
-        result += lines.at(i);
-    for (; i < lines.size() && BlockNumber(lines.at(i)) != wanted; ++i) {
-    }
-    if (i == lines.size())
-        return std::nullopt;
-    for (; i < lines.size(); ++i)
-        result += lines.at(i);
-    return result;
+        return nullptr;
+    const std::optional<TBlockSpan> span = FindBlock(program, QByteArray::number(*wanted));
+    if (!span)
+        return nullptr;
+    auto part = std::make_unique<TProgramPart>(program, *span);
+    part->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return part;
 }
 
 QByteArray ListProgram(int requestNumber, const QString &folder, char startCode, char endCode)

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The rules by which a served machine's programs are named, stored and asked for, apart from any
@@ -11,10 +13,12 @@
 // a request program asks for, and the short programs that answer it. Everything here works on
 // the decoded text of a program (as a receive stores it) and on the machine's folder.
 
-// The first program number of a program: "O1234" (or "o1234"), or ":1234" as some controls
-// punch it in ISO, at the start of a block (leading blanks and a block-skip "/" allowed), one to
-// eight digits that no further digit or letter follows. A number inside a comment, or an "O"
-// later in a block, does not count. Nothing when the program holds none.
+// The program number of a program: the number of its first block, "O1234" (or "o1234"), or
+// ":1234" as some controls punch it in ISO, one to eight digits that no further digit or letter
+// follows. Blocks end at CR, LF or CR LF. What comes before the first block that says anything
+// is passed over: the tape start ("%"), tape feed and control characters, blanks, a block-skip
+// "/" and comments. A program whose first block is anything else has no number, whatever
+// program numbers come later (a sub-program after the main one, a call): nothing.
 std::optional<int> FindProgramNumber(const QByteArray &program);
 
 // The file name a program number gives: "O" and the number, then Extension (".NC"); the number
@@ -53,9 +57,9 @@ TServeRequest ParseRequest(const QByteArray &program);
 // name matches a file of that name, or a file whose name without its last extension is that
 // name; a file of exactly that name wins over the others. Letter case is ignored. Only regular
 // files directly inside Folder that are not hidden count (a link counts when it leads to one
-// inside Folder): a name
-// with a path, "..", or control characters is refused. Path is empty and Reason says why
-// ("NOT FOUND", "AMBIGUOUS", "BAD NAME", "NOT A FILE") when no single file answers.
+// inside Folder): a name with a path, "..", or control characters is refused. Path is empty
+// and Reason says why ("NOT FOUND", "AMBIGUOUS", "BAD NAME", "NOT A FILE") when no single file
+// answers.
 struct TRequestedFile {
     QString Path;
     QString Reason;
@@ -63,13 +67,22 @@ struct TRequestedFile {
     bool operator==(const TRequestedFile &) const = default;
 };
 TRequestedFile FindRequestedFile(const QString &folder, const TServeRequest &request);
+// The same, with the file opened for reading into File: what is sent is what was looked up,
+// whatever takes its name afterwards. The regular file itself is opened (the one a link of the
+// folder leads to), without following any link and without waiting on a FIFO or a device, and
+// is checked on the open file: anything else put in its place meanwhile gives "NOT A FILE".
+TRequestedFile OpenRequestedFile(const QString &folder, const TServeRequest &request, QFile &file);
 
-// The program to send from block Block ("N500"): the lines before the first numbered block
-// (program number, comments, set-up), then from the line that starts with that block to the
-// end. A numbered block begins, after blanks and a block-skip "/", with "N" and digits; Block
-// matches by number ("N500" finds "N0500", never "N5000"). Lines keep their own line ends.
-// Nothing when the program holds no such block.
-std::optional<QByteArray> ProgramFromBlock(const QByteArray &program, const QString &block);
+// The program to send from block Block ("N500") of Program, which is open for reading and can
+// seek: the lines before the first numbered block (program number, comments, set-up), then
+// from the block that has that number to the end. A block begins at the start of the program
+// and after each CR or LF; it is numbered when it begins, after blanks and a block-skip "/",
+// with "N" and digits, whatever follows them ("N500G1X10." is block 500). Block matches by
+// number ("N500" finds "N0500", never "N5000"). Lines keep their own line ends. The device
+// reads Program a piece at a time as it is read, so a program of any size is never held in
+// memory; Program must stay open while it is read. Nothing when Program holds no such block.
+// Raises Error when Program cannot be read.
+std::unique_ptr<QIODevice> OpenProgramFromBlock(QIODevice &program, const QString &block);
 
 // The answer programs have the shape of a stored program, so that a send takes them as it takes
 // any program of the folder:

@@ -18,9 +18,12 @@ TServedMachine LoadServedMachine(const QString &storeFile, const QString &name,
                         .arg(name, storeFile));
     // A machine handed to the server is served whatever its settings say, with the others as
     // they are (the defaults when it has none).
+    // The folder as the store names it: one that is missing is not replaced by another.
+    machine.Config.WorkingDir = StoredWorkingDir(storeFile, name);
     machine.Extra = ReadMachineExtra(MachineExtraFile(storeFile), name);
     machine.Extra.Served = true;
     machine.LogFile = ServeLogFile(log.Folder, log.BaseName, name);
+    machine.IncompleteFolder = ServeIncompleteFolder(log.Folder, name);
     machine.LogEnabled = log.Enabled;
     machine.LogItems = log.Items;
     return machine;

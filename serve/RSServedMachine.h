@@ -14,8 +14,10 @@ struct TServeLogSettings {
     TRSLog::TLogItems Items;
 };
 
-// A machine of the store as the server serves it: its record as the store holds it now, its
-// extra settings from the file beside the store (marked served), and a log file of its own. Raises
+// A machine of the store as the server serves it: its record as the store holds it now (its
+// folder as the store names it, also when it is missing), its extra settings from the file
+// beside the store (marked served), a log file of its own and a folder in the data folder for
+// the programs its own folder cannot take. Raises
 // Error when the store holds no machine of that name, or a file cannot be read.
 TServedMachine LoadServedMachine(const QString &storeFile, const QString &name,
                                  const TServeLogSettings &log);

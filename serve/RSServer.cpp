@@ -3,23 +3,31 @@
 #include "lang/RSLng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "platform/ProcessLimits.h"
 #include "platform/TextFile.h"
 #include "serve/RSRequest.h"
 #include "transfer/RSSession.h"
 #include "transfer/RSTrans.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +39,9 @@ namespace
 constexpr qint64 HeadBytes = 64 * 1024;
 // The idle time of a machine that has none: a served receive must end once the line is quiet.
 constexpr int DefaultIdleSeconds = 3;
+// The descriptors a machine's start leaves free at least: its thread, port and lock take a few,
+// a receive file and a network connection a few more, and the process itself must go on.
+constexpr long ReservedDescriptors = 32;
 // A served machine's log moves its lines to its spill file early: dozens of machines logging
 // every byte keep little in memory.
 constexpr qsizetype LogSpillBytes = 256 * 1024;
@@ -43,6 +54,53 @@ QByteArray ReadHead(const QString &path)
     return file.read(HeadBytes);
 }
 
+// A receive's data until it takes its name, in the folder it is stored in. The process is part
+// of the name, so that a start of the server takes in only what an earlier run left, never what
+// another one still receives into a folder that machines share.
+const QString ReceivePrefix = u".vespira-receive-"_s;
+
+QString ReceiveFileName()
+{
+    return ReceivePrefix + QString::number(QCoreApplication::applicationPid()) + u'-' +
+           QString::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+// Whether a receive's file (or the file that a receive writes before its first bytes,
+// "." + its name + ".part-...") was left by a process that has ended.
+bool LeftByEndedRun(const QString &fileName)
+{
+    const QString rest = fileName.sliced(fileName.indexOf(ReceivePrefix) + ReceivePrefix.size());
+    bool ok = false;
+    const qint64 pid = rest.section(u'-', 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return true;
+    if (pid == QCoreApplication::applicationPid())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    return true;
+#endif
+}
+
+// Why Folder takes no new file, tried with a file Name of its own; empty when it does.
+QString Refusal(const QString &folder, const QString &name)
+{
+    QFile probe(QDir(folder).filePath(name));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return TMachineServer::tr("the folder \"%1\" cannot be written: %2")
+            .arg(folder, probe.errorString());
+    probe.remove();
+    return QString();
+}
+
+// The name a received program is stored under: its number, or the moment it came.
+QString StoredName(const QByteArray &head, const QDateTime &moment, const QString &extension)
+{
+    const std::optional<int> number = FindProgramNumber(head);
+    return number ? ProgramFileName(*number, extension) : TimedFileName(moment, extension);
+}
+
 // A code of the machine's record as the character the answer programs begin and end with.
 char CodeCharacter(const QString &code)
 {
@@ -50,16 +108,16 @@ char CodeCharacter(const QString &code)
     return TMySerialCom::CodeValue(code, value) && value > 0 && value < 256 ? char(value) : '%';
 }
 
-// The bytes of a punch that carry a program: not the tape's feed (NUL, DEL, and EIA's blank and
-// end of block), line ends, spaces or the device controls (DC1 to DC4) that frame a punch, in
-// any parity.
+// A byte of a punch that carries a program.
+bool IsPunched(char c)
+{
+    return !TMySerialCom::IsFeed(static_cast<std::uint8_t>(c));
+}
+
+// The bytes of a punch that carry a program.
 qsizetype PunchedBytes(QByteArrayView bytes)
 {
-    return std::count_if(bytes.begin(), bytes.end(), [](char c) {
-        const int low = static_cast<unsigned char>(c) & 0x7f;
-        return low != 0 && low != '\n' && low != '\r' && low != ' ' && low != 0x7f &&
-               (low < 0x11 || low > 0x14);
-    });
+    return std::count_if(bytes.begin(), bytes.end(), IsPunched);
 }
 
 QString Quoted(const QString &value)
@@ -182,6 +240,7 @@ void TMachineServer::Run()
         m_session = new TTransferSession(m_engine, m_log, m_frontEnd, this);
         // A port that goes away ends the transfer under way; the cause is told here, once.
         connect(m_engine->ComPort(), &TComPort::Failed, this, [this](const QString &message) {
+            m_portFailure = message;
             if (message != m_lastError) {
                 m_lastError = message;
                 Emit(TServeEvent::TKind::Error, message);
@@ -213,7 +272,11 @@ void TMachineServer::Release()
         } catch (...) {
         }
         if (wasOpen)
-            Emit(TServeEvent::TKind::Closed, QString());
+            Emit(TServeEvent::TKind::Closed,
+                 m_feedOnly > 0 ? tr("%n receive(s) brought nothing but tape feed or flow "
+                                     "control: no program.",
+                                     nullptr, m_feedOnly)
+                                : QString());
     }
     delete std::exchange(m_session, nullptr);
     delete std::exchange(m_engine, nullptr);
@@ -227,9 +290,43 @@ void TMachineServer::Release()
 void TMachineServer::Serve()
 {
     while (!m_stopping) {
-        if (HoldPort())
+        if (FolderThere() && HoldPort())
             ReceiveOne();
     }
+}
+
+bool TMachineServer::FolderThere()
+{
+    const QString folder = m_machine.Config.WorkingDir;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        if (!std::exchange(m_leftoversTaken, true))
+            TakeInLeftovers();
+        return true;
+    }
+    // Another folder in its place would store programs where no one looks for them and answer
+    // requests with files that are no programs of the machine.
+    const QString message = tr("The folder \"%1\" of the machine is missing: the machine stores "
+                               "and sends nothing until it is there.")
+                                .arg(folder);
+    if (message != m_lastError) {
+        m_lastError = message;
+        Emit(TServeEvent::TKind::Error, message, folder);
+    }
+    SetState(TServeState::Error, message);
+    LetPortGo();
+    Pause(m_timing.RetryMs);
+    return false;
+}
+
+void TMachineServer::LetPortGo()
+{
+    if (!m_engine->ComPort()->IsOpen())
+        return;
+    m_engine->SetHoldPort(false);
+    const auto hold = qScopeGuard([this] { m_engine->SetHoldPort(true); });
+    m_engine->SetStopped(true);
+    m_engine->CloseComPort();
+    Emit(TServeEvent::TKind::Closed, QString());
 }
 
 bool TMachineServer::HoldPort()
@@ -260,42 +357,83 @@ bool TMachineServer::HoldPort()
 void TMachineServer::ReceiveOne()
 {
     const QString folder = m_machine.Config.WorkingDir;
-    const QString temporary = QDir(folder).filePath(
-        u".vespira-receive-"_s + QString::number(QRandomGenerator::global()->generate64(), 16));
+    const QString name = ReceiveFileName();
+    // A folder that takes no new file (no room, no right to write) does not lose the next
+    // program: it comes in where programs are kept apart, and stays there.
+    QString receiveFolder = folder;
+    m_diskProblem = m_machine.IncompleteFolder.isEmpty() ? QString() : Refusal(folder, name);
+    if (!m_diskProblem.isEmpty()) {
+        receiveFolder = m_machine.IncompleteFolder;
+        QDir().mkpath(receiveFolder);
+    }
+    const QString temporary = QDir(receiveFolder).filePath(name);
     const int idle = m_machine.Extra.IdleTime > 0 ? m_machine.Extra.IdleTime : DefaultIdleSeconds;
     SetState(TServeState::Open);
+    m_portFailure.clear();
     QString failure;
     try {
         m_session->Receive(temporary, idle);
     } catch (...) {
         failure = CurrentExceptionMessage();
     }
-    // A receive that failed after its first bytes has them in its file all the same.
-    const bool received = m_session->Received() || QFileInfo::exists(temporary);
-    if (received) {
-        const qint64 bytes = QFileInfo(temporary).size();
-        Emit(TServeEvent::TKind::Received, QString(), temporary, bytes);
-        // What came before a failure (a full disk) stays under its temporary name.
-        if (!failure.isEmpty()) {
-            m_lastError = failure;
-            Emit(TServeEvent::TKind::Error, failure, temporary);
-        } else {
+    if (m_engine->ReceivedOnlyFeed())
+        ++m_feedOnly;
+    m_stranded.removeIf([](const QString &path) { return QFile::remove(path); });
+    // A folder that takes files again takes the program that came meanwhile.
+    if (!m_diskProblem.isEmpty())
+        m_diskProblem = Refusal(folder, name);
+
+    // What came is in the receive's file, or, when the folder refused it its name at the first
+    // bytes, still in the file written before them.
+    QString data = QFileInfo::exists(temporary) ? temporary : QString();
+    if (data.isEmpty()) {
+        const QFileInfoList parts = QDir(receiveFolder)
+                                        .entryInfoList({u'.' + name + u".part-*"_s},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &part : parts) {
+            if (part.size() > 0)
+                data = part.filePath();
+        }
+    }
+    if (!data.isEmpty()) {
+        const qint64 bytes = QFileInfo(data).size();
+        Emit(TServeEvent::TKind::Received, QString(), data, bytes);
+        QString reason = CutShort(failure);
+        if (reason.isEmpty()) {
             try {
-                Store(temporary, bytes);
+                Store(data, bytes);
             } catch (...) {
-                Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), temporary);
+                reason = tr("disk: %1").arg(CurrentExceptionMessage());
             }
         }
+        if (!reason.isEmpty())
+            KeepApart(data, bytes, reason);
     } else if (!failure.isEmpty()) {
         if (failure != m_lastError) {
             m_lastError = failure;
             Emit(TServeEvent::TKind::Error, failure);
         }
-        // A receive that cannot even begin (no folder) is not tried again at once.
+        // A receive that cannot even begin is not tried again at once.
         Pause(m_timing.RetryMs);
     }
     if (m_engine->ComPort()->IsOpen() && m_state != TServeState::Error)
         SetState(TServeState::Open);
+}
+
+QString TMachineServer::CutShort(const QString &failure) const
+{
+    if (!failure.isEmpty())
+        return m_portFailure.isEmpty() ? tr("disk: %1").arg(failure)
+                                       : tr("port gone: %1").arg(m_portFailure);
+    // Whole: ended by its end code, or by the idle time where no end code is looked for.
+    const TReceiveEnd end = m_engine->ReceiveEnd();
+    if (end == (m_machine.Config.ReceiveFindStartEnd ? TReceiveEnd::EndCode : TReceiveEnd::Idle))
+        return QString();
+    if (end == TReceiveEnd::Idle)
+        return tr("idle time before the end code");
+    if (!m_portFailure.isEmpty())
+        return tr("port gone: %1").arg(m_portFailure);
+    return tr("stopped");
 }
 
 void TMachineServer::Store(const QString &temporary, qint64 bytes)
@@ -305,12 +443,18 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
     const std::optional<int> number = FindProgramNumber(head);
     if (extra.RemoteRequest && number && *number == extra.RequestNumber) {
         // A request is answered, not stored; one cut short by the stop is not answered.
-        const bool answer = !m_stopping;
-        if (answer)
-            Answer(head);
+        try {
+            if (!m_stopping)
+                Answer(head);
+        } catch (...) {
+            Emit(TServeEvent::TKind::Error, CurrentExceptionMessage());
+        }
         QFile::remove(temporary);
         return;
     }
+    // A request needs nothing of the folder but to read it; a program needs to be written there.
+    if (!m_diskProblem.isEmpty())
+        throw Error(m_diskProblem);
     if (!extra.AutoReceive) {
         Emit(TServeEvent::TKind::Error,
              tr("The machine does not store what it punches: kept under its temporary name."),
@@ -318,23 +462,80 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const QString name =
-        number ? ProgramFileName(*number, extra.Extension) : TimedFileName(now, extra.Extension);
-    const QString target = QDir(m_machine.Config.WorkingDir).filePath(name);
+    const QDir folder(m_machine.Config.WorkingDir);
+    const QString name = StoredName(head, now, extra.Extension);
+    const QString target = folder.filePath(name);
+    QString backup;
     if (TextFile::pathTaken(target)) {
-        const QString backup = BackupPath(target, now);
+        // In a folder of its own, so that no request or listing takes it for a program.
+        const QString backups = folder.filePath(u"Backup"_s);
+        if (!QDir().mkpath(backups))
+            throw Error(tr("The folder \"%1\" cannot be made.").arg(backups));
+        backup = BackupPath(QDir(backups).filePath(name), now);
         // A rename never replaces a file: an existing one is moved aside, never overwritten.
         if (!QFile::rename(target, backup))
-            throw Error(tr("The file \"%1\" cannot be moved aside to \"%2\": the program "
-                           "received stays under its temporary name.")
-                            .arg(target, backup));
-        Emit(TServeEvent::TKind::Backup, QString(), backup);
+            throw Error(tr("The file \"%1\" cannot be moved aside to \"%2\".").arg(target, backup));
     }
-    if (!QFile::rename(temporary, target))
-        throw Error(tr("The program received cannot take the name \"%1\": it stays under its "
-                       "temporary name.")
-                        .arg(target));
+    if (!QFile::rename(temporary, target)) {
+        // The program of that name stays as it was.
+        if (!backup.isEmpty())
+            QFile::rename(backup, target);
+        throw Error(tr("The program received cannot take the name \"%1\".").arg(target));
+    }
+    if (!backup.isEmpty())
+        Emit(TServeEvent::TKind::Backup, QString(), backup);
     Emit(TServeEvent::TKind::Stored, QString(), target, bytes);
+}
+
+void TMachineServer::KeepApart(const QString &path, qint64 bytes, const QString &reason)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QString name;
+    try {
+        name = StoredName(ReadHead(path), now, m_machine.Extra.Extension);
+    } catch (...) {
+        name = TimedFileName(now, m_machine.Extra.Extension);
+    }
+    QStringList folders{QDir(m_machine.Config.WorkingDir).filePath(u"Incomplete"_s)};
+    if (!m_machine.IncompleteFolder.isEmpty())
+        folders << m_machine.IncompleteFolder;
+    for (const QString &folder : std::as_const(folders)) {
+        if (!QDir().mkpath(folder))
+            continue;
+        const QString target = BackupPath(QDir(folder).filePath(name), now);
+        if (QFile::rename(path, target)) {
+            Emit(TServeEvent::TKind::Incomplete, reason, target, bytes);
+            return;
+        }
+        // A copy when the file cannot leave a folder that takes no change; it goes once the
+        // folder lets it.
+        if (QFile::copy(path, target)) {
+            if (!QFile::remove(path))
+                m_stranded << path;
+            Emit(TServeEvent::TKind::Incomplete, reason, target, bytes);
+            return;
+        }
+    }
+    Emit(
+        TServeEvent::TKind::Error,
+        tr("A program that is not whole (%1) cannot be kept apart: it stays as it is.").arg(reason),
+        path, bytes);
+}
+
+void TMachineServer::TakeInLeftovers()
+{
+    const QFileInfoList files =
+        QDir(m_machine.Config.WorkingDir)
+            .entryInfoList({ReceivePrefix + u'*', u'.' + ReceivePrefix + u'*'},
+                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        if (!LeftByEndedRun(file.fileName()))
+            continue;
+        if (file.size() == 0)
+            QFile::remove(file.filePath());
+        else
+            KeepApart(file.filePath(), file.size(), tr("left by an earlier run"));
+    }
 }
 
 void TMachineServer::Answer(const QByteArray &program)
@@ -356,42 +557,48 @@ void TMachineServer::Answer(const QByteArray &program)
     }
     Emit(TServeEvent::TKind::Request, asked);
 
-    // Generated programs are written to a folder of the machine's own first: the send reads a
-    // file, as the Send command does.
-    QTemporaryDir generated;
-    if (!generated.isValid())
-        throw Error(tr("No temporary folder for the answer: %1").arg(generated.errorString()));
-    const auto write = [&generated](const QString &name, const QByteArray &bytes) {
-        const QString path = generated.filePath(name);
-        TextFile::writeBytes(path, bytes);
-        return path;
-    };
+    // Every request is answered by a program: the one asked for, read from the file opened
+    // here (whatever takes its name during the delay), or one made here, sent from memory.
     const QString answerName = ProgramFileName(extra.RequestNumber, extra.Extension);
     const char startCode = CodeCharacter(m_machine.Config.StartCode);
     const char endCode = CodeCharacter(m_machine.Config.EndCode);
+    QFile file;
+    std::unique_ptr<QIODevice> part;
+    QBuffer made;
+    QIODevice *answer = &made;
+    QString sentFile = answerName;
     const auto refuse = [&](const QString &reason) {
         Emit(TServeEvent::TKind::Refused, reason);
-        return write(answerName, AnswerProgram(extra.RequestNumber, reason, startCode, endCode));
+        made.setData(AnswerProgram(extra.RequestNumber, reason, startCode, endCode));
+        answer = &made;
+        sentFile = answerName;
     };
-
-    QString path;
-    if (request.Kind == TServeRequest::TKind::List) {
-        path = write(answerName, ListProgram(extra.RequestNumber, folder, startCode, endCode));
-    } else if (request.Kind == TServeRequest::TKind::Invalid) {
-        path = refuse(request.Reason);
-    } else {
-        const TRequestedFile file = FindRequestedFile(folder, request);
-        if (file.Path.isEmpty()) {
-            path = refuse(request.Name + u' ' + file.Reason);
-        } else if (request.Block.isEmpty()) {
-            path = file.Path;
+    try {
+        if (request.Kind == TServeRequest::TKind::List) {
+            made.setData(ListProgram(extra.RequestNumber, folder, startCode, endCode));
+        } else if (request.Kind == TServeRequest::TKind::Invalid) {
+            refuse(request.Reason);
         } else {
-            const std::optional<QByteArray> part =
-                ProgramFromBlock(TextFile::readBytes(file.Path), request.Block);
-            path = part ? write(QFileInfo(file.Path).fileName(), *part)
-                        : refuse(request.Name + u' ' + request.Block + u" NOT FOUND"_s);
+            const TRequestedFile found = OpenRequestedFile(folder, request, file);
+            if (found.Path.isEmpty()) {
+                refuse(request.Name + u' ' + found.Reason);
+            } else if (request.Block.isEmpty()) {
+                answer = &file;
+                sentFile = found.Path;
+            } else if ((part = OpenProgramFromBlock(file, request.Block))) {
+                answer = part.get();
+                sentFile = found.Path;
+            } else {
+                refuse(asked + u" NOT FOUND"_s);
+            }
         }
+    } catch (...) {
+        Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), file.fileName());
+        part.reset();
+        refuse(asked + u" NOT READABLE"_s);
     }
+    if (answer == &made)
+        made.open(QIODevice::ReadOnly);
 
     // The operator switches the control to read meanwhile.
     SetState(TServeState::Waiting);
@@ -400,27 +607,44 @@ void TMachineServer::Answer(const QByteArray &program)
         return;
     // The control punched meanwhile instead of switching to read: that is no reply to the
     // answer, and the send drops it.
-    if (const qsizetype punched = PunchedBytes(m_engine->IdleInput()); punched > 0)
-        Emit(TServeEvent::TKind::Error,
-             tr("%n byte(s) punched while the answer waited were dropped.", nullptr, int(punched)));
-    SendProgram(path);
+    const qsizetype waited = PunchedBytes(m_engine->IdleInput());
+    ReportDropped(waited, tr("%n byte(s) punched while the answer waited were dropped.", nullptr,
+                             int(waited)));
+    SendProgram(*answer, sentFile);
 }
 
-bool TMachineServer::SendProgram(const QString &path)
+void TMachineServer::ReportDropped(qsizetype punched, const QString &text)
+{
+    if (punched > 0)
+        Emit(TServeEvent::TKind::Error, text, QString(), punched);
+}
+
+bool TMachineServer::SendProgram(QIODevice &program, const QString &file)
 {
     SetState(TServeState::Sending);
-    const qint64 bytes = QFileInfo(path).size();
+    const qint64 bytes = program.size();
+    // What the control punches while the answer goes out is no reply either: the send only
+    // watches it for flow control.
+    qsizetype punched = 0;
+    const QMetaObject::Connection counting =
+        connect(m_engine, &TMySerialCom::OnProcessRxValue, this,
+                [&punched](int value) { punched += IsPunched(char(value)) ? 1 : 0; });
+    const auto stopCounting = qScopeGuard([&] { disconnect(counting); });
     bool sent = false;
+    QString failure;
     try {
-        sent = m_session->Send({path});
+        sent = m_session->Send({{file, &program}});
     } catch (...) {
-        Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), path);
-        return false;
+        failure = CurrentExceptionMessage();
     }
-    if (sent)
-        Emit(TServeEvent::TKind::Sent, QString(), path, bytes);
+    ReportDropped(punched, tr("%n byte(s) punched while the answer was sent were dropped.", nullptr,
+                              int(punched)));
+    if (!failure.isEmpty())
+        Emit(TServeEvent::TKind::Error, failure, file);
+    else if (sent)
+        Emit(TServeEvent::TKind::Sent, QString(), file, bytes);
     else if (!m_stopping)
-        Emit(TServeEvent::TKind::Error, tr("The send was stopped."), path);
+        Emit(TServeEvent::TKind::Error, tr("The send was stopped."), file);
     return sent;
 }
 
@@ -430,6 +654,9 @@ TShopServer::TShopServer(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<TServeEvent>();
     qRegisterMetaType<TServeState>();
+    // A shop's machines hold their ports for as long as they are served: the usual soft limit
+    // of 1024 open files would end at about 200 of them.
+    RaiseOpenFileLimit();
 }
 
 TShopServer::~TShopServer()
@@ -443,6 +670,19 @@ void TShopServer::Start(const QList<TServedMachine> &machines)
         const QString name = machine.Config.ConfigName;
         if (m_machines.contains(name))
             continue;
+        // A thread that cannot make its wake-up descriptor ends the whole process: a machine
+        // that would take the last descriptors is not started, and the others go on.
+        if (const long free = FreeFileDescriptors(); free >= 0 && free < ReservedDescriptors) {
+            TServeEvent event;
+            event.Kind = TServeEvent::TKind::Error;
+            event.Machine = name;
+            event.Time = QDateTime::currentDateTime();
+            event.Text = tr("Too many open files: the machine is not served (%n machine(s) are "
+                            "served; raise the open-file limit).",
+                            nullptr, int(m_machines.size()));
+            emit Event(event);
+            continue;
+        }
         TRunning running;
         running.Thread = new QThread(this);
         running.Thread->setObjectName(u"Serve "_s + name);
@@ -552,6 +792,8 @@ QString ServeEventName(TServeEvent::TKind kind)
         return u"stored"_s;
     case TServeEvent::TKind::Backup:
         return u"backup"_s;
+    case TServeEvent::TKind::Incomplete:
+        return u"incomplete"_s;
     case TServeEvent::TKind::Request:
         return u"request"_s;
     case TServeEvent::TKind::Sent:
@@ -585,12 +827,22 @@ QString ServeEventLine(const TServeEvent &event)
     return line;
 }
 
-QString ServeLogFile(const QString &folder, const QString &baseName, const QString &machine)
+QString ServeSafeName(const QString &machine)
 {
     QString safe = machine;
     for (QChar &c : safe) {
         if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_')
             c = u'_';
     }
-    return QDir(folder).filePath(baseName + u'-' + safe + ".log"_L1);
+    return safe;
+}
+
+QString ServeLogFile(const QString &folder, const QString &baseName, const QString &machine)
+{
+    return QDir(folder).filePath(baseName + u'-' + ServeSafeName(machine) + ".log"_L1);
+}
+
+QString ServeIncompleteFolder(const QString &folder, const QString &machine)
+{
+    return QDir(folder).filePath(u"incomplete/"_s + ServeSafeName(machine));
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class QEventLoop;
+class QIODevice;
 class QThread;
 class TMySerialCom;
 class TTransferSession;
@@ -37,11 +38,14 @@ struct TServeEvent {
         Received, // a program came in: Bytes, File its temporary name
         Stored,   // the program that came in took its name: File, Bytes
         Backup,   // an existing file was moved aside first: File its new name
-        Request,  // a request program came in: Text what it asks for
-        Sent,     // a program went out: File (a generated one: its temporary copy), Bytes
-        Refused,  // a request could not be served: Text why; the answer program went out
-        Error,    // Text the cause; File, when a file is concerned
-        Closed,   // the port was let go (the stop)
+        // A program that is not whole (cut short, or its folder could not take it) was kept
+        // apart: File where, Bytes, Text why
+        Incomplete,
+        Request, // a request program came in: Text what it asks for
+        Sent,    // a program went out: File (a generated one: its name alone), Bytes
+        Refused, // a request could not be served: Text why; the answer program went out
+        Error,   // Text the cause; File, when a file is concerned; Bytes, of a punch dropped
+        Closed,  // the port was let go (the stop); Text, how many receives were no program
     };
     TKind Kind = TKind::Error;
     QString Machine;
@@ -52,9 +56,13 @@ struct TServeEvent {
 };
 
 // A machine as the server serves it: its record, its server settings and its own transfer log.
+// Config.WorkingDir is the folder as the store names it: a served machine whose folder is
+// missing stores and sends nothing until it is there.
 struct TServedMachine {
     TCfgSerial Config;
     TMachineExtra Extra;
+    // Where a program is kept apart when the machine's folder cannot take it.
+    QString IncompleteFolder;
     // The machine's own log file; the log follows the program's log settings.
     QString LogFile;
     bool LogEnabled = true;
@@ -84,7 +92,7 @@ public:
 
     // Serves until Stop(); runs in the thread the object lives in, and emits Finished at the end.
     void Run();
-    // From any thread: a transfer under way stops as Cancel does (what was received is kept),
+    // From any thread: a transfer under way stops as Cancel does (what was received is kept apart),
     // the port is let go, Run returns.
     void Stop();
 
@@ -97,11 +105,23 @@ private:
     class TFrontEnd;
 
     void Serve();
+    bool FolderThere();
     bool HoldPort();
     void ReceiveOne();
+    // Why the receive that just ended brought no whole program (Failure: the error that ended
+    // it); empty when it did.
+    QString CutShort(const QString &failure) const;
     void Store(const QString &temporary, qint64 bytes);
+    // Moves a program that is not whole into the folder Incomplete of the machine's folder, or
+    // of IncompleteFolder when that cannot be written, named as it would have been stored with
+    // the moment before the extension, and reports it.
+    void KeepApart(const QString &path, qint64 bytes, const QString &reason);
+    // Keeps apart what receives of an earlier run left in the machine's folder.
+    void TakeInLeftovers();
+    void LetPortGo();
     void Answer(const QByteArray &program);
-    bool SendProgram(const QString &path);
+    bool SendProgram(QIODevice &program, const QString &file);
+    void ReportDropped(qsizetype punched, const QString &text);
     void Pause(int ms);
     void SetState(TServeState state, const QString &text = QString());
     void Emit(TServeEvent::TKind kind, const QString &text, const QString &file = QString(),
@@ -111,7 +131,13 @@ private:
     TServedMachine m_machine;
     TServeTiming m_timing;
     TServeState m_state = TServeState::Stopped;
-    QString m_lastError; // reported once per change
+    QString m_lastError;   // reported once per change
+    QString m_portFailure; // why the port went away during the receive under way
+    QString m_diskProblem; // why the receive under way could not go to the machine's folder
+    bool m_leftoversTaken = false;
+    // Programs kept apart as copies, whose folder would not let them go: removed once it does.
+    QStringList m_stranded;
+    int m_feedOnly = 0; // receives that brought nothing but tape feed or flow control
     std::atomic_bool m_stopping{false};
     TRSLog *m_log = nullptr;
     TFrontEnd *m_frontEnd = nullptr;
@@ -177,9 +203,15 @@ QString ServeEventName(TServeEvent::TKind kind);
 // bytes=1234; values quoted with '"' and '\' escaped, control characters as \n, \r, \t, \xHH.
 QString ServeEventLine(const TServeEvent &event);
 
-// The machine's own log file in Folder: the program's base name, the machine's name with
-// everything but letters, digits, "-" and "_" as "_", and ".log" ("vespira-MILL_1.log").
+// The machine's name as its files are named: everything but letters, digits, "-" and "_" as
+// "_" ("MILL_1").
+QString ServeSafeName(const QString &machine);
+// The machine's own log file in Folder: the program's base name, the machine's safe name and
+// ".log" ("vespira-MILL_1.log").
 QString ServeLogFile(const QString &folder, const QString &baseName, const QString &machine);
+// Where the machine's programs are kept apart when its folder cannot take them: the folder
+// "incomplete" of Folder (the data folder), and in it one of the machine's safe name.
+QString ServeIncompleteFolder(const QString &folder, const QString &machine);
 
 Q_DECLARE_METATYPE(TServeEvent)
 Q_DECLARE_METATYPE(TServeState)

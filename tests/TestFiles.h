@@ -129,3 +129,50 @@ private:
             QSKIP(                                                                                 \
                 "a full disk needs a small tmpfs, which this process may not mount (root only)");  \
     } while (false)
+
+// Makes a folder refuse every change (a new file, a rename, a removal) as a share that turned
+// read-only does, while a file already open in it may still be written: a read-only mount of the
+// folder over itself for root, whom permissions do not bind, and its permissions otherwise.
+// Refuses() tells whether it does.
+class TReadOnlyFolder
+{
+public:
+    explicit TReadOnlyFolder(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        if (::geteuid() != 0) {
+            ::chmod(m_folder.constData(), 0555);
+            return;
+        }
+        m_mounted =
+            ::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (m_mounted && ::mount(nullptr, m_folder.constData(), nullptr,
+                                 MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            ::umount2(m_folder.constData(), MNT_DETACH);
+            m_mounted = false;
+        }
+    }
+    ~TReadOnlyFolder()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+        else
+            ::chmod(m_folder.constData(), 0755);
+    }
+    TReadOnlyFolder(const TReadOnlyFolder &) = delete;
+    TReadOnlyFolder &operator=(const TReadOnlyFolder &) = delete;
+
+    bool Refuses() const
+    {
+        const QByteArray probe = m_folder + "/.probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return false;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};

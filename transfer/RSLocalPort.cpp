@@ -199,6 +199,12 @@ void TLocalComPort::Open()
         }
     }
     m_noModemLines = false;
+#ifdef TIOCNXCL
+    // The device lock keeps programs apart. The exclusive mode that QSerialPort sets would
+    // outlive a killed process on a pseudo-terminal whose other end stays open, and refuse
+    // the restarted program the line.
+    ::ioctl(m_port->handle(), TIOCNXCL);
+#endif
     // DTR on, RTS off unless the port drives it for hardware flow control. A pseudo-terminal
     // has no such lines; the port then reports an unsupported operation, which is ignored.
     m_port->setDataTerminalReady(true);

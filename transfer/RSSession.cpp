@@ -276,14 +276,26 @@ void TTransferSession::BeginCommand(TTransferFrontEnd::TKind Kind, qint64 Total)
 
 bool TTransferSession::Send(const QStringList &Paths)
 {
-    if (Paths.isEmpty() || Busy())
+    QList<TSendFile> files;
+    files.reserve(Paths.size());
+    for (const QString &path : Paths)
+        files.append({path});
+    return Send(files);
+}
+
+bool TTransferSession::Send(const QList<TSendFile> &Files)
+{
+    if (Files.isEmpty() || Busy())
         return false;
     TMySerialCom &engine = *m_engine;
     const TCfgSerial &cfg = *engine.Config();
 
+    const auto size = [](const TSendFile &file) {
+        return std::max<qint64>(0, file.Device ? file.Device->size() : QFileInfo(file.Path).size());
+    };
     qint64 total = 0;
-    for (const QString &path : Paths)
-        total += std::max<qint64>(0, QFileInfo(path).size());
+    for (const TSendFile &file : Files)
+        total += size(file);
     BeginCommand(TTransferFrontEnd::TKind::Send, total);
     engine.SetStopped(false);
     engine.SetNbTransmittedChar(0);
@@ -315,21 +327,22 @@ bool TTransferSession::Send(const QStringList &Paths)
         if (cfg.MessageBefore)
             m_frontEnd->ShowPrompt(m_texts.Text(1231));
 
-        const qsizetype count = Paths.size();
+        const qsizetype count = Files.size();
         for (qsizetype i = 0; i < count && !engine.Stopped(); ++i) {
             if (i == 0)
                 engine.SetSendingMode(count == 1 ? 0 : 1);
             else
                 engine.SetSendingMode(i == count - 1 ? 3 : 2);
-            const QString &path = Paths.at(i);
+            const TSendFile &file = Files.at(i);
+            const QString &path = file.Path;
             CurrentFileName = QFileInfo(path).fileName();
             m_doneBefore += m_fileSize;
-            m_fileSize = std::max<qint64>(0, QFileInfo(path).size());
+            m_fileSize = size(file);
             m_fileTx = 0;
             m_frontEnd->AddFollowup(FillText(m_texts.Text(1234), {CurrentFileName}));
             std::uint8_t result = 0;
             try {
-                result = engine.SendFile(path);
+                result = file.Device ? engine.SendFile(*file.Device, path) : engine.SendFile(path);
             } catch (...) {
                 AddStopFollowup(1236);
                 throw;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <utility>
 
+class QIODevice;
 class TCfgSerial;
 class TRSLog;
 
@@ -116,6 +117,14 @@ public:
     // ended: the transfer state left, the port closed unless the machine keeps it open, the
     // log saved. Nothing happens (false) for an empty list or while Busy.
     bool Send(const QStringList &Paths);
+    // One file of a send: Path names it (in the follow-up, the log and FileDone) and is read,
+    // unless Device is given: that one, open for reading, is sent instead, so that what goes
+    // out is what the caller opened and checked, whatever takes the path's name meanwhile.
+    struct TSendFile {
+        QString Path;
+        QIODevice *Device = nullptr;
+    };
+    bool Send(const QList<TSendFile> &Files);
 
     // Receives into FileName (full path; an existing file is replaced once the first bytes
     // have come, and stays as it was when none come). True when the receive ended at its end

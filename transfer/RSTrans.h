@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class QIODevice;
 class TCfgSerial;
 class TLineTimer;
 
@@ -26,6 +27,10 @@ enum TStatusCode : std::uint8_t {
     scXoffSent = 11,
     scXonSent = 12,
 };
+
+// How the last receive ended: at its end code, after its idle time without a byte, stopped
+// (Cancel, a stop, the port gone) or failed (a disk error).
+enum class TReceiveEnd : std::uint8_t { EndCode, Idle, Stopped, Failed };
 
 // The transfer engine: applies the current machine's configuration to the serial port, opens
 // and closes it, writes single bytes with software or hardware flow control, and takes in the
@@ -95,13 +100,31 @@ public:
     // The send and receive procedures (RSTransProc.cpp). Failures raise Error with Stopped set.
     void WaitForSending();
     std::uint8_t SendFile(const QString &FileName);
+    // The same from File, read from where it stands when it is open already (a file that the
+    // caller opened and checked, or a program made up of parts of one); FileName names it in
+    // the errors.
+    std::uint8_t SendFile(QIODevice &File, const QString &FileName);
     void AskForData();
     // Ends at the end code (when the machine searches it), at a stop, or, with IdleSeconds
     // above 0, once the program has begun and the line has then carried no byte for that long;
-    // Stopped tells a stop from the other two. An end code followed by nothing is found once
-    // the line has been quiet for a moment (QuietTime). True when bytes came and FileName holds
-    // them; without any, an existing file stays as it was.
+    // ReceiveEnd tells which. An end code followed by nothing is found once the line has been
+    // quiet for a moment (QuietTime). A program begins with its first punched byte (not its
+    // start code, tape feed, blanks, line ends or DC1 to DC4): an end code before it ends no
+    // program but is searched as a start code again, so that the tail of a program cut short
+    // never frames the next one. True when a program came and FileName holds it; without one,
+    // no file is made and an existing file stays as it was.
     bool ReceiveFile(const QString &FileName, double IdleSeconds = 0);
+    TReceiveEnd ReceiveEnd() const { return m_receiveEnd; }
+    // True when the last receive took bytes, but nothing of a program: no file was made.
+    bool ReceivedOnlyFeed() const { return m_onlyFeed; }
+    // Tape feed (NUL, DEL, EIA's blank and end of block), blanks, line ends and the device
+    // controls DC1 to DC4 that frame a punch, in any parity: bytes that carry no program.
+    static bool IsFeed(std::uint8_t c)
+    {
+        const int low = c & 0x7f;
+        return low == 0 || low == '\n' || low == '\r' || low == ' ' || low == 0x7f ||
+               (low >= 0x11 && low <= 0x14);
+    }
     // How long a receive lets the line rest before it looks for the end code among the last
     // characters: ten characters of the line, at least 20 ms, at most half a second.
     static double QuietTime(const TComSettings &settings);
@@ -182,6 +205,8 @@ private:
     std::uint8_t m_sendingMode = 0;
     std::int32_t m_nbTransmittedChar = 0;
     std::uint64_t m_rxStored = 0; // bytes stored by the running receive
+    TReceiveEnd m_receiveEnd = TReceiveEnd::Stopped;
+    bool m_onlyFeed = false;
     bool m_inRxHandler = false;
     bool m_closing = false;
     bool m_holdPort = false;

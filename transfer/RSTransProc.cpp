@@ -28,6 +28,8 @@ constexpr std::uint8_t Sub = 26; // ends a file as far as reading goes
 constexpr std::uint8_t Lf = 10;
 constexpr std::uint8_t EiaEndOfBlock = 0x80;
 constexpr qint64 FileBufferSize = 1024;
+// The most tape feed a receive holds back before the first byte of a program.
+constexpr qsizetype MaxHeldFeed = 64 * 1024;
 
 // A code or count of the machine's record as a number; raises Error naming the field (a text
 // marked for translation).
@@ -54,17 +56,18 @@ std::pair<int, int> StartEndCodes(const TCfgSerial &cfg, bool findStartEnd)
 }
 
 // Reads a file through a buffer of FileBufferSize bytes; the character SUB ends it. Never holds
-// more of the file than that buffer, so that a part program of any size is drip-fed.
+// more of the file than that buffer, so that a part program of any size is drip-fed. A file that
+// is open already is read from where it stands.
 class TFileReader
 {
 public:
-    explicit TFileReader(QFile &file) : m_file(file)
+    TFileReader(QIODevice &file, const QString &fileName) : m_file(file), m_fileName(fileName)
     {
-        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw Error(
                 QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
-                    .arg(m_file.fileName(), m_file.errorString()));
-        m_expected = m_file.size();
+                    .arg(m_fileName, m_file.errorString()));
+        m_expected = m_file.size() - m_file.pos();
     }
 
     // The next character; false at the end of the file or at SUB.
@@ -92,24 +95,24 @@ public:
             m_size = 0;
             throw Error(
                 QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be read: %2")
-                    .arg(m_file.fileName(), m_file.errorString()));
+                    .arg(m_fileName, m_file.errorString()));
         }
         m_read += m_size;
         m_ended = m_size == 0;
         // A file cut short meanwhile (by another program) would end the program early
         // without a word.
         if (m_ended && m_read < m_expected)
-            throw Error(
-                QCoreApplication::translate(
-                    "TMySerialCom",
-                    "The file \"%1\" became shorter while it was being sent: it ended "
-                    "after %2 of its %3 bytes.")
-                    .arg(m_file.fileName(), QString::number(m_read), QString::number(m_expected)));
+            throw Error(QCoreApplication::translate(
+                            "TMySerialCom",
+                            "The file \"%1\" became shorter while it was being sent: it ended "
+                            "after %2 of its %3 bytes.")
+                            .arg(m_fileName, QString::number(m_read), QString::number(m_expected)));
         return m_ended;
     }
 
 private:
-    QFile &m_file;
+    QIODevice &m_file;
+    QString m_fileName;
     qint64 m_expected = 0; // the size when the send began
     qint64 m_read = 0;
     char m_buffer[FileBufferSize];
@@ -149,6 +152,16 @@ bool DecodeRest(int coding, int endCode, QByteArray &in, QByteArray &out, QByteA
     return endFound;
 }
 
+// True when Out holds, from From up to To, a byte that carries a program.
+bool HoldsPunch(const QByteArray &out, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (!TMySerialCom::IsFeed(static_cast<std::uint8_t>(out.at(i))))
+            return true;
+    }
+    return false;
+}
+
 [[noreturn]] void CannotWrite(const QString &fileName, const QString &why)
 {
     throw Error(QCoreApplication::translate("TMySerialCom", "The file \"%1\" cannot be written: %2")
@@ -185,6 +198,14 @@ void TMySerialCom::WaitForSending()
 
 std::uint8_t TMySerialCom::SendFile(const QString &FileName)
 {
+    // A child while it is open, so that a progress display can see how far the send is.
+    QFile file(FileName, this);
+    file.setObjectName(u"TransferFile"_s);
+    return SendFile(file, FileName);
+}
+
+std::uint8_t TMySerialCom::SendFile(QIODevice &File, const QString &FileName)
+{
     emit OnStatusChange(scSendingFile);
     Receiving = false;
     XoffActive = false;
@@ -192,10 +213,7 @@ std::uint8_t TMySerialCom::SendFile(const QString &FileName)
     const QScopedValueRollback sending(m_sending, true);
     m_idleInput.clear();
     try {
-        // A child while it is open, so that a progress display can see how far the send is.
-        QFile file(FileName, this);
-        file.setObjectName(u"TransferFile"_s);
-        TFileReader reader(file);
+        TFileReader reader(File, FileName);
         InBuffer.clear();
         OutBuffer.clear();
 
@@ -325,6 +343,8 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
     Receiving = true;
     XoffActive = false;
     m_rxStored = 0;
+    m_receiveEnd = TReceiveEnd::Stopped;
+    m_onlyFeed = false;
     const auto endReceiving = qScopeGuard([this] { Receiving = false; });
 
     try {
@@ -369,9 +389,10 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         if (m_stopped)
             return false;
 
-        if (findStartEnd) {
-            // What arrived with a stop is still searched: nothing before the start code is
-            // stored, and nothing at all when it never came.
+        // What arrived with a stop is still searched: nothing before the start code is
+        // stored, and nothing at all when it never came. The start code stays first in the
+        // buffer.
+        const auto findStartCode = [&] {
             bool found = false;
             for (;;) {
                 qsizetype i = 0;
@@ -379,13 +400,30 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                     const auto b = static_cast<unsigned char>(InBuffer.at(i));
                     found = (coding == 2 ? EiaToAscii(b) : b) == startCode;
                 }
-                // The start code stays first in the buffer.
                 InBuffer.remove(0, found ? i - 1 : i);
                 if (found || m_stopped)
                     break;
                 turn(0);
             }
-        }
+        };
+        if (findStartEnd)
+            findStartCode();
+
+        // Until the program's first punched byte, what is decoded stays in OutBuffer: a receive
+        // of tape feed or flow control alone makes no file. Searched is how much of OutBuffer
+        // has been looked at; the start code, first in it, is no punched byte. A line that
+        // brings nothing else without end (a break on the line reads as NULs) goes to the file
+        // after a while, rather than into memory.
+        bool begun = false;
+        qsizetype searched = findStartEnd ? 1 : 0;
+        const auto programBegun = [&] {
+            if (!begun) {
+                begun = HoldsPunch(OutBuffer, searched, OutBuffer.size()) ||
+                        OutBuffer.size() > MaxHeldFeed;
+                searched = std::max(searched, OutBuffer.size());
+            }
+            return begun;
+        };
 
         // The pauses of the line. A CNC sends nothing after its end code, which a step
         // recognises only with more characters behind it: once the line has been quiet for a
@@ -407,17 +445,27 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         while (!endFound && !m_stopped) {
             while (InBuffer.size() > LookAhead) {
                 DecodeStep(coding, InBuffer, OutBuffer);
-                if (EndCodeFirst(coding, endCode, InBuffer)) {
-                    // A held port's next receive starts with what followed (a CNC that
-                    // punches its programs back to back); any other open drops it.
-                    endFound = true;
-                    SplitAtEndCode(InBuffer, m_idleInput);
-                    break;
+                if (!EndCodeFirst(coding, endCode, InBuffer))
+                    continue;
+                if (!programBegun()) {
+                    // An end code straight after the start code, as the tail of a program cut
+                    // short leaves it: the program starts anew at the next start code.
+                    OutBuffer.clear();
+                    searched = 1;
+                    findStartCode();
+                    if (m_stopped)
+                        break;
+                    continue;
                 }
-            }
-            if (endFound)
+                // A held port's next receive starts with what followed (a CNC that punches
+                // its programs back to back); any other open drops it.
+                endFound = true;
+                SplitAtEndCode(InBuffer, m_idleInput);
                 break;
-            const qsizetype ready = OutBuffer.size() - LookAhead;
+            }
+            if (endFound || m_stopped)
+                break;
+            const qsizetype ready = programBegun() ? OutBuffer.size() - LookAhead : 0;
             if (ready > 0) {
                 WriteAll(file, FileName, OutBuffer.first(ready));
                 OutBuffer.remove(0, ready);
@@ -435,7 +483,10 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                 QByteArray in = InBuffer;
                 QByteArray out = OutBuffer;
                 QByteArray after;
-                if (DecodeRest(coding, endCode, in, out, after)) {
+                // The end code is the last character decoded: what comes before it must hold
+                // the program.
+                if (DecodeRest(coding, endCode, in, out, after) &&
+                    (begun || HoldsPunch(out, searched, out.size() - 1))) {
                     InBuffer = in;
                     OutBuffer = out;
                     m_idleInput.prepend(after);
@@ -444,8 +495,10 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                 }
             }
             const bool idleRuns = idleMs > 0 && m_rxStored > 0;
-            if (idleRuns && restMs >= idleMs)
+            if (idleRuns && restMs >= idleMs) {
+                m_receiveEnd = TReceiveEnd::Idle;
                 break;
+            }
             qint64 nextMs = -1;
             if (findStartEnd && !looked)
                 nextMs = lastByteMs + quietMs;
@@ -460,13 +513,22 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
 
         // The end code, a stop or the idle time: what waits is decoded and stored. No pump runs
         // from here on, so nothing that arrives later is stored.
-        DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer, m_idleInput);
-        WriteAll(file, FileName, OutBuffer);
+        const bool endInRest =
+            DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer, m_idleInput);
+        const bool program =
+            begun || HoldsPunch(OutBuffer, searched, OutBuffer.size() - (endInRest ? 1 : 0));
+        if (endFound || (endInRest && program))
+            m_receiveEnd = TReceiveEnd::EndCode;
+        if (program)
+            WriteAll(file, FileName, OutBuffer);
+        else
+            m_onlyFeed = m_rxStored > 0 || !OutBuffer.isEmpty();
         OutBuffer.clear();
         if (!file.close())
             CannotWrite(FileName, file.errorString());
         return file.placed();
     } catch (...) {
+        m_receiveEnd = TReceiveEnd::Failed;
         SetStopped(true);
         throw;
     }

@@ -298,6 +298,10 @@ Valid values are %s to %s.</translation>
         <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
         <translation>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</translation>
     </message>
+    <message>
+        <source>%1 incomplete: %2</source>
+        <translation>%1 incomplete: %2</translation>
+    </message>
 </context>
 <context>
     <name>TFView</name>
@@ -559,18 +563,6 @@ Cancel: Goes back to the text.</translation>
         <translation>The machine does not store what it punches: kept under its temporary name.</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
-        <translation>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</translation>
-    </message>
-    <message>
-        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
-        <translation>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</translation>
-    </message>
-    <message>
-        <source>No temporary folder for the answer: %1</source>
-        <translation>No temporary folder for the answer: %1</translation>
-    </message>
-    <message>
         <source>The send was stopped.</source>
         <translation>The send was stopped.</translation>
     </message>
@@ -579,6 +571,64 @@ Cancel: Goes back to the text.</translation>
         <translation>
             <numerusform>%n byte punched while the answer waited was dropped.</numerusform>
             <numerusform>%n bytes punched while the answer waited were dropped.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be written: %2</source>
+        <translation>the folder &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n receive(s) brought nothing but tape feed or flow control: no program.</source>
+        <translation>
+            <numerusform>%n receive brought nothing but tape feed or flow control: no program.</numerusform>
+            <numerusform>%n receives brought nothing but tape feed or flow control: no program.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; of the machine is missing: the machine stores and sends nothing until it is there.</source>
+        <translation>The folder &quot;%1&quot; of the machine is missing: the machine stores and sends nothing until it is there.</translation>
+    </message>
+    <message>
+        <source>disk: %1</source>
+        <translation>disk: %1</translation>
+    </message>
+    <message>
+        <source>port gone: %1</source>
+        <translation>port gone: %1</translation>
+    </message>
+    <message>
+        <source>idle time before the end code</source>
+        <translation>idle time before the end code</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be made.</source>
+        <translation>The folder &quot;%1&quot; cannot be made.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;.</source>
+        <translation>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>The program received cannot take the name &quot;%1&quot;.</source>
+        <translation>The program received cannot take the name &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>A program that is not whole (%1) cannot be kept apart: it stays as it is.</source>
+        <translation>A program that is not whole (%1) cannot be kept apart: it stays as it is.</translation>
+    </message>
+    <message>
+        <source>left by an earlier run</source>
+        <translation>left by an earlier run</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched while the answer was sent were dropped.</source>
+        <translation>
+            <numerusform>%n byte punched while the answer was sent was dropped.</numerusform>
+            <numerusform>%n bytes punched while the answer was sent were dropped.</numerusform>
         </translation>
     </message>
 </context>
@@ -871,6 +921,16 @@ The folder is not empty or is protected.</translation>
     <message>
         <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
         <translation>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</translation>
+    </message>
+</context>
+<context>
+    <name>TShopServer</name>
+    <message numerus="yes">
+        <source>Too many open files: the machine is not served (%n machine(s) are served; raise the open-file limit).</source>
+        <translation>
+            <numerusform>Too many open files: the machine is not served (%n machine is served; raise the open-file limit).</numerusform>
+            <numerusform>Too many open files: the machine is not served (%n machines are served; raise the open-file limit).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -298,6 +298,10 @@ Valori validi da %s a %s.</translation>
         <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
         <translation>Nessuna macchina è indicata come servita: indicane una nella sua configurazione, oppure seleziona le macchine nell&apos;elenco e premi Avvia.</translation>
     </message>
+    <message>
+        <source>%1 incomplete: %2</source>
+        <translation>%1 incompleto: %2</translation>
+    </message>
 </context>
 <context>
     <name>TFView</name>
@@ -559,18 +563,6 @@ Annulla: Torna al testo.</translation>
         <translation>La macchina non memorizza ciò che perfora: conservato con il nome temporaneo.</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;: the program received stays under its temporary name.</source>
-        <translation>Il file &quot;%1&quot; non può essere spostato in &quot;%2&quot;: il programma ricevuto resta con il nome temporaneo.</translation>
-    </message>
-    <message>
-        <source>The program received cannot take the name &quot;%1&quot;: it stays under its temporary name.</source>
-        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;: resta con il nome temporaneo.</translation>
-    </message>
-    <message>
-        <source>No temporary folder for the answer: %1</source>
-        <translation>Nessuna cartella temporanea per la risposta: %1</translation>
-    </message>
-    <message>
         <source>The send was stopped.</source>
         <translation>L&apos;invio è stato interrotto.</translation>
     </message>
@@ -579,6 +571,64 @@ Annulla: Torna al testo.</translation>
         <translation>
             <numerusform>%n byte perforato mentre la risposta attendeva è stato scartato.</numerusform>
             <numerusform>%n byte perforati mentre la risposta attendeva sono stati scartati.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be written: %2</source>
+        <translation>la cartella &quot;%1&quot; non può essere scritta: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n receive(s) brought nothing but tape feed or flow control: no program.</source>
+        <translation>
+            <numerusform>%n ricezione ha portato solo avanzamento nastro o controllo di flusso: nessun programma.</numerusform>
+            <numerusform>%n ricezioni hanno portato solo avanzamento nastro o controllo di flusso: nessun programma.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; of the machine is missing: the machine stores and sends nothing until it is there.</source>
+        <translation>La cartella &quot;%1&quot; della macchina manca: la macchina non salva e non invia nulla finché non c&apos;è.</translation>
+    </message>
+    <message>
+        <source>disk: %1</source>
+        <translation>disco: %1</translation>
+    </message>
+    <message>
+        <source>port gone: %1</source>
+        <translation>porta persa: %1</translation>
+    </message>
+    <message>
+        <source>idle time before the end code</source>
+        <translation>tempo di inattività prima del codice di fine</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>interrotto</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be made.</source>
+        <translation>La cartella &quot;%1&quot; non può essere creata.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be moved aside to &quot;%2&quot;.</source>
+        <translation>Il file &quot;%1&quot; non può essere spostato in &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>The program received cannot take the name &quot;%1&quot;.</source>
+        <translation>Il programma ricevuto non può prendere il nome &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>A program that is not whole (%1) cannot be kept apart: it stays as it is.</source>
+        <translation>Un programma non completo (%1) non può essere messo da parte: resta dov&apos;è.</translation>
+    </message>
+    <message>
+        <source>left by an earlier run</source>
+        <translation>lasciato da un&apos;esecuzione precedente</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched while the answer was sent were dropped.</source>
+        <translation>
+            <numerusform>%n byte perforato mentre la risposta veniva inviata è stato scartato.</numerusform>
+            <numerusform>%n byte perforati mentre la risposta veniva inviata sono stati scartati.</numerusform>
         </translation>
     </message>
 </context>
@@ -871,6 +921,16 @@ Cartella non vuota o protetta.</translation>
     <message>
         <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
         <translation>La macchina &quot;%1&quot; è impegnata da un trasferimento della finestra: attendine la fine, o disconnettila, prima di servirla.</translation>
+    </message>
+</context>
+<context>
+    <name>TShopServer</name>
+    <message numerus="yes">
+        <source>Too many open files: the machine is not served (%n machine(s) are served; raise the open-file limit).</source>
+        <translation>
+            <numerusform>Troppi file aperti: la macchina non è servita (%n macchina è servita; alzare il limite dei file aperti).</numerusform>
+            <numerusform>Troppi file aperti: la macchina non è servita (%n macchine sono servite; alzare il limite dei file aperti).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -254,6 +255,9 @@ private slots:
     void decodeArguments();
     void ports();
     void serveUntilSignal();
+    void serveOutlivesReaderAndHangUp();
+    void servePortAfterAKill();
+    void serveWithFewDescriptors();
 };
 
 void TestRSCli::parse_data()
@@ -913,8 +917,9 @@ void TestRSCli::errors()
     QVERIFY(!QFile::exists(folder.Path(u"new.nc"_s)));
 }
 
-// The server runs until SIGTERM: what a machine punched until then is kept under its number,
-// every port is let go, the status is 0, and each machine has its own log in the data folder.
+// The server runs until SIGTERM: what a machine punched until then is kept apart, the program
+// of its number left as it was, every port is let go, the status is 0, and each machine has its
+// own log in the data folder.
 void TestRSCli::serveUntilSignal()
 {
     TProgramFolder folder;
@@ -929,6 +934,8 @@ void TestRSCli::serveUntilSignal()
     folder.WriteStore({millBlock, latheBlock});
     folder.WriteSettings("Mill 1");
     const QByteArray punched = "%\r\nO77\r\n" + QByteArray(20000, 'G');
+    const QByteArray good = "%\r\nO77\r\nM30\r\n%\r\n";
+    folder.Write(u"O0077.NC"_s, good);
 
     QByteArray out;
     const TRun run =
@@ -949,9 +956,15 @@ void TestRSCli::serveUntilSignal()
     out += run.Out;
     QCOMPARE(run.Status, ExitDone);
     QVERIFY2(run.Err.isEmpty(), run.Err.constData());
-    const QByteArray kept = folder.Read(u"O0077.NC"_s);
+    QCOMPARE(folder.Read(u"O0077.NC"_s), good);
+    const QStringList apart =
+        QDir(folder.Path(u"Incomplete"_s)).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(apart.size(), 1);
+    QVERIFY2(apart.first().startsWith(u"O0077."_s), qPrintable(apart.first()));
+    const QByteArray kept = folder.Read(u"Incomplete/"_s + apart.first());
     QVERIFY(kept.size() > 2000 && kept.size() < punched.size());
     QCOMPARE(kept, punched.left(kept.size()));
+    QVERIFY(QDir(folder.Folder).entryList({u".vespira-receive-*"_s}, QDir::Hidden).isEmpty());
 
     // One line per event, logfmt, the machine quoted.
     const QList<QByteArray> lines = out.trimmed().split('\n');
@@ -959,15 +972,126 @@ void TestRSCli::serveUntilSignal()
         QVERIFY2(line.startsWith("time=") && line.contains(" machine=\"") &&
                      line.contains(" event="),
                  line.constData());
-    const QByteArray stored = "machine=\"Mill 1\" event=stored file=\"" +
-                              folder.Path(u"O0077.NC"_s).toUtf8() +
-                              "\" bytes=" + QByteArray::number(kept.size());
-    QVERIFY2(out.contains(stored), out.constData());
+    const QByteArray incomplete = "machine=\"Mill 1\" event=incomplete file=\"" +
+                                  folder.Path(u"Incomplete/"_s + apart.first()).toUtf8() +
+                                  "\" bytes=" + QByteArray::number(kept.size()) +
+                                  " text=\"stopped\"";
+    QVERIFY2(out.contains(incomplete), out.constData());
+    QVERIFY2(!out.contains("event=stored"), out.constData());
     QCOMPARE(out.count("event=closed"), 2);
     QCOMPARE(mill->PeerOpens(), 0);
     QCOMPARE(lathe->PeerOpens(), 0);
     QVERIFY(folder.Read(u"vespira-Mill_1.log"_s).contains("-> Stop requested by user"));
     QVERIFY(folder.Read(u"vespira-Lathe.log"_s).startsWith("Vespira 1.0 log file"));
+}
+
+namespace
+{
+
+// A machine of the store on the CNC's line that stores what it punches between "%" and "%".
+TMachine ServedMachine(const QByteArray &name, const TServedCnc &cnc)
+{
+    TMachine machine{name};
+    machine.StartCode = "37";
+    machine.EndCode = "37";
+    machine.ReceiveFindStartEnd = true;
+    machine.Port = cnc.Path().toLocal8Bit();
+    return machine;
+}
+
+const QByteArray WholeProgram = "%\r\nO12\r\nG0X1\r\nM30\r\n%\r\n";
+
+} // namespace
+
+// The reader of the journal goes away (a log shipper restarted) and the terminal hangs up:
+// the server goes on, and the next program is stored.
+void TestRSCli::serveOutlivesReaderAndHangUp()
+{
+    TProgramFolder folder;
+    TServedCnc mill(Serving(TVcncOptions()));
+    folder.WriteStore({ServedMachine("Mill", mill)});
+    folder.WriteSettings("Mill");
+
+    const TRun run = folder.Run({u"serve"_s, u"-m"_s, u"Mill"_s}, [&](QProcess &p) {
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("event=opened"), Long);
+        p.closeReadChannel(QProcess::StandardOutput);
+        ::kill(pid_t(p.processId()), SIGHUP);
+        mill->Punch(WholeProgram.toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(folder.Read(u"O0012.NC"_s).contains("G0X1\r\nM30"), Long);
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGTERM);
+    });
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(mill->PeerOpens(), 0);
+}
+
+// A server killed outright leaves the line free for the next one.
+void TestRSCli::servePortAfterAKill()
+{
+    TProgramFolder folder;
+    TServedCnc mill(Serving(TVcncOptions()));
+    folder.WriteStore({ServedMachine("Mill", mill)});
+    folder.WriteSettings("Mill");
+    const QStringList serve{u"serve"_s, u"-m"_s, u"Mill"_s};
+
+    const TRun killed = folder.Run(serve, [&](QProcess &p) {
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("event=opened"), Long);
+        ::kill(pid_t(p.processId()), SIGKILL);
+    });
+    QCOMPARE(killed.Status, -1);
+
+    QByteArray out;
+    const TRun again = folder.Run(serve, [&](QProcess &p) {
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("event=opened") ||
+                                     out.contains("event=error"),
+                                 Long);
+        mill->Punch(WholeProgram.toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(folder.Read(u"O0012.NC"_s).contains("G0X1\r\nM30"), Long);
+        ::kill(pid_t(p.processId()), SIGTERM);
+    });
+    out += again.Out;
+    QVERIFY2(!out.contains("event=error"), out.constData());
+    QCOMPARE(again.Status, ExitDone);
+}
+
+// Fewer descriptors than the machines need: those that would take the last ones are not
+// served and say why, the others serve, and nothing ends the process.
+void TestRSCli::serveWithFewDescriptors()
+{
+    TProgramFolder folder;
+    TServedCnc mill(Serving(TVcncOptions()));
+    QList<TMachine> machines{ServedMachine("Mill", mill)};
+    QStringList arguments{u"serve"_s, u"-m"_s, u"Mill"_s};
+    // Machines whose adapter is unplugged still run a thread each, waiting for it.
+    for (int i = 0; i < 60; ++i) {
+        TMachine absent{"Absent " + QByteArray::number(i)};
+        absent.Port = folder.Path(u"unplugged-%1"_s.arg(i)).toLocal8Bit();
+        machines << absent;
+        arguments << u"-m"_s << QString::fromLatin1(absent.Name);
+    }
+    folder.WriteStore(machines);
+    folder.WriteSettings("Mill");
+
+    QByteArray out;
+    const TRun run = folder.Run(
+        arguments,
+        [&](QProcess &p) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (out += p.readAllStandardOutput()).contains("machine=\"Mill\" event=opened"), Long);
+            mill->Punch(WholeProgram.toStdString());
+            QTRY_VERIFY_WITH_TIMEOUT(folder.Read(u"O0012.NC"_s).contains("G0X1\r\nM30"), Long);
+            ::kill(pid_t(p.processId()), SIGTERM);
+        },
+        [] {
+            const rlimit few{64, 64};
+            ::setrlimit(RLIMIT_NOFILE, &few);
+        });
+    out += run.Out;
+    QCOMPARE(run.Status, ExitDone);
+    QVERIFY2(out.contains("Too many open files"), out.constData());
+    QVERIFY2(out.contains("machine=\"Absent 0\""), out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestRSCli)

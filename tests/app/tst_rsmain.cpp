@@ -4,6 +4,7 @@
 #include "config/RSCfgmng.h"
 #include "config/RSConfig.h"
 #include "config/RSSelnam.h"
+#include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
 #include "platform/Folders.h"
@@ -270,6 +271,41 @@ private slots:
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(m_errors.first().contains(ini));
         m_errors.clear();
+    }
+
+    // An installed copy lists the languages it ships in its shared folder, speaks the one
+    // chosen from the menu, and keeps its own files in the per-user folder.
+    void installedCopyOffersItsLanguages()
+    {
+        const QTemporaryDir prefix;
+        const QString bin = prefix.path() + QStringLiteral("/bin/");
+        const QString shared =
+            QDir::cleanPath(bin + QStringLiteral(VESPIRA_SHARED_FROM_BIN)) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QFile::copy(QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng"),
+                            shared + QStringLiteral("English.lng")));
+        TextFile::writeLines(shared + QStringLiteral("Italiano.lng"), DefaultLanguageLines());
+        const QString perUser = AppDataFolder() + QStringLiteral("Kelmar/vespira/");
+        QDir(perUser).removeRecursively();
+        const auto removePerUser = qScopeGuard([&] { QDir(perUser).removeRecursively(); });
+
+        TFMain window(bin + QStringLiteral("vespira"), {});
+        window.show();
+        QMenu *menu = Named<QMenu>(&window, "MnuLanguage");
+        QVERIFY(menu->menuAction()->isVisible());
+        QStringList captions;
+        for (QAction *entry : menu->actions())
+            captions << entry->text();
+        QCOMPARE(captions, (QStringList{QStringLiteral("English"), QStringLiteral("Italiano")}));
+        QCOMPARE(Machine(window)->ActSend->text(), QStringLiteral("&Invia"));
+        menu->actions().constFirst()->trigger();
+        QCOMPARE(Machine(window)->ActSend->text(), QStringLiteral("&Send"));
+        window.close();
+
+        QVERIFY(QFile::exists(perUser + QStringLiteral("vespira.ini")));
+        QVERIFY(!QFile::exists(perUser + QStringLiteral("Italiano.lng")));
+        QCOMPARE(QDir(bin).entryList(QDir::Files), QStringList());
     }
 
     void languageMenu()

@@ -9,6 +9,7 @@
 #include "platform/Folders.h"
 #include "prefs/RSAppliCfg.h"
 #include "tests/MainWindow.h"
+#include "tests/TestFiles.h"
 #include "tests/WidgetTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "transfer/RSMachinePanel.h"
@@ -86,9 +87,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The machine "MILL 1" of a store, on a virtual CNC.
+// The machine "MILL 1" of a store, on a virtual CNC (at Baud, 0: as fast as it goes).
 struct TCncShop {
-    explicit TCncShop(bool served, bool stayOpen = false)
+    explicit TCncShop(bool served, bool stayOpen = false, long baud = 0) : Cnc(Options(baud))
     {
         Inst.AddMachine(u"MILL 1"_s, Cnc.Path(), served, stayOpen);
         QFile file(Inst.Folder(u"MILL 1"_s) + u"O1000.NC"_s);
@@ -96,14 +97,15 @@ struct TCncShop {
         file.write(Part);
     }
 
-    static TVcncOptions Options()
+    static TVcncOptions Options(long baud)
     {
         TVcncOptions options;
         options.FlowControl = false;
+        options.Baud = baud;
         return options;
     }
 
-    TServedCnc Cnc{Options()};
+    TServedCnc Cnc;
     TShopInstallation Inst;
 };
 
@@ -257,6 +259,66 @@ private slots:
         QVERIFY(!view->isVisible());
         QCOMPARE(OpenServerView(window.get()), view);
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), u"O1234.NC"_s);
+    }
+
+    void aPunchCutShortIsKeptApart_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("the window closes") << true;
+    }
+
+    // A program punched while the machine stops being served is not whole: the program of its
+    // number stays, the part that came is kept apart, and the view and the file list say so.
+    void aPunchCutShortIsKeptApart()
+    {
+        QFETCH(bool, closeWindow);
+        TCncShop shop(true, false, 9600);
+        const TShopInstallation &inst = shop.Inst;
+        const QString folder = inst.Folder(u"MILL 1"_s);
+        const QByteArray good = "%\r\nO2000\r\n(GOOD)\r\nM30\r\n%\r\n";
+        writeBytes(folder + u"O2000.NC"_s, good);
+        auto window = inst.Start();
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+
+        const QByteArray punch = "%\r\nO2000\r\n" + QByteArray(20000, 'G');
+        shop.Cnc->Punch(punch.toStdString());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QFileInfoList part = QDir(folder).entryInfoList({u".vespira-receive-*"_s},
+                                                                      QDir::Files | QDir::Hidden);
+                return !part.isEmpty() && part.first().size() > 1000;
+            },
+            Long));
+        if (closeWindow) {
+            window->close();
+            QVERIFY(!window->Server()->Server()->IsRunning());
+        } else {
+            QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
+            QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
+        }
+
+        QCOMPARE(ReadFile(folder + u"O2000.NC"_s), good);
+        const QStringList apart = QDir(folder + u"Incomplete"_s).entryList(QDir::Files);
+        QCOMPARE(apart.size(), 1);
+        QVERIFY2(apart.first().startsWith(u"O2000."_s), qPrintable(apart.first()));
+        const QByteArray kept = ReadFile(folder + u"Incomplete/"_s + apart.first());
+        QVERIFY(kept.size() > 1000 && kept.size() < punch.size());
+        QCOMPARE(kept, punch.left(kept.size()));
+        QVERIFY(QDir(folder)
+                    .entryList({u".vespira-receive-*"_s}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+        if (closeWindow)
+            return;
+        QCOMPARE(
+            Cell(view, u"MILL 1"_s, TFServer::ColProgram),
+            TFServer::tr("%1 incomplete: %2").arg(apart.first(), TMachineServer::tr("stopped")));
+        QVERIFY(!Cell(view, u"MILL 1"_s, TFServer::ColTime).isEmpty());
+        // The window's file list, on the machine's folder, shows where the part went.
+        SelectFile(window.get(), u"Incomplete"_s);
     }
 
     // A port that cannot be opened shows the machine in error, with the cause.

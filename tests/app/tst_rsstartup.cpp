@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,8 @@ private slots:
     void firstStartWritesTheDefaults();
     void settingsReachTheLog();
     void failingStepLeavesTheOthers();
+    void installedCopyReadsWhatItShips_data();
+    void installedCopyReadsWhatItShips();
     void chooseMachine_data();
     void chooseMachine();
 
@@ -122,6 +125,54 @@ void TestRSStartup::failingStepLeavesTheOthers()
     QVERIFY(QFile::exists(folder + "Italiano.lng"_L1));
     QVERIFY(QFile::exists(files.Store));
     QCOMPARE(settings.Language, u"Italiano"_s);
+}
+
+void TestRSStartup::installedCopyReadsWhatItShips_data()
+{
+    QTest::addColumn<bool>("shipsItalian");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("element1");
+    QTest::newRow("English") << true << u"english"_s << u"&File (en)"_s;
+    QTest::newRow("Italian") << true << u"Italiano"_s << u"&File (it)"_s;
+    // A copy installed without its Italian file writes the default one where it may write.
+    QTest::newRow("no Italian shipped") << false << u"Italiano"_s << u"&File"_s;
+}
+
+// An installed copy: the executable in <prefix>/bin/, its language files in the shared
+// folder, where nothing is ever written.
+void TestRSStartup::installedCopyReadsWhatItShips()
+{
+    QFETCH(bool, shipsItalian);
+    QFETCH(QString, language);
+    QFETCH(QString, element1);
+    QTemporaryDir prefix;
+    const QString bin = prefix.path() + "/bin/"_L1;
+    const QString shared = QDir::cleanPath(bin + QStringLiteral(VESPIRA_SHARED_FROM_BIN)) + u'/';
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QDir().mkpath(shared));
+    TextFile::writeLines(shared + "English.lng"_L1, {u"0001#&File (en)"_s});
+    if (shipsItalian)
+        TextFile::writeLines(shared + "Italiano.lng"_L1, {u"0001#&File (it)"_s});
+    const QString perUser = AppDataFolder() + "Kelmar/dnc/"_L1;
+    QDir(perUser).removeRecursively();
+    const auto removePerUser = qScopeGuard([&] { QDir(perUser).removeRecursively(); });
+    QVERIFY(QDir().mkpath(perUser));
+    TextFile::writeLines(perUser + "dnc.ini"_L1, {u"[Values]"_s, "Language="_L1 + language});
+    TAppliCfg settings;
+    TRSLog log;
+    TCollectingTarget target;
+
+    const TDataFiles files = OpenProgramData(bin + "dnc"_L1, {}, settings, log, &target);
+
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(files.Store, perUser + "dnc.crs"_L1);
+    QVERIFY(QFile::exists(files.Store));
+    QCOMPARE(target.Texts.value(1), element1);
+    QCOMPARE(QFile::exists(perUser + "Italiano.lng"_L1), !shipsItalian);
+    QCOMPARE(QDir(shared).entryList(QDir::Files),
+             shipsItalian ? (QStringList{u"English.lng"_s, u"Italiano.lng"_s})
+                          : QStringList{u"English.lng"_s});
+    QCOMPARE(QDir(bin).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestRSStartup::chooseMachine_data()

@@ -372,6 +372,29 @@ private slots:
         QCOMPARE(names, (QStringList{u"Italiano.lng"_qs, u"deutsch.LnG"_qs}));
     }
 
+    // An installed copy reads the language and help files it ships from its shared folder,
+    // where the program folder holds none of that name.
+    void sharedFolderServesWhereTheProgramFolderHasNone()
+    {
+        const QString shared = WithBackslash(FDir->path() + u"/share"_qs);
+        QVERIFY(QDir().mkpath(shared));
+        SetFolders(FFolder, QStringLiteral("vespira"), FFolder, shared);
+        writeFile(u"italiano.lng"_qs, "1202#own\r\n");
+        writeFile(u"../share/Italiano.lng"_qs, "1202#shipped italiano\r\n");
+        writeFile(u"../share/English.lng"_qs, "1202#shipped english\r\n");
+        writeFile(u"../share/English.hlp"_qs, "help");
+
+        QCOMPARE(LanguageFileNames(), (QStringList{u"italiano.lng"_qs, u"English.lng"_qs}));
+        QVERIFY(LanguageFileExists(u"english"_qs));
+        FakeLngTarget target;
+        LoadLanguage(u"english"_qs, &target);
+        QCOMPARE(GetLngText(1202), u"shipped english"_qs);
+        QCOMPARE(target.HelpFile, shared + u"English.hlp"_qs);
+        // The program folder's own file of a language comes first.
+        LoadLanguage(u"Italiano"_qs, &target);
+        QCOMPARE(GetLngText(1202), u"own"_qs);
+    }
+
     void fillText_data()
     {
         QTest::addColumn<QString>("text");

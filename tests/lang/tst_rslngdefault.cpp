@@ -130,6 +130,25 @@ private slots:
         QCOMPARE(readBytes(FFolder + u"ITALIANO.LNG"_qs), readBytes(kReference));
     }
 
+    // The shared folder of an installed copy is read, never written: the file goes into the
+    // program folder, also when the shared folder holds one in another spelling.
+    void neverWritesIntoTheSharedFolder()
+    {
+        const QString shared = FFolder + u"share/"_qs;
+        QVERIFY(QDir().mkpath(shared));
+        const QString program = FFolder + u"program/"_qs;
+        QVERIFY(QDir().mkpath(program));
+        SetFolders(program, QStringLiteral("vespira"), program, shared);
+        QFile shipped(shared + u"ITALIANO.LNG"_qs);
+        QVERIFY(shipped.open(QIODevice::WriteOnly));
+        shipped.write("1201#shipped\r\n");
+        shipped.close();
+
+        WriteDefaultLanguageFile();
+        QCOMPARE(readBytes(program + u"Italiano.lng"_qs), readBytes(kReference));
+        QCOMPARE(readBytes(shared + u"ITALIANO.LNG"_qs), QByteArray("1201#shipped\r\n"));
+    }
+
     void unwritableFolderIsAnError()
     {
         SetFolders(FFolder + u"missing/"_qs, QStringLiteral("vespira"), FFolder);

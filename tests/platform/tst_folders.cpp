@@ -1,10 +1,14 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestFolders : public QObject
 {
@@ -63,19 +67,27 @@ private slots:
 
     void settleFolders_data()
     {
+        QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("perUserFolder");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("inPerUserFolder");
-        QTest::newRow("per-user folder exists") << true << QStringList{} << true;
-        QTest::newRow("per-user folder exists, -l") << true << QStringList{u"-l"_qs} << false;
+        QTest::newRow("per-user folder exists") << false << true << QStringList{} << true;
+        QTest::newRow("per-user folder exists, -l")
+            << false << true << QStringList{u"-l"_qs} << false;
         QTest::newRow("per-user folder exists, /L second")
-            << true << QStringList{u"x"_qs, u"/L"_qs} << false;
+            << false << true << QStringList{u"x"_qs, u"/L"_qs} << false;
         QTest::newRow("per-user folder exists, L is no switch")
-            << true << QStringList{u"L"_qs} << true;
-        QTest::newRow("no per-user folder") << false << QStringList{} << false;
+            << false << true << QStringList{u"L"_qs} << true;
+        QTest::newRow("no per-user folder") << false << false << QStringList{} << false;
+        // An installed copy cannot keep files beside its executable: the per-user folder is
+        // made, and holds the program's files too.
+        QTest::newRow("installed, no per-user folder") << true << false << QStringList{} << true;
+        QTest::newRow("installed, per-user folder exists") << true << true << QStringList{} << true;
+        QTest::newRow("installed, -L") << true << false << QStringList{u"-L"_qs} << true;
     }
     void settleFolders()
     {
+        QFETCH(bool, installed);
         QFETCH(bool, perUserFolder);
         QFETCH(QStringList, arguments);
         QFETCH(bool, inPerUserFolder);
@@ -88,14 +100,47 @@ private slots:
         if (perUserFolder)
             QVERIFY(QDir().mkpath(perUser));
 
-        const QString program = m_dir.path() + QStringLiteral("/prog/");
-        SettleFolders(program + QStringLiteral("vespira-test"), arguments);
-        QCOMPARE(ProgramFolder(), program);
+        // A prefix with the executable in bin/ and, when installed, its shared folder.
+        QTemporaryDir prefix(m_dir.path() + u"/prefix-XXXXXX"_qs);
+        const QString bin = prefix.path() + QStringLiteral("/bin/");
+        QVERIFY(QDir().mkpath(bin));
+        const QString shared =
+            QDir::cleanPath(bin + QStringLiteral(VESPIRA_SHARED_FROM_BIN)) + QLatin1Char('/');
+        if (installed)
+            QVERIFY(QDir().mkpath(shared));
+
+        SettleFolders(bin + QStringLiteral("vespira-test"), arguments);
         QCOMPARE(BaseName(), u"vespira-test"_qs);
-        QCOMPARE(DataFolder(), inPerUserFolder ? perUser : program);
-        // The per-user folder is used only when it exists; nothing creates it.
-        QCOMPARE(QFileInfo::exists(perUser), perUserFolder);
+        QCOMPARE(DataFolder(), inPerUserFolder ? perUser : bin);
+        QCOMPARE(ProgramFolder(), installed ? perUser : bin);
+        QCOMPARE(SharedFolder(), installed ? shared : QString());
+        // Only an installed copy makes the per-user folder.
+        QCOMPARE(QFileInfo::exists(perUser), perUserFolder || installed);
         QDir(kelmar).removeRecursively();
+    }
+
+    // A copy in a folder of its own that its user cannot write (put there by someone else) is
+    // an installed copy whose shipped files lie beside its executable.
+    void readOnlyFolderOfItsOwn()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write in any folder: run this test as another user");
+        const QString perUser = AppDataFolder() + QStringLiteral("Kelmar/vespira-test/");
+        QDir(perUser).removeRecursively();
+        QTemporaryDir prefix(m_dir.path() + u"/prefix-XXXXXX"_qs);
+        const QString own = prefix.path() + QStringLiteral("/vespira/");
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::ExeOwner));
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+
+        SettleFolders(own + QStringLiteral("vespira-test"), {u"-L"_qs});
+        QCOMPARE(ProgramFolder(), perUser);
+        QCOMPARE(DataFolder(), perUser);
+        QCOMPARE(SharedFolder(), own);
+        QVERIFY(QFileInfo(perUser).isDir());
+        QDir(perUser).removeRecursively();
     }
 };
 

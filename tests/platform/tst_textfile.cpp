@@ -118,6 +118,17 @@ private slots:
         else
             QVERIFY(QFile::link(kind == u"link to fifo"_qs ? fifo : file, path));
 
+        // Where links are refused, none of them is opened, nor anything but a regular file.
+        QFile noLinks(path);
+        QString whyNot;
+        QVERIFY(
+            !TextFile::openRegular(noLinks, QIODevice::ReadOnly, whyNot, TextFile::Links::Refuse));
+        QVERIFY(!whyNot.isEmpty());
+        QFile regular(file);
+        QVERIFY(
+            TextFile::openRegular(regular, QIODevice::ReadOnly, whyNot, TextFile::Links::Refuse));
+        QCOMPARE(regular.readAll(), QByteArray("a\r\n"));
+
         if (reason.isEmpty()) {
             QCOMPARE(TextFile::readLines(path), QStringList{u"a"_qs});
             TextFile::writeLines(path, {u"b"_qs});

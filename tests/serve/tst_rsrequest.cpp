@@ -5,10 +5,13 @@
 
 #include "tests/TestFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,27 @@ template <> char *toString(const TRequestedFile &file)
     return QTest::toString(u"{path \"%1\", reason \"%2\"}"_s.arg(file.Path, file.Reason));
 }
 } // namespace QTest
+
+namespace
+{
+
+// A program in memory, read as a file is, that notes the largest piece asked of it at once.
+class TReadWatch final : public QBuffer
+{
+public:
+    explicit TReadWatch(const QByteArray &program) { setData(program); }
+
+    qint64 LargestRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        LargestRead = std::max(LargestRead, most);
+        return QBuffer::readData(data, most);
+    }
+};
+
+} // namespace
 
 class TstRsRequest : public QObject
 {
@@ -84,6 +108,25 @@ private slots:
             << QByteArray("%\r\nG0 X0 O1234\r\nN10 M98 O55\r\nM30\r\n") << -1;
         QTest::newRow("a word beginning with O") << QByteArray("OFFSET\r\nO12X\r\nO\r\n") << -1;
         QTest::newRow("first of two") << QByteArray("O1\r\nM99\r\nO2\r\nM99\r\n") << 1;
+        // Only the number at the start is the program's own.
+        QTest::newRow("no number, a sub-program later")
+            << QByteArray("%\r\nG0 X0\r\nM98 P9999\r\nM30\r\nO9999\r\nG1 X1\r\nM99\r\n%") << -1;
+        QTest::newRow("nine digits, a sub-program later")
+            << QByteArray("%\r\nO123456789\r\nM98 P2\r\nM30\r\nO2\r\nM99\r\n%") << -1;
+        QTest::newRow("a set-up block first") << QByteArray("%\r\nG21\r\nO1234\r\nM30\r\n") << -1;
+        QTest::newRow("its own number, a request number later")
+            << QByteArray("%\r\nO1234\r\nM98 P9999\r\nM30\r\nO9999\r\nM99\r\n%") << 1234;
+        QTest::newRow("tape feed and a comment before")
+            << QByteArray("\0\0", 2) + "\x12%\r\n\r\n(PART 7) (OLD)\r\n\x7fO7\r\n"
+            << 7;
+        QTest::newRow("comment on the same block") << QByteArray("(PART) O77 (NEW)\r\n") << 77;
+        QTest::newRow("unclosed comment ends with its block")
+            << QByteArray("(PART O1\r\nO2\r\n") << 2;
+        // Every line end ends a block.
+        QTest::newRow("CR only") << QByteArray("%\rO1234\rG0 X0\rM30\r%") << 1234;
+        QTest::newRow("CR only, comment first") << QByteArray("%\r(O5 OLD)\rO42\rM30\r%") << 42;
+        QTest::newRow("CR only, no number") << QByteArray("%\rG0 X0\rM30\rO9999\rM99\r%") << -1;
+        QTest::newRow("LF only") << QByteArray("%\nO1234\nM30\n%\n") << 1234;
         QTest::newRow("none") << QByteArray("%\r\nG0 X0\r\nM30\r\n%\r\n") << -1;
         QTest::newRow("empty") << QByteArray() << -1;
     }
@@ -266,6 +309,75 @@ private slots:
                  (TRequestedFile{QString(), u"NOT A FILE"_s}));
     }
 
+    void openAtLookup_data()
+    {
+        QTest::addColumn<QString>("entry"); // what O0001.NC is
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file") << u"file"_s << QByteArray("inside") << QString();
+        QTest::newRow("link to a file of the folder")
+            << u"link inside"_s << QByteArray("target") << QString();
+        QTest::newRow("link out of the folder")
+            << u"link outside"_s << QByteArray() << u"NOT A FILE"_s;
+        QTest::newRow("FIFO") << u"fifo"_s << QByteArray() << u"NOT A FILE"_s;
+    }
+    void openAtLookup()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir outside;
+        writeBytes(outside.filePath(u"SECRET.NC"_s), "outside");
+        writeBytes(path(u"TARGET.NC"_s), "target");
+        const QString name = path(u"O0001.NC"_s);
+        if (entry == "file"_L1)
+            writeBytes(name, "inside");
+        else if (entry == "link inside"_L1)
+            QVERIFY(QFile::link(path(u"TARGET.NC"_s), name));
+        else if (entry == "link outside"_L1)
+            QVERIFY(QFile::link(outside.filePath(u"SECRET.NC"_s), name));
+        else
+            QVERIFY(makeFifo(name));
+
+        QFile file;
+        const TRequestedFile found = OpenRequestedFile(m_dir.path(), program(u"O1"_s), file);
+        QCOMPARE(found, (TRequestedFile{reason.isEmpty() ? name : QString(), reason}));
+        QCOMPARE(file.isOpen(), reason.isEmpty());
+        if (file.isOpen())
+            QCOMPARE(file.readAll(), content);
+    }
+
+    void swappedAfterLookup_data()
+    {
+        QTest::addColumn<QString>("swap"); // what takes the name once the file is open
+        QTest::newRow("link out of the folder") << u"link"_s;
+        QTest::newRow("FIFO") << u"fifo"_s;
+        QTest::newRow("other file") << u"file"_s;
+    }
+    void swappedAfterLookup()
+    {
+        // What is read is what was looked up: the open file, not the name.
+        QFETCH(QString, swap);
+        QTemporaryDir outside;
+        writeBytes(outside.filePath(u"SECRET.NC"_s), "outside");
+        const QString name = path(u"O0001.NC"_s);
+        writeBytes(name, "%\r\nO1\r\nN10X1\r\nM30\r\n%\r\n");
+        QFile file;
+        QCOMPARE(OpenRequestedFile(m_dir.path(), program(u"O1"_s), file).Path, name);
+
+        QVERIFY(QFile::rename(name, path(u"OLD.NC"_s)));
+        if (swap == "link"_L1)
+            QVERIFY(QFile::link(outside.filePath(u"SECRET.NC"_s), name));
+        else if (swap == "fifo"_L1)
+            QVERIFY(makeFifo(name));
+        else
+            writeBytes(name, "other");
+        QCOMPARE(file.readAll(), QByteArray("%\r\nO1\r\nN10X1\r\nM30\r\n%\r\n"));
+        const std::unique_ptr<QIODevice> part = OpenProgramFromBlock(file, u"N10"_s);
+        QVERIFY(part);
+        QCOMPARE(part->readAll(), QByteArray("%\r\nO1\r\nN10X1\r\nM30\r\n%\r\n"));
+    }
+
     void blocks_data()
     {
         QTest::addColumn<QByteArray>("program");
@@ -292,13 +404,77 @@ private slots:
         QTest::newRow("no numbered block")
             << QByteArray("O1\r\nG0 X0\r\n") << u"N10"_s << QByteArray("<none>");
         QTest::newRow("no block number") << part << u"X10"_s << QByteArray("<none>");
+        // A block number is "N" and digits at the start of a block, whatever follows them.
+        const QByteArray packed("%\r\nO2222\r\nG21G90\r\nN10G0X0.\r\nN500G1X10.\r\nN510X20.\r\n"
+                                "M30\r\n%");
+        QTest::newRow("no blanks")
+            << packed << u"N500"_s
+            << QByteArray("%\r\nO2222\r\nG21G90\r\nN500G1X10.\r\nN510X20.\r\nM30\r\n%");
+        QTest::newRow("no blanks, first block") << packed << u"N10"_s << packed;
+        QTest::newRow("only the block asked for has a blank")
+            << QByteArray("O1\r\nN10G0X0\r\nN20G1X1\r\nN500 G1X10.\r\nM30\r\n") << u"N500"_s
+            << QByteArray("O1\r\nN500 G1X10.\r\nM30\r\n");
+        QTest::newRow("N5000 is not N500")
+            << QByteArray("O1\nN5000X1\nN500X2\n") << u"N500"_s << QByteArray("O1\nN500X2\n");
+        QTest::newRow("a word that begins with N")
+            << QByteArray("O1\nNOTE\nN10X0\n") << u"N10"_s << QByteArray("O1\nNOTE\nN10X0\n");
+        QTest::newRow("number too long for a request")
+            << QByteArray("O1\nN1234567890123X\nN5\n") << u"N5"_s << QByteArray("O1\nN5\n");
+        QTest::newRow("last block, no line end")
+            << QByteArray("O1\nN10X0\nN20") << u"N20"_s << QByteArray("O1\nN20");
+        QTest::newRow("N0") << QByteArray("O1\nN0X0\nN00\n") << u"N0"_s
+                            << QByteArray("O1\nN0X0\nN00\n");
+        // Every line end ends a block.
+        QTest::newRow("CR only") << QByteArray("%\rO1\rG21\rN10 X0\rN20 X1\rM30\r%") << u"N20"_s
+                                 << QByteArray("%\rO1\rG21\rN20 X1\rM30\r%");
+        QTest::newRow("CR only, no blanks") << QByteArray("%\rO1\rN10X0\rN20X1\rM30\r%") << u"N20"_s
+                                            << QByteArray("%\rO1\rN20X1\rM30\r%");
+        QTest::newRow("mixed line ends") << QByteArray("O1\r\nN10X0\rN20X1\nN30X2\r\nM30\n")
+                                         << u"N20"_s << QByteArray("O1\r\nN20X1\nN30X2\r\nM30\n");
     }
     void blocks()
     {
         QFETCH(QByteArray, program);
         QFETCH(QString, block);
         QFETCH(QByteArray, expected);
-        QCOMPARE(ProgramFromBlock(program, block).value_or("<none>"), expected);
+        QBuffer file(&program);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<QIODevice> part = OpenProgramFromBlock(file, block);
+        QCOMPARE(part ? part->readAll() : QByteArray("<none>"), expected);
+        if (part)
+            QCOMPARE(part->size(), expected.size());
+    }
+
+    void blockOfALargeProgram()
+    {
+        // Larger than any data file that is read whole: the program is read a piece at a time
+        // and never held, whether it is searched or sent.
+        QByteArray program = "%\r\nO3000 (LARGE)\r\nG21 G90\r\n";
+        int lines = 0;
+        while (program.size() < 6 * 1024 * 1024) {
+            ++lines;
+            program += "N" + QByteArray::number(lines) + "G1X" + QByteArray::number(lines % 97) +
+                       ".Y" + QByteArray::number(lines % 89) + ".\r\n";
+        }
+        program += "M30\r\n%\r\n";
+        const QByteArray from = "\r\nN" + QByteArray::number(lines - 1000) + "G1X";
+        const QByteArray expected =
+            "%\r\nO3000 (LARGE)\r\nG21 G90\r\n" + program.mid(program.indexOf(from) + 2);
+
+        TReadWatch file(program);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        const std::unique_ptr<QIODevice> part =
+            OpenProgramFromBlock(file, u"N"_s + QString::number(lines - 1000));
+        QVERIFY(part);
+        QVERIFY(part->openMode().testFlag(QIODevice::Unbuffered));
+        QCOMPARE(part->size(), expected.size());
+        QByteArray read;
+        char piece[1024];
+        for (qint64 got = 0; (got = part->read(piece, sizeof piece)) > 0;)
+            read.append(piece, got);
+        QCOMPARE(read.size(), expected.size());
+        QVERIFY(read == expected);
+        QVERIFY2(file.LargestRead <= 64 * 1024, QByteArray::number(file.LargestRead));
     }
 
     void answers_data()

@@ -3,21 +3,25 @@
 // machine's folder, what the CNC receives back, and the events the server reports.
 #include "serve/RSServer.h"
 
+#include "config/RSCfgmng.h"
+#include "platform/Folders.h"
 #include "serve/RSRequest.h"
+#include "serve/RSServedMachine.h"
+#include "tests/TestFiles.h"
 #include "tests/transfer/TransferTest.h"
+#include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
+#include <optional>
 #include <vector>
-
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,8 @@ using TKind = TServeEvent::TKind;
 
 const QByteArray Program = "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nN100 G1 X10\r\n"
                            "N500 G1 Y20\r\nN510 X0\r\nM30\r\n%\r\n";
+// Written without blanks, as most controls and CAM posts write programs.
+const QByteArray Packed = "%\r\nO2222\r\nG21G90\r\nN10G0X0.\r\nN500G1X10.\r\nM30\r\n%\r\n";
 
 QByteArray ReadFile(const QString &path)
 {
@@ -61,6 +67,8 @@ public:
         Server.SetTiming(timing);
         QObject::connect(&Server, &TShopServer::Event, &Server,
                          [this](const TServeEvent &e) { Events << e; });
+        QObject::connect(&Server, &TShopServer::StateChanged, &Server,
+                         [this](const QString &, TServeState state) { States << state; });
     }
 
     // The ports go before their CNCs do.
@@ -78,6 +86,7 @@ public:
         m.Extra.RequestDelay = 0;
         m.LogFile = m_dir.filePath(u"log%1.log"_s.arg(i));
         m.LogItems = TRSLog::itlStatus;
+        m.IncompleteFolder = ServeIncompleteFolder(m_dir.filePath(u"data"_s), c.ConfigName);
         return m;
     }
 
@@ -113,11 +122,29 @@ public:
     QStringList Entries(int i) const
     {
         const QDir folder(Folder(i));
-        for (const QFileInfo &hidden : folder.entryInfoList(QDir::Hidden | QDir::System)) {
+        for (const QFileInfo &hidden :
+             folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (hidden.isHidden() && hidden.size() > 0)
                 return {u"left: "_s + hidden.fileName()};
         }
         return folder.entryList(QDir::Files, QDir::Name);
+    }
+
+    // The files kept apart in a machine's folder, and the moved-aside ones.
+    QStringList Apart(int i) const
+    {
+        return QDir(Folder(i) + u"/Incomplete"_s).entryList(QDir::Files, QDir::Name);
+    }
+    QStringList Backups(int i) const
+    {
+        return QDir(Folder(i) + u"/Backup"_s).entryList(QDir::Files, QDir::Name);
+    }
+    // The bytes of the program a machine is receiving now.
+    qint64 ReceivingBytes(int i) const
+    {
+        const QFileInfoList files = QDir(Folder(i)).entryInfoList(
+            {u".vespira-receive-*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+        return files.isEmpty() ? 0 : files.first().size();
     }
 
     // Waits until the machine holds its port.
@@ -127,6 +154,7 @@ public:
     }
 
     QList<TServeEvent> Events;
+    QList<TServeState> States;
     TShopServer Server;
 
 private:
@@ -148,20 +176,29 @@ private slots:
     void keepsExistingFileAsBackup();
     void answersRequest_data();
     void answersRequest();
+    void blockOfAProgramOverTheFileCap();
+    void fileSwappedDuringTheDelay_data();
+    void fileSwappedDuringTheDelay();
     void punchWhileAnswerWaits_data();
     void punchWhileAnswerWaits();
     void twoMachinesAtOnce();
     void portRetriedAndReportedOnce();
     void portGoesAwayAndComesBack();
     void fullDiskKeepsPartialData();
-    void stopKeepsWhatCameAndLetsPortGo();
+    void cutPunchIsKeptApart_data();
+    void cutPunchIsKeptApart();
+    void stopKeepsThePartApartAndLetsPortGo();
+    void feedIsNoProgram_data();
+    void feedIsNoProgram();
+    void missingFolderServesNothing();
+    void loadedMachineKeepsItsMissingFolder();
+    void leftoversOfAnEarlierRunAreKeptApart();
     void eventLine();
 };
 
 void TstRsServer::initTestCase()
 {
     LoadItalianTexts();
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void TstRsServer::storesPunchedProgram_data()
@@ -173,6 +210,14 @@ void TstRsServer::storesPunchedProgram_data()
         << QByteArray("%\r\n:0077\r\nG0 X1\r\n\x01\xff\x80\r\nM30\r\n%\r\n") << u"O0077.NC"_s;
     QTest::newRow("number in a comment only")
         << QByteArray("%\r\n(O5555)\r\nG0 X1\r\n%\r\n") << QString();
+    // Named by the number at its start only: a program under the request number later on is a
+    // sub-program, and the program is no request.
+    QTest::newRow("no number, a sub-program under the request number later")
+        << QByteArray("%\r\nG0 X0\r\nM98 P9999\r\nM30\r\nO9999\r\n(O1234)\r\nM99\r\n%\r\n")
+        << QString();
+    QTest::newRow("nine digits, a sub-program later")
+        << QByteArray("%\r\nO123456789\r\nM98 P2\r\nM30\r\nO2\r\nM99\r\n%\r\n") << QString();
+    QTest::newRow("CR only") << QByteArray("%\rO1234\rG0 X0\rM30\r%\r") << u"O1234.NC"_s;
 }
 
 void TstRsServer::storesPunchedProgram()
@@ -239,53 +284,77 @@ void TstRsServer::keepsExistingFileAsBackup()
     QCOMPARE(ReadFile(backups.at(0).File), QByteArray("old program"));
     QCOMPARE(ReadFile(backups.at(1).File), Program);
     QVERIFY(backups.at(0).File != backups.at(1).File);
-    QCOMPARE(shop.Entries(0).size(), 3);
+    // In a folder of their own, named as a backup, out of the way of requests and listings.
+    QCOMPARE(shop.Entries(0), QStringList{u"O1234.NC"_s});
+    const QStringList names = shop.Backups(0);
+    QCOMPARE(names.size(), 2);
+    static const QRegularExpression backupName(u"^O1234\\.\\d{8}-\\d{6}(-2)?\\.NC$"_s);
+    for (const QString &name : names)
+        QVERIFY2(backupName.match(name).hasMatch(), qPrintable(name));
+    QCOMPARE(QFileInfo(backups.at(0).File).path(), shop.Folder(0) + u"/Backup"_s);
+    shop.Cnc(0)->PunchRequest("LIST");
+    QTRY_VERIFY_WITH_TIMEOUT(shop.Cnc(0).Received().contains("(1 PROGRAM)"), Long);
+    QVERIFY(!shop.Cnc(0).Received().contains("BACKUP"));
 }
 
 void TstRsServer::answersRequest_data()
 {
     QTest::addColumn<QString>("request");
-    QTest::addColumn<QByteArray>("answer"); // empty: the list
+    QTest::addColumn<QByteArray>("lineEnd"); // of the request program
+    QTest::addColumn<QByteArray>("answer");  // empty: the list
     QTest::addColumn<bool>("refused");
-    QTest::newRow("O number") << u"O1234"_s << Program << false;
-    QTest::newRow("number alone") << u"1234"_s << Program << false;
+    const QByteArray crlf("\r\n");
+    QTest::newRow("O number") << u"O1234"_s << crlf << Program << false;
+    QTest::newRow("number alone") << u"1234"_s << crlf << Program << false;
     QTest::newRow("file name, other case, no extension")
-        << u"flange-2"_s << QByteArray("%\r\nO2\r\nM30\r\n%\r\n") << false;
+        << u"flange-2"_s << crlf << QByteArray("%\r\nO2\r\nM30\r\n%\r\n") << false;
     QTest::newRow("from block N500")
-        << u"O1234 N500"_s
+        << u"O1234 N500"_s << crlf
         << QByteArray(
                "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nN500 G1 Y20\r\nN510 X0\r\nM30\r\n%\r\n")
         << false;
-    QTest::newRow("list") << u"LIST"_s << QByteArray() << false;
+    QTest::newRow("from a block, no blanks")
+        << u"O2222 N500"_s << crlf
+        << QByteArray("%\r\nO2222\r\nG21G90\r\nN500G1X10.\r\nM30\r\n%\r\n") << false;
+    QTest::newRow("request with CR only") << u"O1234"_s << QByteArray("\r") << Program << false;
+    QTest::newRow("request with LF only") << u"O2222 N10"_s << QByteArray("\n") << Packed << false;
+    QTest::newRow("list") << u"LIST"_s << crlf << QByteArray() << false;
     QTest::newRow("missing program")
-        << u"O7777"_s << AnswerProgram(9999, u"O7777 NOT FOUND"_s) << true;
+        << u"O7777"_s << crlf << AnswerProgram(9999, u"O7777 NOT FOUND"_s) << true;
     QTest::newRow("missing block")
-        << u"O1234 N900"_s << AnswerProgram(9999, u"O1234 N900 NOT FOUND"_s) << true;
+        << u"O1234 N900"_s << crlf << AnswerProgram(9999, u"O1234 N900 NOT FOUND"_s) << true;
     QTest::newRow("name that leaves the folder")
-        << u"../O1234.NC"_s << AnswerProgram(9999, u"BAD NAME"_s) << true;
+        << u"../O1234.NC"_s << crlf << AnswerProgram(9999, u"BAD NAME"_s) << true;
 }
 
 void TstRsServer::answersRequest()
 {
     QFETCH(QString, request);
+    QFETCH(QByteArray, lineEnd);
     QFETCH(QByteArray, answer);
     QFETCH(bool, refused);
     TShop shop(1);
     WriteFile(shop.File(0, u"O1234.NC"_s), Program);
+    WriteFile(shop.File(0, u"O2222.NC"_s), Packed);
     WriteFile(shop.File(0, u"FLANGE-2.NC"_s), "%\r\nO2\r\nM30\r\n%\r\n");
     if (answer.isEmpty())
         answer = ListProgram(9999, shop.Folder(0));
     shop.Start(1);
     QVERIFY(shop.Opened(0));
 
-    shop.Cnc(0)->PunchRequest(request.toStdString());
+    const QByteArray punch =
+        QByteArray::fromStdString(TVirtualCnc::RequestProgram(request.toStdString()))
+            .replace("\r\n", lineEnd);
+    shop.Cnc(0)->Punch(punch.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
     QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), answer, Long);
     QCOMPARE(shop.Of(TKind::Request).size(), 1);
     QCOMPARE(shop.Of(TKind::Refused).size(), refused ? 1 : 0);
+    QCOMPARE(shop.Of(TKind::Sent).first().Bytes, answer.size());
     // The request itself is not stored, and the folder is as it was.
-    QCOMPARE(shop.Entries(0), (QStringList{u"FLANGE-2.NC"_s, u"O1234.NC"_s}));
+    QCOMPARE(shop.Entries(0), (QStringList{u"FLANGE-2.NC"_s, u"O1234.NC"_s, u"O2222.NC"_s}));
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
+    QVERIFY(shop.Of(TKind::Error).isEmpty());
 
     // The port stays held: the next program punched is stored.
     shop.Cnc(0)->Punch("%\r\nO42\r\nM30\r\n%\r\n");
@@ -293,37 +362,142 @@ void TstRsServer::answersRequest()
     QCOMPARE(shop.Of(TKind::Opened).size(), 1);
 }
 
+void TstRsServer::blockOfAProgramOverTheFileCap()
+{
+    // Larger than any file that is read whole: the program is searched and sent a piece at a
+    // time, and the answer is the program from the block, byte for byte.
+    TShop shop(1);
+    QByteArray big = "%\r\nO3000 (LARGE)\r\nG21 G90\r\n";
+    int lines = 0;
+    while (big.size() < 4 * 1024 * 1024 + 100000) {
+        ++lines;
+        big += "N" + QByteArray::number(lines) + "G1X" + QByteArray::number(lines % 97) + ".\r\n";
+    }
+    big += "M30\r\n%\r\n";
+    WriteFile(shop.File(0, u"O3000.NC"_s), big);
+    const int from = lines - 2000;
+    const QByteArray answer =
+        "%\r\nO3000 (LARGE)\r\nG21 G90\r\n" +
+        big.mid(big.indexOf(QByteArray("\nN" + QByteArray::number(from) + "G1")) + 1);
+    shop.Start(1);
+    QVERIFY(shop.Opened(0));
+
+    shop.Cnc(0)->PunchRequest("O3000 N" + std::to_string(from));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received().size(), answer.size(), Long);
+    QVERIFY(shop.Cnc(0).Received() == answer);
+    const TServeEvent sent = shop.Of(TKind::Sent).first();
+    QCOMPARE(sent.File, shop.File(0, u"O3000.NC"_s));
+    QCOMPARE(sent.Bytes, answer.size());
+    QVERIFY(shop.Of(TKind::Refused).isEmpty());
+    QVERIFY(shop.Of(TKind::Error).isEmpty());
+    // The request's own file is gone.
+    QCOMPARE(shop.Entries(0), QStringList{u"O3000.NC"_s});
+}
+
+void TstRsServer::fileSwappedDuringTheDelay_data()
+{
+    QTest::addColumn<QString>("swap");  // what takes the program's name
+    QTest::addColumn<bool>("atLookup"); // already there when the request comes
+    QTest::newRow("link out of the folder, during the delay") << u"link"_s << false;
+    QTest::newRow("FIFO, during the delay") << u"fifo"_s << false;
+    QTest::newRow("link out of the folder, at the lookup") << u"link"_s << true;
+    QTest::newRow("FIFO, at the lookup") << u"fifo"_s << true;
+}
+
+void TstRsServer::fileSwappedDuringTheDelay()
+{
+    // The file that answers is opened when the request is looked up: whatever takes its name
+    // during the request delay is not sent, and nothing waits on it.
+    QFETCH(QString, swap);
+    QFETCH(bool, atLookup);
+    TShop shop(1);
+    QTemporaryDir outside;
+    WriteFile(outside.filePath(u"SECRET.NC"_s), "%\r\nO1234\r\n(SECRET)\r\nM30\r\n%\r\n");
+    const QString name = shop.File(0, u"O1234.NC"_s);
+    WriteFile(name, Program);
+    const auto swapIn = [&] {
+        QVERIFY(QFile::remove(name));
+        if (swap == "link"_L1)
+            QVERIFY(QFile::link(outside.filePath(u"SECRET.NC"_s), name));
+        else
+            QVERIFY(makeFifo(name));
+    };
+    TServedMachine machine = shop.Machine(0);
+    machine.Extra.RequestDelay = 2;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+    if (atLookup)
+        swapIn();
+
+    shop.Cnc(0)->PunchRequest("O1234");
+    if (!atLookup) {
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Server.State(u"MILL 0"_s), TServeState::Waiting, Long);
+        swapIn();
+    }
+    const QByteArray answer = atLookup ? AnswerProgram(9999, u"O1234 NOT A FILE"_s) : Program;
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), answer, Long);
+    QCOMPARE(shop.Of(TKind::Refused).size(), atLookup ? 1 : 0);
+
+    // The server ends as a SIGTERM ends it.
+    QSignalSpy finished(&shop.Server, &TShopServer::Finished);
+    shop.Server.Stop();
+    QVERIFY(finished.wait(Long));
+    QCOMPARE(shop.Cnc(0).Received(), answer);
+}
+
 void TstRsServer::punchWhileAnswerWaits_data()
 {
-    QTest::addColumn<QByteArray>("punch"); // after the request, while the answer waits
-    QTest::addColumn<bool>("dropped");
-    QTest::newRow("a program") << QByteArray("%\r\nO42\r\nM30\r\n%\r\n") << true;
-    QTest::newRow("tape feed and controls") << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 9) << false;
+    QTest::addColumn<QByteArray>("punch"); // after the request
+    QTest::addColumn<bool>("whileSent");   // once the answer has begun, else while it waits
+    QTest::addColumn<qint64>("dropped");   // bytes reported, -1: none
+    const QByteArray program = "%\r\nO42\r\nM30\r\n%\r\n";
+    QTest::newRow("a program, while the answer waits") << program << false << qint64(8);
+    QTest::newRow("tape feed and controls, while the answer waits")
+        << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 9) << false << qint64(-1);
+    QTest::newRow("a program, while the answer is sent") << program << true << qint64(8);
+    QTest::newRow("tape feed and controls, while the answer is sent")
+        << QByteArray("\r\n\0\0\x7f\x14\x80 \x8a", 9) << true << qint64(-1);
 }
 
 void TstRsServer::punchWhileAnswerWaits()
 {
-    // The operator punches instead of switching the control to read: it is no reply and is not
-    // stored, and the journal says that a program was dropped.
+    // The operator punches instead of switching the control to read, or while it reads: it is
+    // no reply and is not stored, and the journal says how much of a program was dropped.
     QFETCH(QByteArray, punch);
-    QFETCH(bool, dropped);
-    TShop shop(1);
-    WriteFile(shop.File(0, u"O1234.NC"_s), Program);
+    QFETCH(bool, whileSent);
+    QFETCH(qint64, dropped);
+    TVcncOptions paced;
+    paced.Baud = 115200;
+    TShop shop(1, whileSent ? paced : TVcncOptions());
+    // Some seconds of line beyond what the pseudo-terminal holds: the send is still under way
+    // when the punch comes.
+    QByteArray answer = "%\r\nO1234\r\n";
+    while (answer.size() < 128 * 1024)
+        answer += "G1 X" + QByteArray::number(answer.size() % 100) + "\r\n";
+    answer += "M30\r\n%\r\n";
+    WriteFile(shop.File(0, u"O1234.NC"_s), answer);
     TServedMachine machine = shop.Machine(0);
     machine.Config.ReceiveFindStartEnd = true; // the request ends at its end code
-    machine.Extra.RequestDelay = 1;
+    machine.Extra.RequestDelay = whileSent ? 0 : 1;
     shop.Server.Start({machine});
     QVERIFY(shop.Opened(0));
 
     shop.Cnc(0)->PunchRequest("O1234");
+    if (whileSent)
+        QTRY_VERIFY_WITH_TIMEOUT(!shop.Cnc(0).Received().isEmpty(), Long);
     shop.Cnc(0)->Punch(punch.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
-    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), Program, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), answer, Long);
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
     const QList<TServeEvent> errors = shop.Of(TKind::Error);
-    QCOMPARE(errors.size(), dropped ? 1 : 0);
-    if (dropped)
-        QVERIFY2(errors.first().Text.contains(u"dropped"_s), qPrintable(errors.first().Text));
+    QCOMPARE(errors.size(), dropped < 0 ? 0 : 1);
+    if (dropped >= 0) {
+        QCOMPARE(errors.first().Bytes, dropped);
+        QVERIFY2(errors.first().Text.contains(whileSent ? u"was sent"_s : u"waited"_s),
+                 qPrintable(errors.first().Text));
+    }
 }
 
 void TstRsServer::twoMachinesAtOnce()
@@ -411,20 +585,21 @@ void TstRsServer::fullDiskKeepsPartialData()
     QByteArray big = "%\r\nO1\r\n" + QByteArray(6000, 'X') + "\r\n%\r\n";
 
     // The file size limit stands for a full disk: the write fails with the system's reason.
-    rlimit old{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    shop.Cnc(0)->Punch(big.toStdString());
-    QTRY_VERIFY_WITH_TIMEOUT(!shop.Of(TKind::Error).isEmpty(), Long);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    {
+        const TFileSizeLimit limit(4096);
+        shop.Cnc(0)->Punch(big.toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(!shop.Of(TKind::Incomplete).isEmpty(), Long);
+    }
 
-    const TServeEvent error = shop.Of(TKind::Error).first();
-    QVERIFY2(error.Text.contains(u"too large"_s, Qt::CaseInsensitive), qPrintable(error.Text));
-    QVERIFY(QFileInfo(error.File).fileName().startsWith(u'.'));
-    QCOMPARE(ReadFile(error.File), big.left(4096));
+    const TServeEvent apart = shop.Of(TKind::Incomplete).first();
+    QVERIFY2(apart.Text.startsWith(u"disk: "_s) &&
+                 apart.Text.contains(u"too large"_s, Qt::CaseInsensitive),
+             qPrintable(apart.Text));
+    QCOMPARE(QFileInfo(apart.File).path(), shop.Folder(0) + u"/Incomplete"_s);
+    QCOMPARE(ReadFile(apart.File), big.left(4096));
+    QCOMPARE(apart.Bytes, 4096);
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
+    QCOMPARE(shop.Entries(0), QStringList());
 
     // The server carries on.
     shop.Cnc(0)->Punch(Program.toStdString());
@@ -432,7 +607,123 @@ void TstRsServer::fullDiskKeepsPartialData()
     QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
 }
 
-void TstRsServer::stopKeepsWhatCameAndLetsPortGo()
+void TstRsServer::cutPunchIsKeptApart_data()
+{
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("reason"); // how the text of the event begins
+    QTest::newRow("stop") << u"stop"_s << u"stopped"_s;
+    QTest::newRow("pause at the control longer than the idle time")
+        << u"pause"_s << u"idle time before the end code"_s;
+    QTest::newRow("port gone") << u"port"_s << u"port gone: "_s;
+    QTest::newRow("network connection dropped") << u"network"_s << u"port gone: "_s;
+    QTest::newRow("folder no longer takes files") << u"folder"_s << u"disk: "_s;
+}
+
+void TstRsServer::cutPunchIsKeptApart()
+{
+    // A program cut short never takes the name of the program it would replace: it is kept
+    // apart, says why, and the next program punched is stored whole.
+    QFETCH(QString, cut);
+    QFETCH(QString, reason);
+    TVcncOptions slow;
+    slow.Baud = 9600;
+    TShop shop(1, slow);
+    const QByteArray good = "%\r\nO2000\r\n(GOOD)\r\nM30\r\n%\r\n";
+    WriteFile(shop.File(0, u"O2000.NC"_s), good);
+    const QByteArray punch = PartProgram(2000, 5000);
+    const QByteArray next = "%\r\nO3000\r\nG0 X1\r\nM30\r\n%\r\n";
+
+    QString port;
+    std::unique_ptr<TSerialServer> network;
+    if (cut == u"network"_s) {
+        network = std::make_unique<TSerialServer>(TSerialServer::Socat, shop.Cnc(0).Path(), true);
+        QString error;
+        if (!network->Start(error))
+            QSKIP(qPrintable(error));
+        port = network->PortName();
+    } else if (cut == u"port"_s) {
+        port = shop.Root() + u"/ttyMILL"_s;
+        QVERIFY(QFile::link(shop.Cnc(0).Path(), port));
+    }
+    TServedMachine machine = shop.Machine(0, port);
+    machine.Config.ReceiveFindStartEnd = true;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+
+    // The pause: the control stops half-way, and goes on once the idle time is over.
+    const qsizetype half = punch.size() / 2;
+    shop.Cnc(0)->Punch((cut == u"pause"_s ? punch.left(half) : punch).toStdString());
+    std::optional<TReadOnlyFolder> readOnly;
+    if (cut != u"pause"_s)
+        QTRY_VERIFY_WITH_TIMEOUT(shop.ReceivingBytes(0) > 1000, Long);
+    if (cut == u"stop"_s) {
+        QSignalSpy finished(&shop.Server, &TShopServer::Finished);
+        shop.Server.Stop();
+        QVERIFY(finished.wait(Long));
+    } else if (cut == u"port"_s) {
+        QVERIFY(QFile::remove(port));
+        shop.Unplug(0);
+    } else if (cut == u"network"_s) {
+        network->Kill();
+    } else if (cut == u"folder"_s) {
+        readOnly.emplace(shop.Folder(0));
+        if (!readOnly->Refuses())
+            QSKIP("this process cannot make a folder refuse files");
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 1, Long);
+    const TServeEvent apart = shop.Of(TKind::Incomplete).first();
+    QVERIFY2(apart.Text.startsWith(reason), qPrintable(apart.Text));
+    const QByteArray kept = ReadFile(apart.File);
+    QVERIFY2(kept.size() > 1000, kept.constData());
+    QCOMPARE(kept, punch.left(kept.size()));
+    QCOMPARE(apart.Bytes, kept.size());
+    // Where the machine's folder takes files, under its name and the moment, in Incomplete;
+    // otherwise in the data folder, and the event says where.
+    const QFileInfo where(apart.File);
+    static const QRegularExpression apartName(u"^O2000\\.\\d{8}-\\d{6}\\.NC$"_s);
+    QVERIFY2(apartName.match(where.fileName()).hasMatch(), qPrintable(apart.File));
+    QCOMPARE(where.path(),
+             cut == u"folder"_s ? machine.IncompleteFolder : shop.Folder(0) + u"/Incomplete"_s);
+    QCOMPARE(ReadFile(shop.File(0, u"O2000.NC"_s)), good);
+    QVERIFY(shop.Of(TKind::Stored).isEmpty());
+    QVERIFY(shop.Of(TKind::Backup).isEmpty());
+
+    if (cut == u"network"_s)
+        return; // the server of the line is gone for good
+    if (cut == u"stop"_s) {
+        shop.Server.Start({machine});
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Opened).size(), 2, Long);
+    } else if (cut == u"port"_s) {
+        shop.Plug(0);
+        QVERIFY(QFile::link(shop.Cnc(0).Path(), port));
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Opened).size(), 2, Long);
+    } else if (cut == u"folder"_s) {
+        // A program that comes while the folder takes none is whole, and kept apart all the
+        // same, where it can be written.
+        const QByteArray meanwhile = "%\r\nO4000\r\nM30\r\n%\r\n";
+        shop.Cnc(0)->Punch(meanwhile.toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 2, Long);
+        const TServeEvent second = shop.Of(TKind::Incomplete).at(1);
+        QVERIFY2(second.Text.startsWith(u"disk: the folder"_s), qPrintable(second.Text));
+        QCOMPARE(QFileInfo(second.File).path(), machine.IncompleteFolder);
+        QCOMPARE(ReadFile(second.File), meanwhile.chopped(2));
+        readOnly.reset();
+    }
+    // After the pause, the rest of the program cut short comes first, its end code and all: it
+    // frames nothing, and the next program punched at once is stored whole.
+    shop.Cnc(0)->Punch(
+        QByteArray((cut == u"pause"_s ? punch.mid(half) : QByteArray()) + next).toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    QCOMPARE(shop.Of(TKind::Stored).first().File, shop.File(0, u"O3000.NC"_s));
+    QCOMPARE(ReadFile(shop.File(0, u"O3000.NC"_s)), next.chopped(2));
+    QCOMPARE(ReadFile(shop.File(0, u"O2000.NC"_s)), good);
+    QCOMPARE(shop.Entries(0), (QStringList{u"O2000.NC"_s, u"O3000.NC"_s}));
+    QCOMPARE(shop.Of(TKind::Incomplete).size(), cut == u"folder"_s ? 2 : 1);
+    QCOMPARE(shop.Apart(0).size(), cut == u"folder"_s ? 0 : 1);
+}
+
+void TstRsServer::stopKeepsThePartApartAndLetsPortGo()
 {
     TVcncOptions slow;
     slow.Baud = 9600;
@@ -442,20 +733,148 @@ void TstRsServer::stopKeepsWhatCameAndLetsPortGo()
     const QByteArray big = "%\r\nO77\r\n" + QByteArray(20000, 'Y');
     shop.Cnc(0)->Punch(big.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Server.State(u"MILL 0"_s), TServeState::Receiving, Long);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(shop.ReceivingBytes(0) > 8, Long);
 
     QSignalSpy finished(&shop.Server, &TShopServer::Finished);
     shop.Server.Stop();
     QVERIFY(finished.wait(Long));
     QVERIFY(!shop.Server.IsServed(u"MILL 0"_s));
     QCOMPARE(shop.Of(TKind::Closed).size(), 1);
-    const QList<TServeEvent> stored = shop.Of(TKind::Stored);
-    QCOMPARE(stored.size(), 1);
-    const QByteArray kept = ReadFile(stored.first().File);
+    QVERIFY(shop.Of(TKind::Stored).isEmpty());
+    const QList<TServeEvent> apart = shop.Of(TKind::Incomplete);
+    QCOMPARE(apart.size(), 1);
+    QCOMPARE(apart.first().Text, u"stopped"_s);
+    const QByteArray kept = ReadFile(apart.first().File);
     QVERIFY(kept.size() > 8 && kept.size() < big.size());
     QCOMPARE(kept, big.left(kept.size()));
+    QCOMPARE(shop.Entries(0), QStringList());
+    QCOMPARE(shop.Apart(0), QStringList{QFileInfo(apart.first().File).fileName()});
     // The device is free again.
     QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0)->PeerOpens(), 0, Long);
+}
+
+void TstRsServer::feedIsNoProgram_data()
+{
+    QTest::addColumn<QByteArray>("feed");
+    QTest::addColumn<int>("flowControl");
+    QTest::addColumn<bool>("afterAnswer"); // the feed follows the answer to a request
+    QTest::newRow("the CNC's XOFF and XON after an answer, on an XON/XOFF line")
+        << QByteArray("\x13\x11") << 2 << true;
+    QTest::newRow("NULs of a tape's leader") << QByteArray(40, '\0') << 0 << false;
+    QTest::newRow("blanks and line ends") << QByteArray(" \r\n  \r\n") << 0 << false;
+    QTest::newRow("DC2 to DC4, DEL, in even parity")
+        << QByteArray("\x12\x93\x14\x7f\xff\x8a\x8d", 7) << 0 << false;
+}
+
+void TstRsServer::feedIsNoProgram()
+{
+    // What frames a punch or holds the line carries no program: no file is made for it, nor an
+    // event, and the program punched next is stored as it came.
+    QFETCH(QByteArray, feed);
+    QFETCH(int, flowControl);
+    QFETCH(bool, afterAnswer);
+    TShop shop(1);
+    const QByteArray asked = "%\r\nO2\r\nM30\r\n%\r\n";
+    WriteFile(shop.File(0, u"O0002.NC"_s), asked);
+    TServedMachine machine = shop.Machine(0);
+    machine.Config.FlowControl = std::uint8_t(flowControl);
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+    if (afterAnswer) {
+        shop.Cnc(0)->PunchRequest("O2");
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), asked, Long);
+        QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent).size(), 1, Long);
+        shop.States.clear();
+    }
+    shop.Cnc(0).Send(feed.toStdString());
+    // The receive takes the bytes in and ends once the idle time has passed.
+    QTRY_VERIFY_WITH_TIMEOUT(shop.States.contains(TServeState::Receiving), Long);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.States.last(), TServeState::Open, Long);
+    QCOMPARE(shop.Entries(0), QStringList{u"O0002.NC"_s});
+
+    shop.Cnc(0)->Punch(Program.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
+    QCOMPARE(shop.Entries(0), (QStringList{u"O0002.NC"_s, u"O1234.NC"_s}));
+    QCOMPARE(shop.Of(TKind::Received).size(), afterAnswer ? 2 : 1);
+    QVERIFY(shop.Of(TKind::Incomplete).isEmpty());
+    QVERIFY(shop.Of(TKind::Error).isEmpty());
+    // Counted, and told once, when the machine is let go.
+    QSignalSpy finished(&shop.Server, &TShopServer::Finished);
+    shop.Server.Stop();
+    QVERIFY(finished.wait(Long));
+    QCOMPARE(shop.Of(TKind::Closed).size(), 1);
+    QVERIFY2(shop.Of(TKind::Closed).first().Text.startsWith(u"1 receive"_s),
+             qPrintable(shop.Of(TKind::Closed).first().Text));
+}
+
+void TstRsServer::missingFolderServesNothing()
+{
+    // No other folder stands in for it: nothing is stored, listed or sent until it is there.
+    TShop shop(1);
+    TServedMachine machine = shop.Machine(0);
+    const QString folder = shop.Root() + u"/later"_s;
+    machine.Config.WorkingDir = folder;
+    shop.Server.Start({machine});
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Error).size(), 1, Long);
+    const TServeEvent error = shop.Of(TKind::Error).first();
+    QCOMPARE(error.File, folder);
+    QVERIFY2(error.Text.contains(folder), qPrintable(error.Text));
+    QCOMPARE(shop.Server.State(u"MILL 0"_s), TServeState::Error);
+    // Tried again every 100 ms, told once, the line left alone.
+    QTest::qWait(500);
+    QCOMPARE(shop.Of(TKind::Error).size(), 1);
+    QVERIFY(shop.Of(TKind::Opened).isEmpty());
+    QCOMPARE(shop.Cnc(0)->PeerOpens(), 0);
+
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(shop.Opened(0));
+    shop.Cnc(0)->Punch(Program.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    QCOMPARE(shop.Of(TKind::Stored).first().File, folder + u"/O1234.NC"_s);
+    QCOMPARE(ReadFile(folder + u"/O1234.NC"_s), Program);
+}
+
+void TstRsServer::loadedMachineKeepsItsMissingFolder()
+{
+    QTemporaryDir dir;
+    SetFolders(dir.path() + u'/', u"vespira"_s, dir.path() + u'/');
+    const QString store = dir.filePath(u"vespira.crs"_s);
+    CreateDefaultConfigFile(store);
+    TCfgSerial cfg = CncRecord(u"/dev/null"_s);
+    cfg.WorkingDir = dir.filePath(u"gone"_s);
+    cfg.SaveConfig(store, u"MILL"_s);
+    TServeLogSettings log;
+    log.Folder = dir.path() + u'/';
+    log.BaseName = u"vespira"_s;
+    const TServedMachine machine = LoadServedMachine(store, u"MILL"_s, log);
+    QCOMPARE(machine.Config.WorkingDir, dir.filePath(u"gone"_s));
+    QCOMPARE(machine.IncompleteFolder, dir.filePath(u"incomplete/MILL"_s));
+}
+
+void TstRsServer::leftoversOfAnEarlierRunAreKeptApart()
+{
+    // A server that was killed left its receives' files; one of another server that runs now
+    // (a folder that machines share) is its own business.
+    TShop shop(1);
+    const QByteArray cut = "%\r\nO1234\r\nG0 X1\r\n";
+    WriteFile(shop.File(0, u".vespira-receive-4194399-1f"_s), cut);
+    WriteFile(shop.File(0, u".vespira-receive-2ab4c"_s), "G1 X2\r\n");
+    WriteFile(shop.File(0, u"..vespira-receive-4194399-2e.part-77"_s), QByteArray());
+    const QString running = shop.File(0, u".vespira-receive-1-3d"_s);
+    WriteFile(running, "G1 X3\r\n");
+    shop.Start(1);
+    QVERIFY(shop.Opened(0));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 2, Long);
+    for (const TServeEvent &apart : shop.Of(TKind::Incomplete))
+        QCOMPARE(apart.Text, u"left by an earlier run"_s);
+    const QStringList apart = shop.Apart(0);
+    QCOMPARE(apart.size(), 2);
+    QVERIFY2(apart.first().startsWith(u"O1234."_s), qPrintable(apart.first()));
+    QCOMPARE(ReadFile(shop.Folder(0) + u"/Incomplete/"_s + apart.first()), cut);
+    QVERIFY(!QFile::exists(shop.File(0, u"..vespira-receive-4194399-2e.part-77"_s)));
+    QCOMPARE(ReadFile(running), QByteArray("G1 X3\r\n"));
+    QVERIFY(shop.Of(TKind::Stored).isEmpty());
 }
 
 void TstRsServer::eventLine()

@@ -368,6 +368,8 @@ private slots:
     void endCodeArrivingWithTheXon();
     void pausesOfTheLine_data();
     void pausesOfTheLine();
+    void howAReceiveEnds_data();
+    void howAReceiveEnds();
     void idleTime_data();
     void idleTime();
     void cancelReceive_data();
@@ -1033,6 +1035,66 @@ void TstRsSession::pausesOfTheLine()
     QVERIFY(rig.session.Receive(rig.target, idle));
     QCOMPARE(ReadFile(rig.target), file);
     QCOMPARE(rig.front.Followup.last(), Received);
+}
+
+void TstRsSession::howAReceiveEnds_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QList<QByteArray>>("bursts");
+    QTest::addColumn<QByteArray>("file"); // "<missing>": none is made
+    QTest::addColumn<int>("end");         // a TReceiveEnd
+    QTest::addColumn<bool>("onlyFeed");
+    const QString codes = u"ReceiveFindStartEnd=1"_s;
+    QTest::newRow("codes: at the end code")
+        << codes << QList<QByteArray>{"x%\nG1\n%\n"} << QByteArray("%\nG1\n%")
+        << int(TReceiveEnd::EndCode) << false;
+    QTest::newRow("codes: the idle time before the end code")
+        << codes << QList<QByteArray>{"%\nG1\n"} << QByteArray("%\nG1\n") << int(TReceiveEnd::Idle)
+        << false;
+    QTest::newRow("no codes: the idle time")
+        << QString() << QList<QByteArray>{"G1\n"} << QByteArray("G1\n") << int(TReceiveEnd::Idle)
+        << false;
+    // The tail of a program cut short ends with its end code: it frames nothing.
+    QTest::newRow("the tail of a program cut short, then the next program")
+        << codes << QList<QByteArray>{"G1 X1\nM30\n%\n", "%\nO2\nM30\n%\n"}
+        << QByteArray("%\nO2\nM30\n%") << int(TReceiveEnd::EndCode) << false;
+    QTest::newRow("the tail and the next program in one burst")
+        << codes << QList<QByteArray>{"M30\n%\r\n\x12 \0%\nO2\nM30\n%\n"_ba}
+        << QByteArray("%\nO2\nM30\n%") << int(TReceiveEnd::EndCode) << false;
+    QTest::newRow("the tail, then the idle time")
+        << codes << QList<QByteArray>{"M30\n%\r\n"} << QByteArray("<missing>")
+        << int(TReceiveEnd::Idle) << true;
+    QTest::newRow("the CNC's XOFF and XON")
+        << u"FlowControl=2"_s << QList<QByteArray>{"\x13\x11"} << QByteArray("<missing>")
+        << int(TReceiveEnd::Idle) << true;
+    QTest::newRow("tape feed and blanks")
+        << QString() << QList<QByteArray>{"\0\0\x7f \r\n\x94\x8a"_ba} << QByteArray("<missing>")
+        << int(TReceiveEnd::Idle) << true;
+    // Held back in memory up to a point only: a line without end of it goes to the file.
+    QTest::newRow("NULs without end (a break on the line)")
+        << QString() << QList<QByteArray>{QByteArray(70000, '\0')} << QByteArray(70000, '\0')
+        << int(TReceiveEnd::Idle) << false;
+    // Feed before a program is the program's, as it always was.
+    QTest::newRow("a leader of NULs, then the program")
+        << QString() << QList<QByteArray>{QByteArray(5, '\0'), "G1\n"}
+        << QByteArray(5, '\0') + "G1\n"
+        << int(TReceiveEnd::Idle) << false;
+}
+
+void TstRsSession::howAReceiveEnds()
+{
+    QFETCH(QString, config);
+    QFETCH(QList<QByteArray>, bursts);
+    QFETCH(QByteArray, file);
+    QFETCH(int, end);
+    QFETCH(bool, onlyFeed);
+
+    AnsweringRig rig(config, new TAnsweringPort({}, bursts, 100), Long);
+    QVERIFY(rig.session.Receive(rig.target, 0.5));
+    QCOMPARE(ReadFile(rig.target), file);
+    QCOMPARE(int(rig.engine.ReceiveEnd()), end);
+    QCOMPARE(rig.engine.ReceivedOnlyFeed(), onlyFeed);
+    QCOMPARE(rig.session.Received(), file != "<missing>");
 }
 
 void TstRsSession::idleTime_data()
