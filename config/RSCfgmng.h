@@ -67,8 +67,13 @@ public:
     bool ImportConfig(const QString &FileName);
 };
 
-// Writes the default store (one machine "Default"), replacing any file of that name.
-void CreateDefaultConfigFile(const QString &FileName);
+// Writes the default store (one machine "Default" on Port), replacing any file of that name. A
+// port that a store line cannot hold gives "COM1".
+void CreateDefaultConfigFile(const QString &FileName, const QString &Port = QStringLiteral("COM1"));
+
+// The names of the store's machines, other than Except, whose port reaches the same line as
+// Port (SameDevice), in file order.
+QStringList ConfigsOnPort(const QString &FileName, const QString &Port, const QString &Except);
 
 // Clears Names and adds the name of every block of the store, in file order, duplicates
 // included; a name that holds a line break is left out.

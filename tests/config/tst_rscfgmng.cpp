@@ -134,6 +134,15 @@ private slots:
         writeBytes(m_store, "1#Other\r\n");
         CreateDefaultConfigFile(m_store);
         QCOMPARE(readBytes(m_store), readBytes(kStoreData + u"default/expected.crs"_qs));
+        // The first machine may get the computer's USB adapter; a name the line cannot hold
+        // gives the default.
+        const QString adapter = u"/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0"_qs;
+        for (const QString &port : {adapter, u"ttyUSB0,1"_qs}) {
+            CreateDefaultConfigFile(m_store, port);
+            TCfgSerial cfg;
+            cfg.LoadConfig(m_store, u"Default"_qs);
+            QCOMPARE(cfg.ComPort, port == adapter ? adapter : u"COM1"_qs);
+        }
     }
 
     void defaultStoreReadsAsTheDefaults()
@@ -368,6 +377,31 @@ private slots:
         ReadConfigNames(m_store, names);
         QCOMPARE(names, (QStringList{u"Fresa"_qs, u"Tornio"_qs, u"Fresa"_qs, QString(),
                                      u"Centro, 5 assi"_qs}));
+    }
+
+    // The other machines on a line, by any of its names; a block without a port has none.
+    void configsOnPort_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("except");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("the other one on the line")
+            << u"ttyS1"_qs << u"Fresa"_qs << QStringList{u"Tornio"_qs};
+        QTest::newRow("every one on the line, by its path")
+            << u"/dev/ttyS1"_qs << QString() << QStringList{u"Fresa"_qs, u"Tornio"_qs};
+        QTest::newRow("a server") << u"TCP://nport:4001"_qs << QString()
+                                  << QStringList{u"Centro"_qs};
+        QTest::newRow("a line of none") << u"ttyUSB7"_qs << QString() << QStringList{};
+        QTest::newRow("no port") << QString() << QString() << QStringList{};
+    }
+    void configsOnPort()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, except);
+        QFETCH(QStringList, names);
+        writeBytes(m_store, "1#Fresa\r\n3#ttyS1,9600\r\n1#Tornio\r\n3#COM2,4800\r\n"
+                            "1#Centro\r\n3#tcp://nport:4001\r\n1#Bare\r\n");
+        QCOMPARE(ConfigsOnPort(m_store, port, except), names);
     }
 
     // One row per case folder of store/ that holds an input: a folder named save-... saves the
