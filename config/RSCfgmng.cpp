@@ -1,5 +1,6 @@
 #include "config/RSCfgmng.h"
 
+#include "config/RSCfgext.h"
 #include "platform/Error.h"
 #include "platform/Folders.h"
 #include "platform/PortName.h"
@@ -489,7 +490,8 @@ void TCfgSerial::AssignTo(TCfgSerial &Dest) const
     Dest = *this;
 }
 
-void TCfgSerial::ExportConfig(const QString &FileName, const QString &Name) const
+void TCfgSerial::ExportConfig(const QString &FileName, const QString &Name,
+                              const TMachineExtra *Extra) const
 {
     if (FileName.isEmpty())
         return;
@@ -503,10 +505,13 @@ void TCfgSerial::ExportConfig(const QString &FileName, const QString &Name) cons
         kSeparator,
     };
     lines += blockLines(*this, Name);
+    // Before the closing separator, inside the block.
+    if (Extra)
+        lines.insert(lines.size() - 1, QStringLiteral("6#") + MachineExtraPayload(*Extra));
     TextFile::writeLines(FileName, lines);
 }
 
-bool TCfgSerial::ImportConfig(const QString &FileName)
+bool TCfgSerial::ImportConfig(const QString &FileName, TMachineExtra *Extra)
 {
     if (FileName.isEmpty())
         return false;
@@ -535,6 +540,18 @@ bool TCfgSerial::ImportConfig(const QString &FileName)
         return true;
     ConfigName = splitLine(lines[i], {FileName, i + 1}).payload;
     applyBlock(*this, lines, i, FileName);
+    if (Extra) {
+        *Extra = TMachineExtra();
+        for (int j = i + 1; j < lines.size(); ++j) {
+            const StoreLine line = splitLine(lines[j], {FileName, j + 1});
+            if (line.carriesNothing)
+                continue;
+            if (line.key == 1)
+                break;
+            if (line.key == 6)
+                *Extra = ParseMachineExtraPayload(line.payload);
+        }
+    }
     return true;
 }
 
