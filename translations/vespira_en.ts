@@ -933,6 +933,19 @@ The folder is not empty or is protected.</translation>
     </message>
 </context>
 <context>
+    <name>TPortCheck</name>
+    <message>
+        <source>The port &quot;%s&quot; is held by this program: it serves the machine %s on it. Stop serving it before sending or receiving by hand on this port.</source>
+        <translation>The port &quot;%s&quot; is held by this program: it serves the machine %s on it. Stop serving it before sending or receiving by hand on this port.</translation>
+    </message>
+    <message>
+        <source>The port &quot;%s&quot; is the console of this computer: it carries the system&apos;s messages, never a CNC.
+Use it all the same?</source>
+        <translation>The port &quot;%s&quot; is the console of this computer: it carries the system&apos;s messages, never a CNC.
+Use it all the same?</translation>
+    </message>
+</context>
+<context>
     <name>TReplaceDialog</name>
     <message>
         <source>Replace</source>

@@ -933,6 +933,19 @@ Cartella non vuota o protetta.</translation>
     </message>
 </context>
 <context>
+    <name>TPortCheck</name>
+    <message>
+        <source>The port &quot;%s&quot; is held by this program: it serves the machine %s on it. Stop serving it before sending or receiving by hand on this port.</source>
+        <translation>La porta &quot;%s&quot; è occupata da questo programma: vi serve la macchina %s. Fermare il servizio prima di trasmettere o ricevere a mano su questa porta.</translation>
+    </message>
+    <message>
+        <source>The port &quot;%s&quot; is the console of this computer: it carries the system&apos;s messages, never a CNC.
+Use it all the same?</source>
+        <translation>La porta &quot;%s&quot; è la console di questo computer: porta i messaggi del sistema, mai un CN.
+Usarla lo stesso?</translation>
+    </message>
+</context>
+<context>
     <name>TReplaceDialog</name>
     <message>
         <source>Replace</source>
