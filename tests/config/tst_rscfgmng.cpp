@@ -735,13 +735,7 @@ private slots:
     // Each export file reads back as it was written. A file without the settings' line (an
     // older program's) gives their defaults; a reader that knows only the keys 1 to 5 passes
     // over the line and reads the same record from both.
-    void importTheSettingsBesideTheStore_data()
-    {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<bool>("withExtra");
-        QTest::newRow("lathe") << u"lathe"_qs << false;
-        QTest::newRow("served") << u"served"_qs << true;
-    }
+    void importTheSettingsBesideTheStore_data() { exportFile_data(); }
     void importTheSettingsBesideTheStore()
     {
         QFETCH(QString, folder);
