@@ -243,7 +243,12 @@ private slots:
             QCOMPARE(d.CbxSpeed->itemText(15), u"256000"_s);
             QCOMPARE(d.MnuItemExport->text(), u"&Esporta..."_s);
             QCOMPARE(d.EdtStartCode->maxLength(), 3);
+            // The working folder is picked with its button: the field takes no typing and does
+            // not look as if it did.
             QVERIFY(d.EdtWorkingDir->isReadOnly());
+            QCOMPARE(d.EdtWorkingDir->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(d.EdtWorkingDir->palette().color(QPalette::Base),
+                     d.palette().color(QPalette::Window));
             QCOMPARE(d.CbxConfigName->count(), 2);
             QVERIFY(d.CbxConfigName->isEnabled());
             d.PgCtrlConfig->setCurrentIndex(2);
