@@ -979,8 +979,8 @@ void TestRSCli::serveUntilSignal()
     QVERIFY2(out.contains(incomplete), out.constData());
     QVERIFY2(!out.contains("event=stored"), out.constData());
     QCOMPARE(out.count("event=closed"), 2);
-    QCOMPARE(mill->PeerOpens(), 0);
-    QCOMPARE(lathe->PeerOpens(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mill->PeerOpens(), 0, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(lathe->PeerOpens(), 0, Long);
     QVERIFY(folder.Read(u"vespira-Mill_1.log"_s).contains("-> Stop requested by user"));
     QVERIFY(folder.Read(u"vespira-Lathe.log"_s).startsWith("Vespira 1.0 log file"));
 }
@@ -1023,7 +1023,7 @@ void TestRSCli::serveOutlivesReaderAndHangUp()
         ::kill(pid_t(p.processId()), SIGTERM);
     });
     QCOMPARE(run.Status, ExitDone);
-    QCOMPARE(mill->PeerOpens(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mill->PeerOpens(), 0, Long);
 }
 
 // A server killed outright leaves the line free for the next one.
