@@ -18,6 +18,9 @@ const QString RemoteRequestKey = u"RemoteRequest"_s;
 const QString RequestNumberKey = u"RequestNumber"_s;
 const QString RequestDelayKey = u"RequestDelay"_s;
 const QString ExtensionKey = u"Extension"_s;
+const QString MaxProgramSizeKey = u"MaxProgramSize"_s;
+const QString MaxListEntriesKey = u"MaxListEntries"_s;
+const QString MaxBackupsKey = u"MaxBackups"_s;
 
 constexpr qsizetype MaxExtensionLength = 16;
 
@@ -75,6 +78,9 @@ QStringList MachineExtraLines(const TMachineExtra &Extra)
         line(RequestNumberKey, QString::number(Extra.RequestNumber)),
         line(RequestDelayKey, QString::number(Extra.RequestDelay) + " s"_L1),
         line(ExtensionKey, Extra.Extension),
+        line(MaxProgramSizeKey, QString::number(Extra.MaxProgramSize) + " MB"_L1),
+        line(MaxListEntriesKey, QString::number(Extra.MaxListEntries)),
+        line(MaxBackupsKey, QString::number(Extra.MaxBackups)),
     };
 }
 
@@ -109,6 +115,12 @@ TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
                                      TMachineExtra::MaxRequestDelay, defaults.RequestDelay);
     const QString extension = ini.readString(section, ExtensionKey, defaults.Extension);
     extra.Extension = IsPlainExtension(extension) ? extension : defaults.Extension;
+    extra.MaxProgramSize = ReadBounded(ini, section, MaxProgramSizeKey, 1,
+                                       TMachineExtra::MostProgramSize, defaults.MaxProgramSize);
+    extra.MaxListEntries = ReadBounded(ini, section, MaxListEntriesKey, 1,
+                                       TMachineExtra::MostListEntries, defaults.MaxListEntries);
+    extra.MaxBackups =
+        ReadBounded(ini, section, MaxBackupsKey, 1, TMachineExtra::MostBackups, defaults.MaxBackups);
     return extra;
 }
 
@@ -138,6 +150,9 @@ void WriteMachineExtra(const QString &FileName, const QString &Machine, const TM
     put(RequestNumberKey, &TMachineExtra::RequestNumber);
     put(RequestDelayKey, &TMachineExtra::RequestDelay);
     put(ExtensionKey, &TMachineExtra::Extension);
+    put(MaxProgramSizeKey, &TMachineExtra::MaxProgramSize);
+    put(MaxListEntriesKey, &TMachineExtra::MaxListEntries);
+    put(MaxBackupsKey, &TMachineExtra::MaxBackups);
     ini.updateFile();
 }
 

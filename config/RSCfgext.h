@@ -24,9 +24,16 @@ struct TMachineExtra {
     std::int32_t RequestNumber = 9999;         // 1 to MaxRequestNumber
     std::int32_t RequestDelay = 3;             // seconds between a request and the answer, to 3600
     QString Extension = QStringLiteral(".NC"); // of the files that received programs make
+    // Megabytes of a punched program beyond which the rest is dropped and the part kept apart.
+    std::int32_t MaxProgramSize = 64;
+    std::int32_t MaxListEntries = 200; // programs that the answer to "(LIST)" names
+    std::int32_t MaxBackups = 10;      // dated backups kept of each program, the newest
 
     static constexpr std::int32_t MaxRequestNumber = 9999;
     static constexpr std::int32_t MaxRequestDelay = 3600;
+    static constexpr std::int32_t MostProgramSize = 65536;
+    static constexpr std::int32_t MostListEntries = 10000;
+    static constexpr std::int32_t MostBackups = 1000;
 
     bool operator==(const TMachineExtra &) const = default;
 };
