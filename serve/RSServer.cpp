@@ -248,7 +248,6 @@ void TMachineServer::Run()
             ReportOnce(message);
             SetState(TServeState::Error, message);
         });
-        // Once for every piece read, not for every byte.
         m_lineRests = new QTimer(this);
         m_lineRests->setSingleShot(true);
         connect(m_lineRests, &QTimer::timeout, this, &TMachineServer::LineRests);
@@ -259,6 +258,7 @@ void TMachineServer::Run()
                 TellOpened();
         });
         m_lineClock.start();
+        // Once for every piece read, not for every byte.
         connect(m_engine->ComPort(), &TComPort::RxActivity, this, [this] {
             if (m_state == TServeState::Open && m_session->Busy())
                 SetState(TServeState::Receiving);
