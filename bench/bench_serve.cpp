@@ -115,8 +115,8 @@ public:
         CreateDefaultConfigFile(store);
         for (int i = 0; i < count; ++i) {
             // Stored and sent as they stand, so that every byte can be compared.
-            TCfgSerial c = CncRecord(i == 0 && !port.isEmpty() ? port
-                                                               : cncs.at(std::size_t(i))->Path());
+            TCfgSerial c =
+                CncRecord(i == 0 && !port.isEmpty() ? port : cncs.at(std::size_t(i))->Path());
             c.ConfigName = u"M%1"_s.arg(i, 2, 10, QChar(u'0'));
             c.WorkingDir = Folder(i);
             QDir().mkpath(c.WorkingDir);
@@ -355,9 +355,9 @@ int PunchOverTheLimit(int megabytes, bool tcp)
     out += server.readAllStandardOutput();
 
     const QStringList kept = QDir(folder.Folder(0) + "/Incomplete"_L1).entryList(QDir::Files);
-    const QByteArray part =
-        kept.size() == 1 ? ReadFile(folder.Folder(0) + "/Incomplete/"_L1 + kept.first())
-                         : QByteArray();
+    const QByteArray part = kept.size() == 1
+                                ? ReadFile(folder.Folder(0) + "/Incomplete/"_L1 + kept.first())
+                                : QByteArray();
     const bool exact = part.size() == 64 * 1024 * 1024 && program.startsWith(part);
     const char *line = tcp ? "tcp" : "pty";
     std::printf("punch_%s_bytes=%lld\n", line, (long long)program.size());

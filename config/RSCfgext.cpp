@@ -119,8 +119,8 @@ TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
                                        TMachineExtra::MostProgramSize, defaults.MaxProgramSize);
     extra.MaxListEntries = ReadBounded(ini, section, MaxListEntriesKey, 1,
                                        TMachineExtra::MostListEntries, defaults.MaxListEntries);
-    extra.MaxBackups =
-        ReadBounded(ini, section, MaxBackupsKey, 1, TMachineExtra::MostBackups, defaults.MaxBackups);
+    extra.MaxBackups = ReadBounded(ini, section, MaxBackupsKey, 1, TMachineExtra::MostBackups,
+                                   defaults.MaxBackups);
     return extra;
 }
 

@@ -428,8 +428,8 @@ public:
     {
         // Hidden files are no programs (a receive under way may write to one); a FIFO or a link
         // that leads nowhere is listed, to be refused by name.
-        m_entries = m_dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                        QDir::Name);
+        m_entries =
+            m_dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
             const QString name = m_entries.at(i).fileName();
             const QString stem = WithoutExtension(name);

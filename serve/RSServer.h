@@ -153,7 +153,7 @@ private:
     bool m_leftoversTaken = false;
     // Programs kept apart as copies, whose folder would not let them go: removed once it does.
     QStringList m_stranded;
-    int m_feedOnly = 0; // receives that brought nothing but tape feed or flow control
+    int m_feedOnly = 0;          // receives that brought nothing but tape feed or flow control
     bool m_toldTooLarge = false; // the receive under way was told to be too large
     // Punched bytes outside a program since the last report: receives that were line noise,
     // and, of the engine's count of bytes passed over before a start code, what m_skippedSeen

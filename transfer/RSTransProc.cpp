@@ -409,9 +409,9 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                     found = (coding == 2 ? EiaToAscii(b) : b) == startCode;
                 }
                 const qsizetype skipped = found ? i - 1 : i;
-                m_skippedBeforeStart += std::count_if(
-                    InBuffer.cbegin(), InBuffer.cbegin() + skipped,
-                    [](char c) { return !IsFeed(static_cast<std::uint8_t>(c)); });
+                m_skippedBeforeStart +=
+                    std::count_if(InBuffer.cbegin(), InBuffer.cbegin() + skipped,
+                                  [](char c) { return !IsFeed(static_cast<std::uint8_t>(c)); });
                 InBuffer.remove(0, skipped);
                 if (found || m_stopped)
                     break;

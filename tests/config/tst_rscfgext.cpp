@@ -124,7 +124,8 @@ private slots:
             << TMachineExtra{};
         QTest::newRow("program size over 64 GB")
             << QByteArray("MaxProgramSize=65537") << TMachineExtra{};
-        QTest::newRow("backups that are no number") << QByteArray("MaxBackups=ten") << TMachineExtra{};
+        QTest::newRow("backups that are no number")
+            << QByteArray("MaxBackups=ten") << TMachineExtra{};
         QTest::newRow("extension without dot") << QByteArray("Extension=NC") << TMachineExtra{};
         QTest::newRow("extension with a path") << QByteArray("Extension=./../x") << TMachineExtra{};
         QTest::newRow("empty extension") << QByteArray("Extension=") << TMachineExtra{};

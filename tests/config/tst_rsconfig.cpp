@@ -710,8 +710,7 @@ private slots:
         }));
         QCOMPARE(caption, u"Server"_s);
         QCOMPARE(boxes, (QList<bool>{false, true, true}));
-        QCOMPARE(fields,
-                 (QStringList{u"9999"_s, u"3"_s, u".NC"_s, u"64"_s, u"200"_s, u"10"_s}));
+        QCOMPARE(fields, (QStringList{u"9999"_s, u"3"_s, u".NC"_s, u"64"_s, u"200"_s, u"10"_s}));
         QVERIFY(!QFileInfo::exists(extra));
 
         QVERIFY(edit(cfg, true, [&](TFConfig &d) {
@@ -729,8 +728,7 @@ private slots:
             choose(rightClick(d), d.MnuItemCopy);
         });
         QCOMPARE(boxes, (QList<bool>{true, true, false}));
-        QCOMPARE(fields,
-                 (QStringList{u"8000"_s, u"0"_s, u".mpf"_s, u"64"_s, u"200"_s, u"3"_s}));
+        QCOMPARE(fields, (QStringList{u"8000"_s, u"0"_s, u".mpf"_s, u"64"_s, u"200"_s, u"3"_s}));
         QCOMPARE(readBytes(extra), "[Fresa]\r\n" + section + "[Fresa copia]\r\n" + section);
     }
 

@@ -193,10 +193,14 @@ private slots:
             << QStringList{u"O1234.20251231-235959.NC"_s, u"O1234.20261214-163005.NC"_s,
                            u"O1234.20261214-163005-2.NC"_s, u"O1234.20261214-163005-10.NC"_s};
         QTest::newRow("those of other programs and other files left out")
-            << QStringList{u"O12345.20261214-163005.NC"_s,  u"O1234.20261214-163005.MPF"_s,
-                           u"O1234.NC"_s,                   u"O1234.2026121-163005.NC"_s,
-                           u"O1234.20261214-163005-0.NC"_s, u"o1234.20261214-163005.NC"_s,
-                           u"O1234.20261214-163005.NC"_s,   u"O1234.20261214-163005.NC.BAK"_s}
+            << QStringList{u"O12345.20261214-163005.NC"_s,
+                           u"O1234.20261214-163005.MPF"_s,
+                           u"O1234.NC"_s,
+                           u"O1234.2026121-163005.NC"_s,
+                           u"O1234.20261214-163005-0.NC"_s,
+                           u"o1234.20261214-163005.NC"_s,
+                           u"O1234.20261214-163005.NC"_s,
+                           u"O1234.20261214-163005.NC.BAK"_s}
             << QStringList{u"O1234.20261214-163005.NC"_s};
         QTest::newRow("none") << QStringList{u"O1234.NC"_s} << QStringList();
     }
@@ -559,13 +563,14 @@ private slots:
             << QByteArrayList{"(1 PROGRAM)", "(O0012.NC" + on};
         QTest::newRow("Latin-1 letters as a request brings them")
             << QStringList{u"fl\u00e4nge.nc"_s, u"\u00dcBER.NC"_s} << 200
-            << QByteArrayList{"(2 PROGRAMS)", "(FL\xc4NGE.NC" + on, "(\xdc" "BER.NC" + on};
-        QTest::newRow("a letter beyond Latin-1")
-            << QStringList{u"\u01411.NC"_s, u"O1.NC"_s} << 200
-            << QByteArrayList{"(1 PROGRAM)", "(O1.NC" + on};
-        QTest::newRow("links")
-            << QStringList{u"O1.NC"_s, u"O2.NC>O1.NC"_s, u"O3.NC>/SECRET.NC"_s, u"O4.NC>GONE"_s}
-            << 200 << QByteArrayList{"(2 PROGRAMS)", "(O1.NC" + on, "(O2.NC" + on};
+            << QByteArrayList{"(2 PROGRAMS)", "(FL\xc4NGE.NC" + on,
+                              QByteArray("(\xdc") + "BER.NC" + on};
+        QTest::newRow("a letter beyond Latin-1") << QStringList{u"\u01411.NC"_s, u"O1.NC"_s} << 200
+                                                 << QByteArrayList{"(1 PROGRAM)", "(O1.NC" + on};
+        QTest::newRow("links") << QStringList{u"O1.NC"_s, u"O2.NC>O1.NC"_s, u"O3.NC>/SECRET.NC"_s,
+                                              u"O4.NC>GONE"_s}
+                               << 200
+                               << QByteArrayList{"(2 PROGRAMS)", "(O1.NC" + on, "(O2.NC" + on};
         QTest::newRow("more than the most")
             << QStringList{u"E.NC"_s, u"D.NC"_s, u"C.NC"_s, u"B.NC"_s, u"A.NC"_s} << 3
             << QByteArrayList{"(5 PROGRAMS)", "(A.NC" + on, "(B.NC" + on, "(C.NC" + on,
@@ -588,9 +593,8 @@ private slots:
             if (target.isEmpty()) {
                 makeEntries({name});
             } else {
-                QVERIFY(QFile::link(target.startsWith(u'/') ? outside.path() + target
-                                                            : path(target),
-                                    path(name)));
+                QVERIFY(QFile::link(
+                    target.startsWith(u'/') ? outside.path() + target : path(target), path(name)));
             }
             QFile file(path(name));
             if (!name.endsWith(u'/') && target.isEmpty()) {

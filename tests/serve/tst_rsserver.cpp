@@ -13,8 +13,8 @@
 #include "tools/vcnc/ServedCnc.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -893,7 +893,7 @@ void TstRsServer::feedIsNoProgram()
 
 void TstRsServer::lineNoiseIsToldOncePerBurst_data()
 {
-    QTest::addColumn<bool>("endCode");    // the machine looks for start and end codes
+    QTest::addColumn<bool>("endCode"); // the machine looks for start and end codes
     QTest::addColumn<QByteArray>("noise");
     QRandomGenerator random(42);
     QByteArray bytes(20000, Qt::Uninitialized);
@@ -905,7 +905,9 @@ void TstRsServer::lineNoiseIsToldOncePerBurst_data()
     QTest::newRow("no start code, on a machine that looks for one") << true << withoutCodes;
     QTest::newRow("on a machine that looks for no codes") << false << bytes;
     QTest::newRow("a few bytes with no number, on a machine that looks for no codes")
-        << false << QByteArray("\xf8\xfe" "AB");
+        << false
+        << QByteArray("\xf8\xfe"
+                      "AB");
 }
 
 void TstRsServer::lineNoiseIsToldOncePerBurst()

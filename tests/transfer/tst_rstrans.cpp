@@ -1082,8 +1082,7 @@ void TstRsTrans::idleInputOnlyOnHeldLine_data()
     QTest::addColumn<int>("kept");
     const int most = int(TMySerialCom::MaxIdleInput);
     QTest::newRow("held, between commands") << true << false << 1000 << 1000;
-    QTest::newRow("held, between commands, beyond the bound")
-        << true << false << 3 * most << most;
+    QTest::newRow("held, between commands, beyond the bound") << true << false << 3 * most << most;
     QTest::newRow("held, after an end code") << true << true << 1000 << 1000;
     QTest::newRow("held, after an end code, beyond the bound") << true << true << 3 * most << most;
     QTest::newRow("not held, between commands") << false << false << 1000 << 0;
