@@ -13,9 +13,17 @@
 // answer (the program's head and its last few thousand blocks) is compared byte for byte.
 //
 //     bench_serve block [MEGABYTES]
+//
+// A punch far beyond the machine's size limit (megabytes, default 200; the limit is the default
+// 64 MB), unpaced on the pseudo-terminal or through socat over raw TCP: the server keeps the
+// first 64 MB apart and drops the rest as it comes, so its peak resident size grows by little
+// whatever the size.
+//
+//     bench_serve punch [MEGABYTES] [tcp]
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "tests/transfer/TransferTest.h"
+#include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
 
 #include <QCoreApplication>
@@ -89,7 +97,9 @@ QByteArray MakeProgram(int number, int machine)
 class TServerFolder
 {
 public:
-    TServerFolder(const std::vector<std::unique_ptr<TServedCnc>> &cncs, int count)
+    // Port, when given, stands for the first machine's device.
+    TServerFolder(const std::vector<std::unique_ptr<TServedCnc>> &cncs, int count,
+                  const QString &port = QString())
     {
         m_folder = m_dir.path() + "/prog/"_L1;
         QDir().mkpath(m_folder);
@@ -105,7 +115,8 @@ public:
         CreateDefaultConfigFile(store);
         for (int i = 0; i < count; ++i) {
             // Stored and sent as they stand, so that every byte can be compared.
-            TCfgSerial c = CncRecord(cncs.at(std::size_t(i))->Path());
+            TCfgSerial c =
+                CncRecord(i == 0 && !port.isEmpty() ? port : cncs.at(std::size_t(i))->Path());
             c.ConfigName = u"M%1"_s.arg(i, 2, 10, QChar(u'0'));
             c.WorkingDir = Folder(i);
             QDir().mkpath(c.WorkingDir);
@@ -134,6 +145,18 @@ public:
         server.setArguments({u"serve"_s});
         server.start();
         server.waitForStarted();
+    }
+
+    // Starts a server of one machine and waits until it holds the port; false, and says so,
+    // when it does not.
+    bool StartOne(QProcess &server, QByteArray &out) const
+    {
+        Start(server);
+        if (WaitOpened(server, 1, out))
+            return true;
+        std::fprintf(stderr, "bench_serve: the server did not open its port:\n%s\n",
+                     out.constData());
+        return false;
     }
 
     // Waits until count machines have their port; false after a minute.
@@ -269,13 +292,9 @@ int BlockOfALargeProgram(int megabytes)
     const QByteArray answer = head + tail;
 
     QProcess server;
-    folder.Start(server);
     QByteArray out;
-    if (!TServerFolder::WaitOpened(server, 1, out)) {
-        std::fprintf(stderr, "bench_serve: the server did not open its port:\n%s\n",
-                     out.constData());
+    if (!folder.StartOne(server, out))
         return 1;
-    }
     const long peakBefore = StatusKb(server.processId(), "VmHWM:");
     QElapsedTimer clock;
     clock.start();
@@ -300,11 +319,67 @@ int BlockOfALargeProgram(int megabytes)
     return exact ? 0 : 1;
 }
 
+// Serves one machine that punches a program of the given size, unpaced, over the
+// pseudo-terminal or through socat over raw TCP.
+int PunchOverTheLimit(int megabytes, bool tcp)
+{
+    TVcncOptions options;
+    options.FlowControl = false;
+    std::vector<std::unique_ptr<TServedCnc>> cncs;
+    cncs.push_back(std::make_unique<TServedCnc>(options));
+    TSerialServer network(TSerialServer::Socat, cncs.front()->Path());
+    QString error;
+    if (tcp && !network.Start(error)) {
+        std::fprintf(stderr, "bench_serve: %s\n", qPrintable(error));
+        return 1;
+    }
+    TServerFolder folder(cncs, 1, tcp ? network.PortName() : QString());
+    const QByteArray program = PartProgram(5000, megabytes * 1024 * 1024);
+
+    QProcess server;
+    QByteArray out;
+    if (!folder.StartOne(server, out))
+        return 1;
+    const long peakBefore = StatusKb(server.processId(), "VmHWM:");
+    QElapsedTimer clock;
+    clock.start();
+    cncs.front()->operator->()->Punch(program.toStdString());
+    while (!out.contains("event=incomplete") && clock.elapsed() < 600000) {
+        server.waitForReadyRead(200);
+        out += server.readAllStandardOutput();
+    }
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    const long peakAfter = StatusKb(server.processId(), "VmHWM:");
+    server.terminate();
+    server.waitForFinished(60000);
+    out += server.readAllStandardOutput();
+
+    const QStringList kept = QDir(folder.Folder(0) + "/Incomplete"_L1).entryList(QDir::Files);
+    const QByteArray part = kept.size() == 1
+                                ? ReadFile(folder.Folder(0) + "/Incomplete/"_L1 + kept.first())
+                                : QByteArray();
+    const bool exact = part.size() == 64 * 1024 * 1024 && program.startsWith(part);
+    const char *line = tcp ? "tcp" : "pty";
+    std::printf("punch_%s_bytes=%lld\n", line, (long long)program.size());
+    std::printf("punch_%s_kept_bytes=%lld\n", line, (long long)part.size());
+    std::printf("punch_%s_kept_exact=%d\n", line, exact ? 1 : 0);
+    std::printf("punch_%s_seconds=%.1f\n", line, seconds);
+    std::printf("punch_%s_stored_files=%lld\n", line,
+                (long long)QDir(folder.Folder(0)).entryList(QDir::Files).size());
+    std::printf("punch_%s_server_peak_rss_before_kb=%ld\n", line, peakBefore);
+    std::printf("punch_%s_server_peak_rss_after_kb=%ld\n", line, peakAfter);
+    std::printf("punch_%s_server_peak_rss_growth_kb=%ld\n", line, peakAfter - peakBefore);
+    return exact ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "punch") == 0)
+        return PunchOverTheLimit(argc > 2 ? std::max(65, atoi(argv[2])) : 200,
+                                 argc > 3 && qstrcmp(argv[3], "tcp") == 0);
     if (argc > 1 && qstrcmp(argv[1], "block") == 0)
         return BlockOfALargeProgram(argc > 2 ? std::max(1, atoi(argv[2])) : 100);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;

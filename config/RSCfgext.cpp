@@ -19,6 +19,9 @@ const QString RemoteRequestKey = u"RemoteRequest"_s;
 const QString RequestNumberKey = u"RequestNumber"_s;
 const QString RequestDelayKey = u"RequestDelay"_s;
 const QString ExtensionKey = u"Extension"_s;
+const QString MaxProgramSizeKey = u"MaxProgramSize"_s;
+const QString MaxListEntriesKey = u"MaxListEntries"_s;
+const QString MaxBackupsKey = u"MaxBackups"_s;
 
 constexpr qsizetype MaxExtensionLength = 16;
 
@@ -76,6 +79,9 @@ QStringList MachineExtraLines(const TMachineExtra &Extra)
         line(RequestNumberKey, QString::number(Extra.RequestNumber)),
         line(RequestDelayKey, QString::number(Extra.RequestDelay) + " s"_L1),
         line(ExtensionKey, Extra.Extension),
+        line(MaxProgramSizeKey, QString::number(Extra.MaxProgramSize) + " MB"_L1),
+        line(MaxListEntriesKey, QString::number(Extra.MaxListEntries)),
+        line(MaxBackupsKey, QString::number(Extra.MaxBackups)),
     };
 }
 
@@ -88,6 +94,9 @@ QString MachineExtraPayload(const TMachineExtra &Extra)
                        flag(Extra.RemoteRequest),
                        QString::number(Extra.RequestNumber),
                        QString::number(Extra.RequestDelay),
+                       QString::number(Extra.MaxProgramSize),
+                       QString::number(Extra.MaxListEntries),
+                       QString::number(Extra.MaxBackups),
                        Extra.Extension}
         .join(u',');
 }
@@ -114,7 +123,10 @@ TMachineExtra ParseMachineExtraPayload(const QString &Payload)
     extra.RemoteRequest = flag(3, defaults.RemoteRequest);
     extra.RequestNumber = number(4, 1, TMachineExtra::MaxRequestNumber, defaults.RequestNumber);
     extra.RequestDelay = number(5, 0, TMachineExtra::MaxRequestDelay, defaults.RequestDelay);
-    const QString extension = f.size() > 6 ? f.mid(6).join(u',').trimmed() : QString();
+    extra.MaxProgramSize = number(6, 1, TMachineExtra::MostProgramSize, defaults.MaxProgramSize);
+    extra.MaxListEntries = number(7, 1, TMachineExtra::MostListEntries, defaults.MaxListEntries);
+    extra.MaxBackups = number(8, 1, TMachineExtra::MostBackups, defaults.MaxBackups);
+    const QString extension = f.size() > 9 ? f.mid(9).join(u',').trimmed() : QString();
     extra.Extension = IsPlainExtension(extension) ? extension : defaults.Extension;
     return extra;
 }
@@ -150,6 +162,12 @@ TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
                                      TMachineExtra::MaxRequestDelay, defaults.RequestDelay);
     const QString extension = ini.readString(section, ExtensionKey, defaults.Extension);
     extra.Extension = IsPlainExtension(extension) ? extension : defaults.Extension;
+    extra.MaxProgramSize = ReadBounded(ini, section, MaxProgramSizeKey, 1,
+                                       TMachineExtra::MostProgramSize, defaults.MaxProgramSize);
+    extra.MaxListEntries = ReadBounded(ini, section, MaxListEntriesKey, 1,
+                                       TMachineExtra::MostListEntries, defaults.MaxListEntries);
+    extra.MaxBackups = ReadBounded(ini, section, MaxBackupsKey, 1, TMachineExtra::MostBackups,
+                                   defaults.MaxBackups);
     return extra;
 }
 
@@ -179,6 +197,9 @@ void WriteMachineExtra(const QString &FileName, const QString &Machine, const TM
     put(RequestNumberKey, &TMachineExtra::RequestNumber);
     put(RequestDelayKey, &TMachineExtra::RequestDelay);
     put(ExtensionKey, &TMachineExtra::Extension);
+    put(MaxProgramSizeKey, &TMachineExtra::MaxProgramSize);
+    put(MaxListEntriesKey, &TMachineExtra::MaxListEntries);
+    put(MaxBackupsKey, &TMachineExtra::MaxBackups);
     ini.updateFile();
 }
 

@@ -24,9 +24,16 @@ struct TMachineExtra {
     std::int32_t RequestNumber = 9999;         // 1 to MaxRequestNumber
     std::int32_t RequestDelay = 3;             // seconds between a request and the answer, to 3600
     QString Extension = QStringLiteral(".NC"); // of the files that received programs make
+    // Megabytes of a punched program beyond which the rest is dropped and the part kept apart.
+    std::int32_t MaxProgramSize = 64;
+    std::int32_t MaxListEntries = 200; // programs that the answer to "(LIST)" names
+    std::int32_t MaxBackups = 10;      // dated backups kept of each program, the newest
 
     static constexpr std::int32_t MaxRequestNumber = 9999;
     static constexpr std::int32_t MaxRequestDelay = 3600;
+    static constexpr std::int32_t MostProgramSize = 65536;
+    static constexpr std::int32_t MostListEntries = 10000;
+    static constexpr std::int32_t MostBackups = 1000;
 
     bool operator==(const TMachineExtra &) const = default;
 };
@@ -40,7 +47,8 @@ bool IsPlainExtension(const QString &Extension);
 QStringList MachineExtraLines(const TMachineExtra &Extra);
 
 // The settings as one line of an export file: IdleTime, Served, AutoReceive, RemoteRequest,
-// RequestNumber, RequestDelay and Extension joined with commas, the flags as "1" or "0". Read
+// RequestNumber, RequestDelay, MaxProgramSize, MaxListEntries, MaxBackups and Extension joined
+// with commas, the flags as "1" or "0". Read
 // back, a field that is missing or holds no valid value takes its default; the extension, last,
 // takes the rest of the line.
 QString MachineExtraPayload(const TMachineExtra &Extra);

@@ -218,6 +218,12 @@ void TFConfig::CreateControls()
     EdtRequestDelay = named(new QLineEdit(TshServer), "EdtRequestDelay");
     LblExtension = named(new QLabel(TshServer), "LblExtension");
     EdtExtension = named(new QLineEdit(TshServer), "EdtExtension");
+    LblMaxProgramSize = named(new QLabel(TshServer), "LblMaxProgramSize");
+    EdtMaxProgramSize = named(new QLineEdit(TshServer), "EdtMaxProgramSize");
+    LblMaxListEntries = named(new QLabel(TshServer), "LblMaxListEntries");
+    EdtMaxListEntries = named(new QLineEdit(TshServer), "EdtMaxListEntries");
+    LblMaxBackups = named(new QLabel(TshServer), "LblMaxBackups");
+    EdtMaxBackups = named(new QLineEdit(TshServer), "EdtMaxBackups");
     LblServerIdleTime = named(new QLabel(TshServer), "LblServerIdleTime");
     LblServerIdleTime->setWordWrap(true);
     auto *serverForm = new QFormLayout;
@@ -227,6 +233,9 @@ void TFConfig::CreateControls()
     serverForm->addRow(LblRequestNumber, EdtRequestNumber);
     serverForm->addRow(LblRequestDelay, EdtRequestDelay);
     serverForm->addRow(LblExtension, EdtExtension);
+    serverForm->addRow(LblMaxProgramSize, EdtMaxProgramSize);
+    serverForm->addRow(LblMaxListEntries, EdtMaxListEntries);
+    serverForm->addRow(LblMaxBackups, EdtMaxBackups);
     auto *serverPage = new QVBoxLayout(TshServer);
     serverPage->addLayout(serverForm);
     serverPage->addWidget(LblServerIdleTime);
@@ -242,7 +251,8 @@ void TFConfig::CreateControls()
     PgCtrlConfig->addTab(TshServer, QString());
 
     m_countEdits = {EdtStartNullChar, EdtEndNullChar, EdtSendRemoveLines, EdtReceiveRemoveLines};
-    m_countEdits << EdtReceiveIdleTime << EdtRequestNumber << EdtRequestDelay;
+    m_countEdits << EdtReceiveIdleTime << EdtRequestNumber << EdtRequestDelay << EdtMaxProgramSize
+                 << EdtMaxListEntries << EdtMaxBackups;
     for (QLineEdit *edit : m_codeEdits + m_countEdits)
         edit->installEventFilter(this);
 
@@ -409,6 +419,16 @@ void TFConfig::SetCaptions()
     LblExtension->setText(tr("Extension of received programs:"));
     EdtExtension->setToolTip(tr("The extension, with its dot, of the files that punched programs "
                                 "are stored in: .NC"));
+    LblMaxProgramSize->setText(tr("Largest program (MB):"));
+    EdtMaxProgramSize->setToolTip(
+        tr("A punched program larger than this is not stored: its first part is kept apart in "
+           "the subfolder Incomplete and the rest is dropped; 1 to 65536."));
+    LblMaxListEntries->setText(tr("Most programs in a list:"));
+    EdtMaxListEntries->setToolTip(tr("The answer to (LIST) names at most this many programs, and "
+                                     "then how many it left out; 1 to 10000."));
+    LblMaxBackups->setText(tr("Backups kept of a program:"));
+    EdtMaxBackups->setToolTip(tr("The dated backups in the subfolder Backup kept of each program; "
+                                 "the oldest goes first; 1 to 1000."));
     LblServerIdleTime->setText(tr("A punched program without an end code ends after the idle "
                                   "time on the Receiving page."));
     MnuItemNew->setText(GetLngText(1081));
@@ -597,6 +617,9 @@ void TFConfig::ShowExtra(const TMachineExtra &extra)
     EdtRequestNumber->setText(QString::number(extra.RequestNumber));
     EdtRequestDelay->setText(QString::number(extra.RequestDelay));
     EdtExtension->setText(extra.Extension);
+    EdtMaxProgramSize->setText(QString::number(extra.MaxProgramSize));
+    EdtMaxListEntries->setText(QString::number(extra.MaxListEntries));
+    EdtMaxBackups->setText(QString::number(extra.MaxBackups));
 }
 
 // Kept as soon as the record is taken from the controls (OK, Save and the commands that save),
@@ -618,6 +641,9 @@ TMachineExtra TFConfig::ShownExtra() const
     extra.RequestNumber = EdtRequestNumber->text().toInt();
     extra.RequestDelay = EdtRequestDelay->text().toInt();
     extra.Extension = EdtExtension->text().trimmed();
+    extra.MaxProgramSize = EdtMaxProgramSize->text().toInt();
+    extra.MaxListEntries = EdtMaxListEntries->text().toInt();
+    extra.MaxBackups = EdtMaxBackups->text().toInt();
     return extra;
 }
 
@@ -718,6 +744,12 @@ std::pair<qlonglong, qlonglong> TFConfig::NumberBounds(QLineEdit *edit) const
         return {1, TMachineExtra::MaxRequestNumber};
     if (edit == EdtRequestDelay)
         return {0, TMachineExtra::MaxRequestDelay};
+    if (edit == EdtMaxProgramSize)
+        return {1, TMachineExtra::MostProgramSize};
+    if (edit == EdtMaxListEntries)
+        return {1, TMachineExtra::MostListEntries};
+    if (edit == EdtMaxBackups)
+        return {1, TMachineExtra::MostBackups};
     return {0, 2147483647};
 }
 
@@ -737,7 +769,8 @@ void TFConfig::RefuseField(QLineEdit *edit)
                  tr("\"%s\" is not a valid extension.\nAn extension is a dot and up to 15 "
                     "characters, without a further dot, a slash or a blank: .NC"),
                  {edit->text()});
-    } else if (edit == EdtRequestNumber || edit == EdtRequestDelay) {
+    } else if (edit == EdtRequestNumber || edit == EdtRequestDelay || edit == EdtMaxProgramSize ||
+               edit == EdtMaxListEntries || edit == EdtMaxBackups) {
         const auto [low, high] = NumberBounds(edit);
         MsgError(edit, tr("\"%s\" is not a valid value.\nValid values are %s to %s."),
                  {edit->text(), QString::number(low), QString::number(high)});

@@ -121,6 +121,12 @@ public:
     QLineEdit *EdtRequestDelay;
     QLabel *LblExtension;
     QLineEdit *EdtExtension;
+    QLabel *LblMaxProgramSize;
+    QLineEdit *EdtMaxProgramSize;
+    QLabel *LblMaxListEntries;
+    QLineEdit *EdtMaxListEntries;
+    QLabel *LblMaxBackups;
+    QLineEdit *EdtMaxBackups;
     QLabel *LblServerIdleTime;
 
     QPushButton *BtnOk;

@@ -2,13 +2,17 @@
 
 #include "platform/Error.h"
 #include "platform/TextFile.h"
+#include "transfer/RSTrans.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <QMultiHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +20,7 @@ namespace
 {
 
 constexpr int MaxProgramDigits = 8;
+constexpr int Sub = 0x1a; // ends a file of old systems
 constexpr qsizetype MaxNameLength = 255;
 
 bool IsDigit(char c)
@@ -100,18 +105,17 @@ QString WithoutExtension(const QString &name)
     return dot > 0 ? name.left(dot) : name;
 }
 
-// The text of a comment line: printable ASCII in upper case, nothing that would end the
-// comment or the send.
+// The text of a comment line: printable characters of Latin-1 (as a request takes the bytes it
+// brings) in upper case where there is one, nothing that would end the comment or the send.
 QByteArray CommentText(const QString &text, char startCode, char endCode)
 {
     QByteArray comment;
     comment.reserve(text.size());
     for (const QChar q : text) {
-        const char16_t u = q.unicode();
-        char c = u >= 0x20 && u < 0x7F ? char(u) : '-';
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        else if (c == '(')
+        const char16_t upper = q.toUpper().unicode();
+        const char16_t u = upper <= 0xFF ? upper : q.unicode();
+        char c = (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF) ? char(u) : '-';
+        if (c == '(')
             c = '[';
         else if (c == ')')
             c = ']';
@@ -301,6 +305,24 @@ std::optional<int> FindProgramNumber(const QByteArray &program)
     return std::nullopt;
 }
 
+bool IsLineNoise(const QByteArray &head)
+{
+    if (FindProgramNumber(head))
+        return false;
+    qsizetype characters = 0;
+    for (const char c : head) {
+        const auto u = static_cast<std::uint8_t>(c);
+        if (TMySerialCom::IsFeed(u)) {
+            continue;
+        }
+        const int low = u & 0x7f;
+        if (low < 0x20 && low != '\t' && low != Sub)
+            return true;
+        ++characters;
+    }
+    return characters < MinProgramCharacters;
+}
+
 QString ProgramFileName(int number, const QString &extension)
 {
     return u'O' + QString::number(number).rightJustified(4, u'0') + extension;
@@ -322,6 +344,32 @@ QString BackupPath(const QString &path, const QDateTime &moment)
     for (int n = 2; QFileInfo(backup).exists() || QFileInfo(backup).isSymLink(); ++n)
         backup = stem + u'-' + QString::number(n) + extension;
     return backup;
+}
+
+QStringList BackupsOf(const QStringList &names, const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype split = dot > 0 ? dot : name.size();
+    const QString stem = name.left(split) + u'.';
+    const QString extension = name.mid(split);
+    static const QRegularExpression dated(u"^(\\d{8}-\\d{6})(?:-([1-9]\\d{0,8}))?$"_s);
+    // The moment, then the number within its second (none: the first).
+    QList<std::tuple<QString, int, QString>> found;
+    for (const QString &candidate : names) {
+        if (candidate.size() <= stem.size() + extension.size() || !candidate.startsWith(stem) ||
+            !candidate.endsWith(extension))
+            continue;
+        const QRegularExpressionMatch match = dated.match(
+            candidate.sliced(stem.size(), candidate.size() - stem.size() - extension.size()));
+        if (match.hasMatch())
+            found.append({match.captured(1), match.hasCaptured(2) ? match.captured(2).toInt() : 1,
+                          candidate});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList backups;
+    for (const auto &backup : std::as_const(found))
+        backups << std::get<2>(backup);
+    return backups;
 }
 
 TServeRequest ParseRequest(const QByteArray &program)
@@ -371,44 +419,77 @@ struct TLookup {
     QString Target;
 };
 
-TLookup Lookup(const QString &folder, const TServeRequest &request)
+// The entries of a folder that a request may name, read once and indexed by what a request
+// names them by, so that every one of thousands can be looked up (the list does).
+class TProgramFolder
 {
-    if (request.Kind != TServeRequest::TKind::Program || !IsPlainName(request.Name))
-        return {{QString(), u"BAD NAME"_s}, {}};
-
-    const QDir dir(folder);
-    // Hidden files are no programs (a receive under way may write to one); a FIFO or a link that
-    // leads nowhere is listed, to be refused by name.
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    const auto number = NameNumber(request.Name);
-    QFileInfoList exact;
-    QFileInfoList matches;
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (number) {
-            if (NameNumber(name) == number || NameNumber(WithoutExtension(name)) == number)
-                matches += entry;
-        } else if (name.compare(request.Name, Qt::CaseInsensitive) == 0) {
-            exact += entry;
-        } else if (WithoutExtension(name).compare(request.Name, Qt::CaseInsensitive) == 0) {
-            matches += entry;
+public:
+    explicit TProgramFolder(const QString &folder) : m_dir(folder)
+    {
+        // Hidden files are no programs (a receive under way may write to one); a FIFO or a link
+        // that leads nowhere is listed, to be refused by name.
+        m_entries =
+            m_dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const QString name = m_entries.at(i).fileName();
+            const QString stem = WithoutExtension(name);
+            const auto number = NameNumber(name);
+            const auto stemNumber = NameNumber(stem);
+            if (number)
+                m_byNumber.insert(*number, i);
+            if (stemNumber && stemNumber != number)
+                m_byNumber.insert(*stemNumber, i);
+            m_byName.insert(name.toCaseFolded(), i);
+            m_byStem.insert(stem.toCaseFolded(), i);
         }
     }
-    if (!exact.isEmpty())
-        matches = exact;
-    if (matches.isEmpty())
-        return {{QString(), u"NOT FOUND"_s}, {}};
-    if (matches.size() > 1)
-        return {{QString(), u"AMBIGUOUS"_s}, {}};
 
-    const QFileInfo &file = matches.first();
-    // A link counts only when it leads to a regular file of this same folder.
-    const QString target = file.canonicalFilePath();
-    if (target.isEmpty() || !QFileInfo(target).isFile() ||
-        QFileInfo(target).absolutePath() != dir.canonicalPath())
-        return {{QString(), u"NOT A FILE"_s}, {}};
-    return {{dir.filePath(file.fileName()), QString()}, target};
+    const QFileInfoList &Entries() const { return m_entries; }
+    QString Path(const QFileInfo &entry) const { return m_dir.filePath(entry.fileName()); }
+
+    TLookup Lookup(const QString &name) const
+    {
+        if (!IsPlainName(name))
+            return {{QString(), u"BAD NAME"_s}, {}};
+        QList<qsizetype> matches;
+        if (const auto number = NameNumber(name)) {
+            matches = m_byNumber.values(*number);
+        } else {
+            const QString folded = name.toCaseFolded();
+            matches = m_byName.values(folded);
+            if (matches.isEmpty())
+                matches = m_byStem.values(folded);
+        }
+        if (matches.isEmpty())
+            return {{QString(), u"NOT FOUND"_s}, {}};
+        if (matches.size() > 1)
+            return {{QString(), u"AMBIGUOUS"_s}, {}};
+
+        const QFileInfo &file = m_entries.at(matches.first());
+        // A link counts only when it leads to a regular file of this same folder.
+        const QString target = file.canonicalFilePath();
+        if (target.isEmpty() || !QFileInfo(target).isFile() ||
+            QFileInfo(target).absolutePath() != m_dir.canonicalPath())
+            return {{QString(), u"NOT A FILE"_s}, {}};
+        return {{Path(file), QString()}, target};
+    }
+
+private:
+    QDir m_dir;
+    QFileInfoList m_entries;
+    // Where each entry is in m_entries, by the number its name or its name without the
+    // extension stands for, by its name and by its name without the extension, letter case
+    // folded.
+    QMultiHash<int, qsizetype> m_byNumber;
+    QMultiHash<QString, qsizetype> m_byName;
+    QMultiHash<QString, qsizetype> m_byStem;
+};
+
+TLookup Lookup(const QString &folder, const TServeRequest &request)
+{
+    if (request.Kind != TServeRequest::TKind::Program)
+        return {{QString(), u"BAD NAME"_s}, {}};
+    return TProgramFolder(folder).Lookup(request.Name);
 }
 
 } // namespace
@@ -445,17 +526,28 @@ std::unique_ptr<QIODevice> OpenProgramFromBlock(QIODevice &program, const QStrin
     return part;
 }
 
-QByteArray ListProgram(int requestNumber, const QString &folder, char startCode, char endCode)
+QByteArray ListProgram(int requestNumber, const QString &folder, int maxEntries, char startCode,
+                       char endCode)
 {
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    QStringList comments;
-    comments += files.size() == 1 ? u"1 PROGRAM"_s : QString::number(files.size()) + u" PROGRAMS"_s;
-    for (const QFileInfo &file : files) {
-        comments += file.fileName() + u' ' + QString::number(file.size()) + u' ' +
-                    file.lastModified().toString(u"yyyy-MM-dd HH.mm"_s);
+    const TProgramFolder programs(folder);
+    QStringList listed;
+    qsizetype count = 0;
+    for (const QFileInfo &file : programs.Entries()) {
+        // Named as a request would punch the name back, and only when that request gets this
+        // very file.
+        const QByteArray shown = CommentText(file.fileName(), startCode, endCode);
+        const TServeRequest asked = ParseRequest('(' + shown + ')');
+        if (asked.Kind != TServeRequest::TKind::Program || !asked.Block.isEmpty() ||
+            programs.Lookup(asked.Name).Found.Path != programs.Path(file))
+            continue;
+        if (++count <= maxEntries)
+            listed += asked.Name + u' ' + QString::number(file.size()) + u' ' +
+                      file.lastModified().toString(u"yyyy-MM-dd HH.mm"_s);
     }
-    return ShortProgram(requestNumber, comments, startCode, endCode);
+    listed.prepend(count == 1 ? u"1 PROGRAM"_s : QString::number(count) + u" PROGRAMS"_s);
+    if (count > maxEntries)
+        listed += QString::number(count - maxEntries) + u" MORE NOT LISTED"_s;
+    return ShortProgram(requestNumber, listed, startCode, endCode);
 }
 
 QByteArray AnswerProgram(int requestNumber, const QString &reason, char startCode, char endCode)

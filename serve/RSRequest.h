@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,13 @@
 // program numbers come later (a sub-program after the main one, a call): nothing.
 std::optional<int> FindProgramNumber(const QByteArray &program);
 
+// Whether a punch stored as Head (its first bytes, or all of them) is line noise rather than a
+// program: it has no program number, and holds a control character that no program holds (one
+// below a blank other than tab, the line ends, tape feed, DC1 to DC4 and SUB, in any parity) or
+// fewer than MinProgramCharacters characters that carry a program.
+constexpr qsizetype MinProgramCharacters = 8;
+bool IsLineNoise(const QByteArray &head);
+
 // The file name a program number gives: "O" and the number, then Extension (".NC"); the number
 // keeps at least four digits ("O0012.NC").
 QString ProgramFileName(int number, const QString &extension);
@@ -33,6 +41,11 @@ QString TimedFileName(const QDateTime &moment, const QString &extension);
 // name already taken (by any kind of entry) gets "-2", "-3"... before the extension. Path is
 // the full path, and so is the result.
 QString BackupPath(const QString &path, const QDateTime &moment);
+
+// The dated backups that BackupPath made of the file Name ("O1234.NC") among Names (those of
+// the folder they were moved to): "O1234.20261214-163005.NC", "O1234.20261214-163005-2.NC"...,
+// oldest first.
+QStringList BackupsOf(const QStringList &names, const QString &name);
 
 // What a request program asks for: the words of its first comment, from the first "(" of the
 // program to the next ")" or the end of that line. One word names a program, or is "LIST" in
@@ -97,15 +110,19 @@ std::unique_ptr<QIODevice> OpenProgramFromBlock(QIODevice &program, const QStrin
 // looks for the machine's codes in the file and sends from the one to the other, and without it
 // sends the file as it stands, where the control needs the "%" to begin and end its read. A
 // machine whose codes are not "%" passes them here. The text of a comment holds only printable
-// ASCII: "(" and ")" (which would end it) become "[" and "]", "%" and the two codes (which
-// would end the send) and any other character become "-".
+// characters of Latin-1, in upper case where Latin-1 has it: "(" and ")" (which would end it)
+// become "[" and "]", "%" and the two codes (which would end the send) and any other character
+// become "-".
 
-// The answer to "(LIST)": a short program under RequestNumber that lists the regular files of
-// Folder that are not hidden, by name, one comment line each ("(O1234.NC 1530 2026-12-14
-// 16.30)": name, size in bytes, date and time of the last change), after a first one that
-// counts them ("(3 PROGRAMS)").
-QByteArray ListProgram(int requestNumber, const QString &folder, char startCode = '%',
-                       char endCode = '%');
+// The answer to "(LIST)": a short program under RequestNumber that lists the programs of Folder
+// that a request can fetch by the name it shows, that is the regular files that are not hidden
+// (and the links to one of the folder) whose name the comment shows as a request takes it back,
+// one comment line each ("(O1234.NC 1530 2026-12-14 16.30)": name, size in bytes, date and
+// time of the last change), in the order of their names. A first line counts them ("(3
+// PROGRAMS)"); of more than MaxEntries, the first MaxEntries are listed and a last line says
+// how many are left out ("(25 MORE NOT LISTED)").
+QByteArray ListProgram(int requestNumber, const QString &folder, int maxEntries,
+                       char startCode = '%', char endCode = '%');
 // The answer to a request that cannot be served: a short program under RequestNumber whose
 // comment says why ("O1234 NOT FOUND").
 QByteArray AnswerProgram(int requestNumber, const QString &reason, char startCode = '%',

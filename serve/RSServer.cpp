@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -237,20 +239,40 @@ void TMachineServer::Run()
         m_frontEnd = new TFrontEnd(this);
         m_engine = new TMySerialCom(&m_machine.Config, this);
         m_engine->SetHoldPort(true);
+        m_engine->SetMaxReceiveBytes(qint64(m_machine.Extra.MaxProgramSize) * 1024 * 1024);
         m_session = new TTransferSession(m_engine, m_log, m_frontEnd, this);
         // A port that goes away ends the transfer under way; the cause is told here, once.
         connect(m_engine->ComPort(), &TComPort::Failed, this, [this](const QString &message) {
             m_portFailure = message;
-            if (message != m_lastError) {
-                m_lastError = message;
-                Emit(TServeEvent::TKind::Error, message);
-            }
+            m_unsteady = m_heldFor.isValid() && m_heldFor.elapsed() < m_timing.RetryMs;
+            ReportOnce(message);
             SetState(TServeState::Error, message);
         });
+        m_lineRests = new QTimer(this);
+        m_lineRests->setSingleShot(true);
+        connect(m_lineRests, &QTimer::timeout, this, &TMachineServer::LineRests);
+        m_steady = new QTimer(this);
+        m_steady->setSingleShot(true);
+        connect(m_steady, &QTimer::timeout, this, [this] {
+            if (m_unsteady && m_engine->ComPort()->IsOpen())
+                TellOpened();
+        });
+        m_lineClock.start();
         // Once for every piece read, not for every byte.
         connect(m_engine->ComPort(), &TComPort::RxActivity, this, [this] {
             if (m_state == TServeState::Open && m_session->Busy())
                 SetState(TServeState::Receiving);
+            m_lastRxMs = m_lineClock.elapsed();
+            if (!m_lineRests->isActive())
+                m_lineRests->start(IdleMs());
+            // Told as it happens: a line that punches without end would end the receive never.
+            if (!m_toldTooLarge && m_engine->ReceiveDropped() > 0) {
+                m_toldTooLarge = true;
+                Emit(TServeEvent::TKind::Error,
+                     tr("The program being punched is larger than %1 MB: the rest of it is "
+                        "dropped.")
+                         .arg(m_machine.Extra.MaxProgramSize));
+            }
         });
         Serve();
     } catch (...) {
@@ -271,6 +293,7 @@ void TMachineServer::Release()
             m_engine->CloseComPort();
         } catch (...) {
         }
+        ReportNoise();
         if (wasOpen)
             Emit(TServeEvent::TKind::Closed,
                  m_feedOnly > 0 ? tr("%n receive(s) brought nothing but tape feed or flow "
@@ -278,6 +301,9 @@ void TMachineServer::Release()
                                      nullptr, m_feedOnly)
                                 : QString());
     }
+    // Timers go in the thread they run in.
+    delete std::exchange(m_lineRests, nullptr);
+    delete std::exchange(m_steady, nullptr);
     delete std::exchange(m_session, nullptr);
     delete std::exchange(m_engine, nullptr);
     delete std::exchange(m_frontEnd, nullptr);
@@ -308,10 +334,7 @@ bool TMachineServer::FolderThere()
     const QString message = tr("The folder \"%1\" of the machine is missing: the machine stores "
                                "and sends nothing until it is there.")
                                 .arg(folder);
-    if (message != m_lastError) {
-        m_lastError = message;
-        Emit(TServeEvent::TKind::Error, message, folder);
-    }
+    ReportOnce(message, folder);
     SetState(TServeState::Error, message);
     LetPortGo();
     Pause(m_timing.RetryMs);
@@ -329,6 +352,55 @@ void TMachineServer::LetPortGo()
     Emit(TServeEvent::TKind::Closed, QString());
 }
 
+void TMachineServer::TellOpened()
+{
+    m_unsteady = false;
+    m_lastError.clear();
+    Emit(TServeEvent::TKind::Opened, m_machine.Config.ComPort);
+}
+
+void TMachineServer::ReportOnce(const QString &message, const QString &file)
+{
+    if (message == m_lastError)
+        return;
+    m_lastError = message;
+    Emit(TServeEvent::TKind::Error, message, file);
+}
+
+int TMachineServer::IdleMs() const
+{
+    const qint64 seconds =
+        m_machine.Extra.IdleTime > 0 ? m_machine.Extra.IdleTime : DefaultIdleSeconds;
+    return int(std::min<qint64>(seconds * 1000, std::numeric_limits<int>::max()));
+}
+
+void TMachineServer::LineRests()
+{
+    if (!m_lineRests)
+        return;
+    const qint64 rest = m_lineClock.elapsed() - m_lastRxMs;
+    if (rest < IdleMs())
+        m_lineRests->start(int(IdleMs() - rest));
+    else
+        ReportNoise();
+}
+
+void TMachineServer::ReportNoise()
+{
+    if (!m_engine)
+        return;
+    const qint64 skipped = m_engine->SkippedBeforeStart();
+    m_noiseBytes += skipped - std::exchange(m_skippedSeen, skipped);
+    if (m_noiseBytes <= 0)
+        return;
+    Emit(TServeEvent::TKind::Error,
+         tr("%n byte(s) punched outside a program were dropped: line noise, or a program without "
+            "its start code.",
+            nullptr, int(std::min<qint64>(m_noiseBytes, std::numeric_limits<int>::max()))),
+         QString(), m_noiseBytes);
+    m_noiseBytes = 0;
+}
+
 bool TMachineServer::HoldPort()
 {
     if (m_engine->ComPort()->IsOpen())
@@ -337,17 +409,20 @@ bool TMachineServer::HoldPort()
         m_engine->SetStopped(false);
         m_engine->SetupComPort();
         if (m_engine->OpenComPort()) {
-            m_lastError.clear();
-            Emit(TServeEvent::TKind::Opened, m_machine.Config.ComPort);
+            m_heldFor.start();
             SetState(TServeState::Open);
+            // A line that went away at once after its last open (a network server that takes
+            // the connection and drops it) is told open once it has held for a while, not at
+            // every try.
+            if (m_unsteady)
+                m_steady->start(m_timing.RetryMs);
+            else
+                TellOpened();
             return true;
         }
     } catch (...) {
         const QString message = CurrentExceptionMessage();
-        if (message != m_lastError) {
-            m_lastError = message;
-            Emit(TServeEvent::TKind::Error, message);
-        }
+        ReportOnce(message);
         SetState(TServeState::Error, message);
     }
     Pause(m_timing.RetryMs);
@@ -367,12 +442,12 @@ void TMachineServer::ReceiveOne()
         QDir().mkpath(receiveFolder);
     }
     const QString temporary = QDir(receiveFolder).filePath(name);
-    const int idle = m_machine.Extra.IdleTime > 0 ? m_machine.Extra.IdleTime : DefaultIdleSeconds;
     SetState(TServeState::Open);
     m_portFailure.clear();
+    m_toldTooLarge = false;
     QString failure;
     try {
-        m_session->Receive(temporary, idle);
+        m_session->Receive(temporary, IdleMs() / 1000.0);
     } catch (...) {
         failure = CurrentExceptionMessage();
     }
@@ -395,7 +470,13 @@ void TMachineServer::ReceiveOne()
                 data = part.filePath();
         }
     }
-    if (!data.isEmpty()) {
+    if (!data.isEmpty() && IsNoise(data)) {
+        // Counted with the burst it belongs to, and told once the line rests.
+        m_noiseBytes += QFileInfo(data).size();
+        QFile::remove(data);
+        if (!m_lineRests->isActive())
+            LineRests();
+    } else if (!data.isEmpty()) {
         const qint64 bytes = QFileInfo(data).size();
         Emit(TServeEvent::TKind::Received, QString(), data, bytes);
         QString reason = CutShort(failure);
@@ -409,19 +490,32 @@ void TMachineServer::ReceiveOne()
         if (!reason.isEmpty())
             KeepApart(data, bytes, reason);
     } else if (!failure.isEmpty()) {
-        if (failure != m_lastError) {
-            m_lastError = failure;
-            Emit(TServeEvent::TKind::Error, failure);
-        }
-        // A receive that cannot even begin is not tried again at once.
-        Pause(m_timing.RetryMs);
+        ReportOnce(failure);
     }
+    // A receive that cannot even begin, or a line that went away, is not tried again at once: a
+    // network server that takes the connection and drops it would be called without end.
+    if ((data.isEmpty() && !failure.isEmpty()) || !m_portFailure.isEmpty())
+        Pause(m_timing.RetryMs);
     if (m_engine->ComPort()->IsOpen() && m_state != TServeState::Error)
         SetState(TServeState::Open);
 }
 
+bool TMachineServer::IsNoise(const QString &data) const
+{
+    // A punch that is too large is a program cut short, whatever its head.
+    if (m_engine->ReceiveDropped() > 0)
+        return false;
+    try {
+        return IsLineNoise(ReadHead(data));
+    } catch (...) {
+        return false;
+    }
+}
+
 QString TMachineServer::CutShort(const QString &failure) const
 {
+    if (m_engine->ReceiveDropped() > 0)
+        return tr("larger than %1 MB").arg(m_machine.Extra.MaxProgramSize);
     if (!failure.isEmpty())
         return m_portFailure.isEmpty() ? tr("disk: %1").arg(failure)
                                        : tr("port gone: %1").arg(m_portFailure);
@@ -482,9 +576,23 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
             QFile::rename(backup, target);
         throw Error(tr("The program received cannot take the name \"%1\".").arg(target));
     }
-    if (!backup.isEmpty())
+    if (!backup.isEmpty()) {
         Emit(TServeEvent::TKind::Backup, QString(), backup);
+        RemoveOldBackups(QFileInfo(backup).path(), name);
+    }
     Emit(TServeEvent::TKind::Stored, QString(), target, bytes);
+}
+
+void TMachineServer::RemoveOldBackups(const QString &folder, const QString &name)
+{
+    const QDir backups(folder);
+    const QStringList dated =
+        BackupsOf(backups.entryList(QDir::Files | QDir::Hidden | QDir::System), name);
+    for (qsizetype i = 0; i < dated.size() - m_machine.Extra.MaxBackups; ++i) {
+        const QString path = backups.filePath(dated.at(i));
+        if (!QFile::remove(path))
+            Emit(TServeEvent::TKind::Error, tr("The old backup cannot be removed."), path);
+    }
 }
 
 void TMachineServer::KeepApart(const QString &path, qint64 bytes, const QString &reason)
@@ -575,7 +683,8 @@ void TMachineServer::Answer(const QByteArray &program)
     };
     try {
         if (request.Kind == TServeRequest::TKind::List) {
-            made.setData(ListProgram(extra.RequestNumber, folder, startCode, endCode));
+            made.setData(
+                ListProgram(extra.RequestNumber, folder, extra.MaxListEntries, startCode, endCode));
         } else if (request.Kind == TServeRequest::TKind::Invalid) {
             refuse(request.Reason);
         } else {

@@ -5,6 +5,7 @@
 #include "log/RSLog.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMetaType>
@@ -18,6 +19,7 @@
 class QEventLoop;
 class QIODevice;
 class QThread;
+class QTimer;
 class TMySerialCom;
 class TTransferSession;
 
@@ -108,10 +110,24 @@ private:
     bool FolderThere();
     bool HoldPort();
     void ReceiveOne();
+    // Whether the receive's Data is line noise, not a program.
+    bool IsNoise(const QString &data) const;
+    // The idle time of the machine, or the server's when it has none.
+    int IdleMs() const;
+    // The line has carried nothing for the idle time, or is looked at again until it has: the
+    // bytes punched outside a program since the last report are told.
+    void LineRests();
+    void ReportNoise();
+    void TellOpened();
+    // An error event, unless it is the last one told (a failure told once, however often
+    // tried).
+    void ReportOnce(const QString &message, const QString &file = QString());
     // Why the receive that just ended brought no whole program (Failure: the error that ended
     // it); empty when it did.
     QString CutShort(const QString &failure) const;
     void Store(const QString &temporary, qint64 bytes);
+    // Of the program Name's dated backups in Folder, removes the oldest beyond MaxBackups.
+    void RemoveOldBackups(const QString &folder, const QString &name);
     // Moves a program that is not whole into the folder Incomplete of the machine's folder, or
     // of IncompleteFolder when that cannot be written, named as it would have been stored with
     // the moment before the extension, and reports it.
@@ -137,7 +153,20 @@ private:
     bool m_leftoversTaken = false;
     // Programs kept apart as copies, whose folder would not let them go: removed once it does.
     QStringList m_stranded;
-    int m_feedOnly = 0; // receives that brought nothing but tape feed or flow control
+    int m_feedOnly = 0;          // receives that brought nothing but tape feed or flow control
+    bool m_toldTooLarge = false; // the receive under way was told to be too large
+    // Punched bytes outside a program since the last report: receives that were line noise,
+    // and, of the engine's count of bytes passed over before a start code, what m_skippedSeen
+    // does not hold yet.
+    qint64 m_noiseBytes = 0;
+    qint64 m_skippedSeen = 0;
+    QTimer *m_lineRests = nullptr;
+    QElapsedTimer m_lineClock;
+    qint64 m_lastRxMs = 0; // on m_lineClock
+    // Since the port was last opened; a line that went away sooner is unsteady.
+    QElapsedTimer m_heldFor;
+    bool m_unsteady = false;
+    QTimer *m_steady = nullptr; // tells an unsteady line open once it has held
     std::atomic_bool m_stopping{false};
     TRSLog *m_log = nullptr;
     TFrontEnd *m_frontEnd = nullptr;

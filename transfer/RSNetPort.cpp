@@ -414,6 +414,9 @@ void TNetComPort::OpenFailed(const QString &reason)
 void TNetComPort::Connect()
 {
     m_socket = new QTcpSocket(this);
+    // Taken a piece at a time: a server that sends faster than the program takes in waits in
+    // the network, not in this program's memory.
+    m_socket->setReadBufferSize(64 * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &TNetComPort::SocketReadable);
     connect(m_socket, &QTcpSocket::disconnected, this, &TNetComPort::SocketGone);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &TNetComPort::SocketGone);

@@ -396,13 +396,14 @@ void TMySerialCom::ComPortRxChar()
     });
 }
 
-void TMySerialCom::KeepIdleByte(std::uint8_t value)
+void TMySerialCom::KeepIdleInput(QByteArrayView bytes)
 {
-    // A CNC may start to punch before the receive has begun (a served machine's next program,
-    // the answer to a request code): the receive starts with these bytes. Beyond the bound
-    // nothing is waiting for them.
-    if (m_idleInput.size() < MaxIdleInput)
-        m_idleInput.append(char(value));
+    // A served machine may start to punch its next program before the receive has begun: that
+    // receive starts with these bytes. Beyond the bound nothing is waiting for them.
+    if (!m_holdPort)
+        return;
+    const qsizetype room = std::max<qsizetype>(0, MaxIdleInput - m_idleInput.size());
+    m_idleInput.append(bytes.first(std::min(room, bytes.size())));
 }
 
 void TMySerialCom::WatchByte(std::uint8_t value)
@@ -415,8 +416,10 @@ void TMySerialCom::WatchByte(std::uint8_t value)
         }
         return;
     }
-    if (!m_sending)
-        KeepIdleByte(value);
+    if (!m_sending) {
+        const char c = char(value);
+        KeepIdleInput({&c, 1});
+    }
     if (FlowMode != 1)
         return;
     if (XoffActive) {

@@ -79,8 +79,11 @@ public:
     // the hold lets the next close close it.
     bool HoldsPort() const { return m_holdPort; }
     void SetHoldPort(bool hold) { m_holdPort = hold; }
-    // What came since the last command, which the next receive starts with and a send drops.
+    // What came on the held port since the last command, which the next receive starts with
+    // and a send drops: at most MaxIdleInput bytes, the first ones. A port that is not held
+    // keeps nothing: no command of its own comes before the next open, which drops it anyway.
     QByteArrayView IdleInput() const { return m_idleInput; }
+    static constexpr qsizetype MaxIdleInput = 1 << 20;
 
     void SetupComPort();
     // Raises Error when the port cannot be opened. The flow control starts clean: an XOFF left
@@ -115,6 +118,14 @@ public:
     // no file is made and an existing file stays as it was.
     bool ReceiveFile(const QString &FileName, double IdleSeconds = 0);
     TReceiveEnd ReceiveEnd() const { return m_receiveEnd; }
+    // A receive stores at most this many bytes (0: any number). What a program brings beyond
+    // them is dropped as it comes, and the receive goes on to its end as it would have.
+    void SetMaxReceiveBytes(qint64 bytes) { m_maxReceiveBytes = bytes; }
+    // The bytes that the receive under way, or the last one, dropped beyond that bound.
+    qint64 ReceiveDropped() const { return m_rxDropped; }
+    // The bytes that receives passed over before their start code, tape feed aside, since the
+    // engine was made: line noise, or a program punched without its start code.
+    qint64 SkippedBeforeStart() const { return m_skippedBeforeStart; }
     // True when the last receive took bytes, but nothing of a program: no file was made.
     bool ReceivedOnlyFeed() const { return m_onlyFeed; }
     // Tape feed (NUL, DEL, EIA's blank and end of block), blanks, line ends and the device
@@ -180,7 +191,7 @@ private:
     void ComPortRxChar();
     void ComPortFailed(const QString &message);
     void WatchByte(std::uint8_t value);
-    void KeepIdleByte(std::uint8_t value);
+    void KeepIdleInput(QByteArrayView bytes);
     void StoreByte(std::uint8_t value);
     // Raises the byte events, one for each byte until Stopped is set; returns how many.
     qint64 Announce(const char *data, qint64 size, bool isCode);
@@ -206,13 +217,15 @@ private:
     std::int32_t m_nbTransmittedChar = 0;
     std::uint64_t m_rxStored = 0; // bytes stored by the running receive
     TReceiveEnd m_receiveEnd = TReceiveEnd::Stopped;
+    qint64 m_maxReceiveBytes = 0;
+    qint64 m_rxDropped = 0;
+    qint64 m_skippedBeforeStart = 0;
     bool m_onlyFeed = false;
     bool m_inRxHandler = false;
     bool m_closing = false;
     bool m_holdPort = false;
     // Bytes that came while no command watched or stored them, and what followed a receive's
     // end code: the next receive on the held port starts with them.
-    static constexpr qsizetype MaxIdleInput = 1 << 20;
     QByteArray m_idleInput;
     bool m_sending = false; // a send or its wait for the request code runs
     // Bytes that may still be written before the port's queue is looked at again; the queue

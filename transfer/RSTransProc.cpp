@@ -128,12 +128,13 @@ bool EndCodeFirst(int coding, int endCode, const QByteArray &in)
     return endCode >= 0 && ReceivedCodeValue(coding, in) == endCode;
 }
 
-// What came after the end code is not part of the program: it goes to After, ahead of anything
-// already there, and the end code stays alone in In.
-void SplitAtEndCode(QByteArray &in, QByteArray &after)
+// What came after the end code is not part of the program: it is returned, and the end code
+// stays alone in In.
+QByteArray SplitAtEndCode(QByteArray &in)
 {
-    after.prepend(in.sliced(1));
+    QByteArray after = in.sliced(1);
     in.truncate(1);
+    return after;
 }
 
 // Decodes every character that waits, as the end of a receive does, with the end-code test
@@ -146,7 +147,7 @@ bool DecodeRest(int coding, int endCode, QByteArray &in, QByteArray &out, QByteA
         DecodeStep(coding, in, out);
         if (!endFound && EndCodeFirst(coding, endCode, in)) {
             endFound = true;
-            SplitAtEndCode(in, after);
+            after = SplitAtEndCode(in);
         }
     }
     return endFound;
@@ -345,6 +346,7 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
     m_rxStored = 0;
     m_receiveEnd = TReceiveEnd::Stopped;
     m_onlyFeed = false;
+    m_rxDropped = 0;
     const auto endReceiving = qScopeGuard([this] { Receiving = false; });
 
     try {
@@ -364,6 +366,14 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         TDeferredFile file(FileName);
         if (!file.open())
             CannotWrite(FileName, file.errorString());
+        qint64 written = 0;
+        const auto store = [&](const QByteArray &bytes) {
+            const qint64 room = m_maxReceiveBytes > 0 ? m_maxReceiveBytes - written : bytes.size();
+            const qint64 kept = std::clamp<qint64>(room, 0, bytes.size());
+            WriteAll(file, FileName, kept < bytes.size() ? bytes.first(kept) : bytes);
+            written += kept;
+            m_rxDropped += bytes.size() - kept;
+        };
         // What came since the port was opened, before the receive began, is the program's start.
         InBuffer = std::exchange(m_idleInput, QByteArray());
         OutBuffer.clear();
@@ -400,7 +410,11 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                     const auto b = static_cast<unsigned char>(InBuffer.at(i));
                     found = (coding == 2 ? EiaToAscii(b) : b) == startCode;
                 }
-                InBuffer.remove(0, found ? i - 1 : i);
+                const qsizetype skipped = found ? i - 1 : i;
+                m_skippedBeforeStart +=
+                    std::count_if(InBuffer.cbegin(), InBuffer.cbegin() + skipped,
+                                  [](char c) { return !IsFeed(static_cast<std::uint8_t>(c)); });
+                InBuffer.remove(0, skipped);
                 if (found || m_stopped)
                     break;
                 turn(0);
@@ -458,16 +472,16 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                     continue;
                 }
                 // A held port's next receive starts with what followed (a CNC that punches
-                // its programs back to back); any other open drops it.
+                // its programs back to back); a port that is not held keeps none of it.
                 endFound = true;
-                SplitAtEndCode(InBuffer, m_idleInput);
+                KeepIdleInput(SplitAtEndCode(InBuffer));
                 break;
             }
             if (endFound || m_stopped)
                 break;
             const qsizetype ready = programBegun() ? OutBuffer.size() - LookAhead : 0;
             if (ready > 0) {
-                WriteAll(file, FileName, OutBuffer.first(ready));
+                store(OutBuffer.first(ready));
                 OutBuffer.remove(0, ready);
             }
 
@@ -489,7 +503,7 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                     (begun || HoldsPunch(out, searched, out.size() - 1))) {
                     InBuffer = in;
                     OutBuffer = out;
-                    m_idleInput.prepend(after);
+                    KeepIdleInput(after);
                     endFound = true;
                     break;
                 }
@@ -513,14 +527,16 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
 
         // The end code, a stop or the idle time: what waits is decoded and stored. No pump runs
         // from here on, so nothing that arrives later is stored.
+        QByteArray after;
         const bool endInRest =
-            DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer, m_idleInput);
+            DecodeRest(coding, endFound ? -1 : endCode, InBuffer, OutBuffer, after);
+        KeepIdleInput(after);
         const bool program =
             begun || HoldsPunch(OutBuffer, searched, OutBuffer.size() - (endInRest ? 1 : 0));
         if (endFound || (endInRest && program))
             m_receiveEnd = TReceiveEnd::EndCode;
         if (program)
-            WriteAll(file, FileName, OutBuffer);
+            store(OutBuffer);
         else
             m_onlyFeed = m_rxStored > 0 || !OutBuffer.isEmpty();
         OutBuffer.clear();

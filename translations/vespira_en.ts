@@ -276,6 +276,30 @@ With No they are dropped.</source>
         <translation>Save the changes to &quot;%s&quot; before showing &quot;%s&quot;?
 With No they are dropped.</translation>
     </message>
+    <message>
+        <source>Largest program (MB):</source>
+        <translation>Largest program (MB):</translation>
+    </message>
+    <message>
+        <source>A punched program larger than this is not stored: its first part is kept apart in the subfolder Incomplete and the rest is dropped; 1 to 65536.</source>
+        <translation>A punched program larger than this is not stored: its first part is kept apart in the subfolder Incomplete and the rest is dropped; 1 to 65536.</translation>
+    </message>
+    <message>
+        <source>Most programs in a list:</source>
+        <translation>Most programs in a list:</translation>
+    </message>
+    <message>
+        <source>The answer to (LIST) names at most this many programs, and then how many it left out; 1 to 10000.</source>
+        <translation>The answer to (LIST) names at most this many programs, and then how many it left out; 1 to 10000.</translation>
+    </message>
+    <message>
+        <source>Backups kept of a program:</source>
+        <translation>Backups kept of a program:</translation>
+    </message>
+    <message>
+        <source>The dated backups in the subfolder Backup kept of each program; the oldest goes first; 1 to 1000.</source>
+        <translation>The dated backups in the subfolder Backup kept of each program; the oldest goes first; 1 to 1000.</translation>
+    </message>
 </context>
 <context>
     <name>TFPreference</name>
@@ -753,6 +777,25 @@ Cancel: Goes back to the text.</translation>
             <numerusform>%n byte punched while the answer was sent was dropped.</numerusform>
             <numerusform>%n bytes punched while the answer was sent were dropped.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The program being punched is larger than %1 MB: the rest of it is dropped.</source>
+        <translation>The program being punched is larger than %1 MB: the rest of it is dropped.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched outside a program were dropped: line noise, or a program without its start code.</source>
+        <translation>
+            <numerusform>%n byte punched outside a program was dropped: line noise, or a program without its start code.</numerusform>
+            <numerusform>%n bytes punched outside a program were dropped: line noise, or a program without its start code.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>larger than %1 MB</source>
+        <translation>larger than %1 MB</translation>
+    </message>
+    <message>
+        <source>The old backup cannot be removed.</source>
+        <translation>The old backup cannot be removed.</translation>
     </message>
 </context>
 <context>

@@ -276,6 +276,30 @@ With No they are dropped.</source>
         <translation>Salvare le modifiche a &quot;%s&quot; prima di mostrare &quot;%s&quot;?
 Con No vanno perse.</translation>
     </message>
+    <message>
+        <source>Largest program (MB):</source>
+        <translation>Programma più grande (MB):</translation>
+    </message>
+    <message>
+        <source>A punched program larger than this is not stored: its first part is kept apart in the subfolder Incomplete and the rest is dropped; 1 to 65536.</source>
+        <translation>Un programma perforato più grande di così non viene salvato: la sua prima parte è tenuta a parte nella sottocartella Incomplete e il resto viene scartato; da 1 a 65536.</translation>
+    </message>
+    <message>
+        <source>Most programs in a list:</source>
+        <translation>Programmi al massimo in un elenco:</translation>
+    </message>
+    <message>
+        <source>The answer to (LIST) names at most this many programs, and then how many it left out; 1 to 10000.</source>
+        <translation>La risposta a (LIST) nomina al massimo questo numero di programmi, e poi quanti ne ha tralasciati; da 1 a 10000.</translation>
+    </message>
+    <message>
+        <source>Backups kept of a program:</source>
+        <translation>Copie di riserva tenute per programma:</translation>
+    </message>
+    <message>
+        <source>The dated backups in the subfolder Backup kept of each program; the oldest goes first; 1 to 1000.</source>
+        <translation>Le copie di riserva datate nella sottocartella Backup tenute per ogni programma; la più vecchia viene eliminata per prima; da 1 a 1000.</translation>
+    </message>
 </context>
 <context>
     <name>TFPreference</name>
@@ -753,6 +777,25 @@ Annulla: Torna al testo.</translation>
             <numerusform>%n byte perforato mentre la risposta veniva inviata è stato scartato.</numerusform>
             <numerusform>%n byte perforati mentre la risposta veniva inviata sono stati scartati.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The program being punched is larger than %1 MB: the rest of it is dropped.</source>
+        <translation>Il programma in perforazione è più grande di %1 MB: il resto viene scartato.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) punched outside a program were dropped: line noise, or a program without its start code.</source>
+        <translation>
+            <numerusform>%n byte perforato fuori da un programma è stato scartato: disturbo sulla linea, o un programma senza il suo codice di inizio.</numerusform>
+            <numerusform>%n byte perforati fuori da un programma sono stati scartati: disturbo sulla linea, o un programma senza il suo codice di inizio.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>larger than %1 MB</source>
+        <translation>più grande di %1 MB</translation>
+    </message>
+    <message>
+        <source>The old backup cannot be removed.</source>
+        <translation>La vecchia copia di riserva non può essere eliminata.</translation>
     </message>
 </context>
 <context>

@@ -534,7 +534,8 @@ void TestRSCli::show()
         u"ReceiveIdleTime     5 s"_s,     u"Served              yes"_s,
         u"AutoReceive         yes"_s,     u"RemoteRequest       yes"_s,
         u"RequestNumber       8000"_s,    u"RequestDelay        3 s"_s,
-        u"Extension           .NC"_s,
+        u"Extension           .NC"_s,     u"MaxProgramSize      64 MB"_s,
+        u"MaxListEntries      200"_s,     u"MaxBackups          10"_s,
     });
     for (const QStringList &arguments :
          {QStringList{u"show"_s, u"-m"_s, u"Alpha"_s}, QStringList{u"show"_s}}) {
@@ -1111,7 +1112,7 @@ void TestRSCli::exportThenImport()
              "{--------------------------------}\r\n{ Files exported config. Vespira }\r\n"
              "{ Version 1.0                    }\r\n{ Ne pas modifier manuellement   }\r\n"
              "{ Do not modify manually         }\r\n{--------------------------------}\r\n" +
-                 block + "6#5,1,1,1,9999,3,.MPF\r\n{--------------------------------}\r\n");
+                 block + "6#5,1,1,1,9999,3,64,200,10,.MPF\r\n{--------------------------------}\r\n");
     // An existing file is replaced only when asked.
     QCOMPARE(folder.Run({u"export"_s, u"-m"_s, u"Alpha"_s, u"alpha.xrs"_s}).Status, ExitUsage);
     QCOMPARE(folder.Run({u"export"_s, u"-m"_s, u"Alpha"_s, u"--force"_s, u"alpha.xrs"_s}).Status,

@@ -116,6 +116,16 @@ private slots:
         QTest::newRow("delay over an hour") << QByteArray("RequestDelay=3601") << TMachineExtra{};
         QTest::newRow("no delay") << QByteArray("RequestDelay=0")
                                   << TMachineExtra{.RequestDelay = 0};
+        QTest::newRow("limits")
+            << QByteArray("MaxProgramSize=1\r\nMaxListEntries=10000\r\nMaxBackups=1000")
+            << TMachineExtra{.MaxProgramSize = 1, .MaxListEntries = 10000, .MaxBackups = 1000};
+        QTest::newRow("limits out of bounds")
+            << QByteArray("MaxProgramSize=0\r\nMaxListEntries=10001\r\nMaxBackups=0")
+            << TMachineExtra{};
+        QTest::newRow("program size over 64 GB")
+            << QByteArray("MaxProgramSize=65537") << TMachineExtra{};
+        QTest::newRow("backups that are no number")
+            << QByteArray("MaxBackups=ten") << TMachineExtra{};
         QTest::newRow("extension without dot") << QByteArray("Extension=NC") << TMachineExtra{};
         QTest::newRow("extension with a path") << QByteArray("Extension=./../x") << TMachineExtra{};
         QTest::newRow("empty extension") << QByteArray("Extension=") << TMachineExtra{};
@@ -182,17 +192,24 @@ private slots:
         QCOMPARE(MachineExtraLines(TMachineExtra{}),
                  QStringList({u"Served              no"_s, u"AutoReceive         yes"_s,
                               u"RemoteRequest       yes"_s, u"RequestNumber       9999"_s,
-                              u"RequestDelay        3 s"_s, u"Extension           .NC"_s}));
+                              u"RequestDelay        3 s"_s, u"Extension           .NC"_s,
+                              u"MaxProgramSize      64 MB"_s, u"MaxListEntries      200"_s,
+                              u"MaxBackups          10"_s}));
         const TMachineExtra served{.Served = true,
                                    .AutoReceive = false,
                                    .RemoteRequest = false,
                                    .RequestNumber = 12,
                                    .RequestDelay = 0,
-                                   .Extension = u".nc"_s};
+                                   .Extension = u".nc"_s,
+                                   .MaxProgramSize = 1,
+                                   .MaxListEntries = 5000,
+                                   .MaxBackups = 1};
         QCOMPARE(MachineExtraLines(served),
                  QStringList({u"Served              yes"_s, u"AutoReceive         no"_s,
                               u"RemoteRequest       no"_s, u"RequestNumber       12"_s,
-                              u"RequestDelay        0 s"_s, u"Extension           .nc"_s}));
+                              u"RequestDelay        0 s"_s, u"Extension           .nc"_s,
+                              u"MaxProgramSize      1 MB"_s, u"MaxListEntries      5000"_s,
+                              u"MaxBackups          1"_s}));
     }
 
     void deleteKeepsTheOthers()

@@ -448,6 +448,13 @@ private slots:
             << u"EdtRequestDelay"_s << u"3601"_s << u"3601"_s
             << u"\"3601\" is not a valid value.\nValid values are 0 to 3600."_s;
         QTest::newRow("no delay") << u"EdtRequestDelay"_s << QString() << u"0"_s << QString();
+        QTest::newRow("program size 0")
+            << u"EdtMaxProgramSize"_s << u"0"_s << u"0"_s
+            << u"\"0\" is not a valid value.\nValid values are 1 to 65536."_s;
+        QTest::newRow("list of 10001 programs")
+            << u"EdtMaxListEntries"_s << u"10001"_s << u"10001"_s
+            << u"\"10001\" is not a valid value.\nValid values are 1 to 10000."_s;
+        QTest::newRow("one backup") << u"EdtMaxBackups"_s << u"1"_s << u"1"_s << QString();
     }
     void numberFields()
     {
@@ -860,8 +867,9 @@ private slots:
         const auto shown = [&](TFConfig &d) {
             boxes = {d.ChbServed->isChecked(), d.ChbAutoReceive->isChecked(),
                      d.ChbRemoteRequest->isChecked()};
-            fields = QStringList{d.EdtRequestNumber->text(), d.EdtRequestDelay->text(),
-                                 d.EdtExtension->text()};
+            fields = QStringList{d.EdtRequestNumber->text(),  d.EdtRequestDelay->text(),
+                                 d.EdtExtension->text(),      d.EdtMaxProgramSize->text(),
+                                 d.EdtMaxListEntries->text(), d.EdtMaxBackups->text()};
         };
         const auto type = [](QLineEdit *e, const QString &text) {
             e->setFocus();
@@ -880,6 +888,7 @@ private slots:
             type(d.EdtRequestNumber, u"8000"_s);
             type(d.EdtRequestDelay, u"0"_s);
             type(d.EdtExtension, u" .mpf"_s);
+            type(d.EdtMaxBackups, u"3"_s);
         };
 
         QVERIFY(!edit(cfg, true, [&](TFConfig &d) {
@@ -888,7 +897,7 @@ private slots:
         }));
         QCOMPARE(caption, u"Server"_s);
         QCOMPARE(boxes, (QList<bool>{false, true, true}));
-        QCOMPARE(fields, (QStringList{u"9999"_s, u"3"_s, u".NC"_s}));
+        QCOMPARE(fields, (QStringList{u"9999"_s, u"3"_s, u".NC"_s, u"64"_s, u"200"_s, u"10"_s}));
         QVERIFY(!QFileInfo::exists(extra));
 
         QVERIFY(edit(cfg, true, [&](TFConfig &d) {
@@ -896,7 +905,7 @@ private slots:
             QTest::mouseClick(d.BtnOk, Qt::LeftButton);
         }));
         const QByteArray section("Served=1\r\nRemoteRequest=0\r\nRequestNumber=8000\r\n"
-                                 "RequestDelay=0\r\nExtension=.mpf\r\n");
+                                 "RequestDelay=0\r\nExtension=.mpf\r\nMaxBackups=3\r\n");
         QCOMPARE(readBytes(extra), "[Fresa]\r\n" + section);
         QCOMPARE(readBytes(m_store), store);
 
@@ -906,7 +915,7 @@ private slots:
             choose(rightClick(d), d.MnuItemCopy);
         });
         QCOMPARE(boxes, (QList<bool>{true, true, false}));
-        QCOMPARE(fields, (QStringList{u"8000"_s, u"0"_s, u".mpf"_s}));
+        QCOMPARE(fields, (QStringList{u"8000"_s, u"0"_s, u".mpf"_s, u"64"_s, u"200"_s, u"3"_s}));
         QCOMPARE(readBytes(extra), "[Fresa]\r\n" + section + "[Fresa copia]\r\n" + section);
     }
 

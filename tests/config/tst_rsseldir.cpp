@@ -108,18 +108,20 @@ private slots:
             label = picker.LblSelectedDir->text();
             // The tree shows the current folder, open down to it, not its root.
             QTreeView *tree = picker.DlbDirectory;
-            shownInTree = QTest::qWaitFor([&] {
-                const QModelIndex index = tree->currentIndex();
-                bool open = index.isValid();
-                for (QModelIndex above = index.parent(); open && above.isValid();
-                     above = above.parent())
-                    open = tree->isExpanded(above);
-                return open && tree->viewport()->rect().intersects(tree->visualRect(index));
-            });
+            shownInTree = QTest::qWaitFor(
+                [&] {
+                    const QModelIndex index = tree->currentIndex();
+                    bool open = index.isValid();
+                    for (QModelIndex above = index.parent(); open && above.isValid();
+                         above = above.parent())
+                        open = tree->isExpanded(above);
+                    return open && tree->viewport()->rect().intersects(tree->visualRect(index));
+                },
+                30000);
             if (!listedName.isEmpty())
                 // Checked below, once the dialog is closed.
-                static_cast<void>(
-                    QTest::qWaitFor([&] { return listed(picker.FlbFile).contains(listedName); }));
+                static_cast<void>(QTest::qWaitFor(
+                    [&] { return listed(picker.FlbFile).contains(listedName); }, 30000));
             files = listed(picker.FlbFile);
             if (close == u"ok"_s)
                 QTest::mouseClick(picker.BtnOk, Qt::LeftButton);

@@ -183,6 +183,38 @@ private slots:
         QCOMPARE(BackupPath(path(name), moment), path(backup));
     }
 
+    void backupsOf_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("backups");
+        QTest::newRow("oldest first, then by their number within a second")
+            << QStringList{u"O1234.20261214-163005-2.NC"_s, u"O1234.20261214-163005.NC"_s,
+                           u"O1234.20251231-235959.NC"_s, u"O1234.20261214-163005-10.NC"_s}
+            << QStringList{u"O1234.20251231-235959.NC"_s, u"O1234.20261214-163005.NC"_s,
+                           u"O1234.20261214-163005-2.NC"_s, u"O1234.20261214-163005-10.NC"_s};
+        QTest::newRow("those of other programs and other files left out")
+            << QStringList{u"O12345.20261214-163005.NC"_s,
+                           u"O1234.20261214-163005.MPF"_s,
+                           u"O1234.NC"_s,
+                           u"O1234.2026121-163005.NC"_s,
+                           u"O1234.20261214-163005-0.NC"_s,
+                           u"o1234.20261214-163005.NC"_s,
+                           u"O1234.20261214-163005.NC"_s,
+                           u"O1234.20261214-163005.NC.BAK"_s}
+            << QStringList{u"O1234.20261214-163005.NC"_s};
+        QTest::newRow("none") << QStringList{u"O1234.NC"_s} << QStringList();
+    }
+    void backupsOf()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, backups);
+        QCOMPARE(BackupsOf(names, u"O1234.NC"_s), backups);
+        // What BackupPath makes is what is found.
+        const QDateTime moment(QDate(2026, 12, 14), QTime(16, 30, 5));
+        const QString made = QFileInfo(BackupPath(path(u"O1234.NC"_s), moment)).fileName();
+        QCOMPARE(BackupsOf({made}, u"O1234.NC"_s), QStringList{made});
+    }
+
     void backupBesideADottedFolder()
     {
         // The dot of a folder is no extension of the file.
@@ -490,8 +522,8 @@ private slots:
             << AnswerProgram(9999, u"(A)%B) NOT FOUND"_s)
             << QByteArray("%\r\nO9999\r\n([A]-B] NOT FOUND)\r\nM30\r\n%\r\n");
         QTest::newRow("control and accented characters")
-            << AnswerProgram(9999, u"A\r\nB\u00e8 BAD NAME"_s)
-            << QByteArray("%\r\nO9999\r\n(A--B- BAD NAME)\r\nM30\r\n%\r\n");
+            << AnswerProgram(9999, u"A\r\nB\u00e8\u0141\u00ff BAD NAME"_s)
+            << QByteArray("%\r\nO9999\r\n(A--B\xc8-\xff BAD NAME)\r\nM30\r\n%\r\n");
         QTest::newRow("machine's own codes")
             << AnswerProgram(9999, u"O1 NOT FOUND"_s, '\x12', '\x14')
             << QByteArray("\x12\r\nO9999\r\n(O1 NOT FOUND)\r\nM30\r\n\x14\r\n");
@@ -505,29 +537,73 @@ private slots:
         QCOMPARE(answer, expected);
     }
 
+    void list_data()
+    {
+        // "NAME/" is a folder, "NAME>TARGET" a link to a file of the folder or, with "/", out of
+        // it.
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("maxEntries");
+        QTest::addColumn<QByteArrayList>("lines"); // the comments
+        const QByteArray on = " 11 2026-12-14 16.30)";
+        QTest::newRow("empty") << QStringList() << 200 << QByteArrayList{"(0 PROGRAMS)"};
+        QTest::newRow("hidden files and folders left out")
+            << QStringList{u"O1234.NC"_s, u".O5.NC.part"_s, u"SUB/"_s} << 200
+            << QByteArrayList{"(1 PROGRAM)", "(O1234.NC" + on};
+        QTest::newRow("names that a request cannot take")
+            << QStringList{u"flange(2).nc"_s, u"A)B.NC"_s, u"TWO WORDS.NC"_s, u"A%B.NC"_s,
+                           u"O1.NC"_s}
+            << 200 << QByteArrayList{"(1 PROGRAM)", "(O1.NC" + on};
+        QTest::newRow("in upper case") << QStringList{u"flange-2.nc"_s} << 200
+                                       << QByteArrayList{"(1 PROGRAM)", "(FLANGE-2.NC" + on};
+        QTest::newRow("names that differ in case only")
+            << QStringList{u"PART.NC"_s, u"part.nc"_s, u"O1.NC"_s} << 200
+            << QByteArrayList{"(1 PROGRAM)", "(O1.NC" + on};
+        QTest::newRow("a number that two names stand for")
+            << QStringList{u"O12"_s, u"O0012.NC"_s} << 200
+            << QByteArrayList{"(1 PROGRAM)", "(O0012.NC" + on};
+        QTest::newRow("Latin-1 letters as a request brings them")
+            << QStringList{u"fl\u00e4nge.nc"_s, u"\u00dcBER.NC"_s} << 200
+            << QByteArrayList{"(2 PROGRAMS)", "(FL\xc4NGE.NC" + on,
+                              QByteArray("(\xdc") + "BER.NC" + on};
+        QTest::newRow("a letter beyond Latin-1") << QStringList{u"\u01411.NC"_s, u"O1.NC"_s} << 200
+                                                 << QByteArrayList{"(1 PROGRAM)", "(O1.NC" + on};
+        QTest::newRow("links") << QStringList{u"O1.NC"_s, u"O2.NC>O1.NC"_s, u"O3.NC>/SECRET.NC"_s,
+                                              u"O4.NC>GONE"_s}
+                               << 200
+                               << QByteArrayList{"(2 PROGRAMS)", "(O1.NC" + on, "(O2.NC" + on};
+        QTest::newRow("more than the most")
+            << QStringList{u"E.NC"_s, u"D.NC"_s, u"C.NC"_s, u"B.NC"_s, u"A.NC"_s} << 3
+            << QByteArrayList{"(5 PROGRAMS)", "(A.NC" + on, "(B.NC" + on, "(C.NC" + on,
+                              "(2 MORE NOT LISTED)"};
+        QTest::newRow("as many as the most")
+            << QStringList{u"B.NC"_s, u"A.NC"_s} << 2
+            << QByteArrayList{"(2 PROGRAMS)", "(A.NC" + on, "(B.NC" + on};
+    }
     void list()
     {
-        QCOMPARE(ListProgram(9999, m_dir.path()),
-                 QByteArray("%\r\nO9999\r\n(0 PROGRAMS)\r\nM30\r\n%\r\n"));
-
+        QFETCH(QStringList, entries);
+        QFETCH(int, maxEntries);
+        QFETCH(QByteArrayList, lines);
+        QTemporaryDir outside;
+        writeBytes(outside.filePath(u"SECRET.NC"_s), "%\r\nM30\r\n%\r\n");
         const QDateTime changed(QDate(2026, 12, 14), QTime(16, 30, 59));
-        const auto make = [&](const QString &name, const QByteArray &bytes) {
-            writeBytes(path(name), bytes);
+        for (const QString &entry : entries) {
+            const QString name = entry.section(u'>', 0, 0);
+            const QString target = entry.section(u'>', 1);
+            if (target.isEmpty()) {
+                makeEntries({name});
+            } else {
+                QVERIFY(QFile::link(
+                    target.startsWith(u'/') ? outside.path() + target : path(target), path(name)));
+            }
             QFile file(path(name));
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
-        };
-        make(u"O1234.NC"_s, QByteArray(1530, 'x'));
-        make(u"flange(2).nc"_s, "abc");
-        make(u".O5.NC.part"_s, "hidden");
-        QVERIFY(QDir().mkpath(path(u"SUB"_s)));
-        QCOMPARE(ListProgram(42, m_dir.path()),
-                 QByteArray("%\r\nO0042\r\n(2 PROGRAMS)\r\n(O1234.NC 1530 2026-12-14 16.30)\r\n"
-                            "(FLANGE[2].NC 3 2026-12-14 16.30)\r\nM30\r\n%\r\n"));
-        QFile::remove(path(u"flange(2).nc"_s));
-        QCOMPARE(ListProgram(9999, m_dir.path()),
-                 QByteArray("%\r\nO9999\r\n(1 PROGRAM)\r\n(O1234.NC 1530 2026-12-14 16.30)\r\n"
-                            "M30\r\n%\r\n"));
+            if (!name.endsWith(u'/') && target.isEmpty()) {
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
+            }
+        }
+        QCOMPARE(ListProgram(42, m_dir.path(), maxEntries),
+                 "%\r\nO0042\r\n" + lines.join("\r\n") + "\r\nM30\r\n%\r\n");
     }
 
     void answersAreRequestsNoMore()

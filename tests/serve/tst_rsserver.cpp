@@ -13,9 +13,13 @@
 #include "tools/vcnc/ServedCnc.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -174,6 +178,7 @@ private slots:
     void storesPunchedProgram();
     void storesProgramsPunchedBackToBack();
     void keepsExistingFileAsBackup();
+    void backupsKeptUpToTheBound();
     void answersRequest_data();
     void answersRequest();
     void blockOfAProgramOverTheFileCap();
@@ -188,8 +193,13 @@ private slots:
     void cutPunchIsKeptApart_data();
     void cutPunchIsKeptApart();
     void stopKeepsThePartApartAndLetsPortGo();
+    void programOverTheSizeLimit_data();
+    void programOverTheSizeLimit();
     void feedIsNoProgram_data();
     void feedIsNoProgram();
+    void lineNoiseIsToldOncePerBurst_data();
+    void lineNoiseIsToldOncePerBurst();
+    void droppingNetworkServerIsCalledAfterAPause();
     void missingFolderServesNothing();
     void loadedMachineKeepsItsMissingFolder();
     void leftoversOfAnEarlierRunAreKeptApart();
@@ -297,6 +307,33 @@ void TstRsServer::keepsExistingFileAsBackup()
     QVERIFY(!shop.Cnc(0).Received().contains("BACKUP"));
 }
 
+void TstRsServer::backupsKeptUpToTheBound()
+{
+    // The oldest backups of the program go beyond the bound; other files stay.
+    TShop shop(1);
+    WriteFile(shop.File(0, u"O1234.NC"_s), "third");
+    QVERIFY(QDir(shop.Folder(0)).mkdir(u"Backup"_s));
+    const QString backups = shop.Folder(0) + u"/Backup/"_s;
+    WriteFile(backups + u"O1234.20250101-080000.NC"_s, "first");
+    WriteFile(backups + u"O1234.20250101-080000-2.NC"_s, "second");
+    WriteFile(backups + u"O5555.20240101-080000.NC"_s, "another program");
+    WriteFile(backups + u"NOTES.TXT"_s, "notes");
+    TServedMachine machine = shop.Machine(0);
+    machine.Extra.MaxBackups = 2;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+
+    shop.Cnc(0)->Punch(Program.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    const QList<TServeEvent> made = shop.Of(TKind::Backup);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(ReadFile(made.first().File), QByteArray("third"));
+    QCOMPARE(shop.Backups(0),
+             (QStringList{u"NOTES.TXT"_s, u"O1234.20250101-080000-2.NC"_s,
+                          QFileInfo(made.first().File).fileName(), u"O5555.20240101-080000.NC"_s}));
+    QVERIFY(shop.Of(TKind::Error).isEmpty());
+}
+
 void TstRsServer::answersRequest_data()
 {
     QTest::addColumn<QString>("request");
@@ -337,9 +374,14 @@ void TstRsServer::answersRequest()
     WriteFile(shop.File(0, u"O1234.NC"_s), Program);
     WriteFile(shop.File(0, u"O2222.NC"_s), Packed);
     WriteFile(shop.File(0, u"FLANGE-2.NC"_s), "%\r\nO2\r\nM30\r\n%\r\n");
-    if (answer.isEmpty())
-        answer = ListProgram(9999, shop.Folder(0));
-    shop.Start(1);
+    // The list of the three programs names two of them.
+    TServedMachine machine = shop.Machine(0);
+    machine.Extra.MaxListEntries = 2;
+    if (answer.isEmpty()) {
+        answer = ListProgram(9999, shop.Folder(0), 2);
+        QVERIFY(answer.contains("(3 PROGRAMS)\r\n") && answer.contains("(1 MORE NOT LISTED)"));
+    }
+    shop.Server.Start({machine});
     QVERIFY(shop.Opened(0));
 
     const QByteArray punch =
@@ -753,6 +795,47 @@ void TstRsServer::stopKeepsThePartApartAndLetsPortGo()
     QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0)->PeerOpens(), 0, Long);
 }
 
+void TstRsServer::programOverTheSizeLimit_data()
+{
+    QTest::addColumn<bool>("endCode"); // the machine looks for start and end codes
+    QTest::newRow("ended by its end code") << true;
+    QTest::newRow("ended by the idle time") << false;
+}
+
+void TstRsServer::programOverTheSizeLimit()
+{
+    // A punch beyond the machine's limit is not stored: its first megabytes are kept apart, the
+    // rest is dropped as it comes, and the program punched next is stored whole.
+    QFETCH(bool, endCode);
+    TShop shop(1);
+    TServedMachine machine = shop.Machine(0);
+    machine.Config.ReceiveFindStartEnd = endCode;
+    machine.Extra.MaxProgramSize = 1;
+    const qint64 limit = 1024 * 1024;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+
+    const QByteArray big = PartProgram(5000, int(3 * limit));
+    const QByteArray next = "%\r\nO3000\r\nG0 X1\r\nM30\r\n%\r\n";
+    shop.Cnc(0)->Punch(big.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 1, Long);
+    const TServeEvent apart = shop.Of(TKind::Incomplete).first();
+    QCOMPARE(apart.Text, u"larger than 1 MB"_s);
+    QCOMPARE(apart.Bytes, limit);
+    QCOMPARE(QFileInfo(apart.File).path(), shop.Folder(0) + u"/Incomplete"_s);
+    QVERIFY(ReadFile(apart.File) == big.left(limit));
+    // Told once while it came, not for every piece.
+    const QList<TServeEvent> errors = shop.Of(TKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().Text.contains(u"larger than 1 MB"_s), qPrintable(errors.first().Text));
+    QCOMPARE(shop.Entries(0), QStringList());
+
+    shop.Cnc(0)->Punch(next.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    QCOMPARE(ReadFile(shop.File(0, u"O3000.NC"_s)), endCode ? next.chopped(2) : next);
+    QCOMPARE(shop.Of(TKind::Incomplete).size(), 1);
+}
+
 void TstRsServer::feedIsNoProgram_data()
 {
     QTest::addColumn<QByteArray>("feed");
@@ -806,6 +889,91 @@ void TstRsServer::feedIsNoProgram()
     QCOMPARE(shop.Of(TKind::Closed).size(), 1);
     QVERIFY2(shop.Of(TKind::Closed).first().Text.startsWith(u"1 receive"_s),
              qPrintable(shop.Of(TKind::Closed).first().Text));
+}
+
+void TstRsServer::lineNoiseIsToldOncePerBurst_data()
+{
+    QTest::addColumn<bool>("endCode"); // the machine looks for start and end codes
+    QTest::addColumn<QByteArray>("noise");
+    QRandomGenerator random(42);
+    QByteArray bytes(20000, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    QVERIFY(bytes.count('%') > 20);
+    QByteArray withoutCodes = bytes;
+    withoutCodes.replace('%', '#');
+    QTest::newRow("start codes among it, on a machine that looks for them") << true << bytes;
+    QTest::newRow("no start code, on a machine that looks for one") << true << withoutCodes;
+    QTest::newRow("on a machine that looks for no codes") << false << bytes;
+    QTest::newRow("a few bytes with no number, on a machine that looks for no codes")
+        << false
+        << QByteArray("\xf8\xfe"
+                      "AB");
+}
+
+void TstRsServer::lineNoiseIsToldOncePerBurst()
+{
+    // A burst of bytes that are no program makes no file, however many start and end codes it
+    // holds: it is counted and told once the line rests, and the program punched next is stored.
+    QFETCH(bool, endCode);
+    QFETCH(QByteArray, noise);
+    TShop shop(1);
+    TServedMachine machine = shop.Machine(0);
+    machine.Config.ReceiveFindStartEnd = endCode;
+    machine.Config.FlowControl = 0;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+
+    shop.Cnc(0).Send(noise.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Error).size(), 1, Long);
+    const TServeEvent told = shop.Of(TKind::Error).first();
+    QVERIFY2(told.Text.contains(u"outside a program"_s), qPrintable(told.Text));
+    QVERIFY2(told.Bytes > 0 && told.Bytes <= noise.size(), qPrintable(QString::number(told.Bytes)));
+    QCOMPARE(shop.Entries(0), QStringList());
+    QVERIFY(shop.Apart(0).isEmpty());
+
+    shop.Cnc(0)->Punch(Program.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), endCode ? Program.chopped(2) : Program);
+    QCOMPARE(shop.Entries(0), QStringList{u"O1234.NC"_s});
+    QCOMPARE(shop.Of(TKind::Received).size(), 1);
+    QVERIFY(shop.Of(TKind::Incomplete).isEmpty());
+    QCOMPARE(shop.Of(TKind::Error).size(), 1);
+}
+
+void TstRsServer::droppingNetworkServerIsCalledAfterAPause()
+{
+    // A network serial server that takes the connection and drops it at once is called again
+    // after the retry time, not at once, and told once, not at every call.
+    QTcpServer network;
+    QVERIFY(network.listen(QHostAddress::LocalHost, 0));
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> calls;
+    bool drop = true;
+    QObject::connect(&network, &QTcpServer::newConnection, &network, [&] {
+        while (QTcpSocket *connection = network.nextPendingConnection()) {
+            calls << clock.elapsed();
+            if (drop)
+                connection->close();
+        }
+    });
+    TShop shop(1);
+    TServeTiming timing;
+    timing.RetryMs = 400;
+    shop.Server.SetTiming(timing);
+    shop.Server.Start({shop.Machine(0, u"tcp://127.0.0.1:%1"_s.arg(network.serverPort()))});
+
+    QTRY_VERIFY_WITH_TIMEOUT(calls.size() >= 4, Long);
+    for (qsizetype i = 1; i < calls.size(); ++i)
+        QVERIFY2(calls.at(i) - calls.at(i - 1) >= timing.RetryMs * 9 / 10,
+                 qPrintable(u"call %1 after %2 ms"_s.arg(i).arg(calls.at(i) - calls.at(i - 1))));
+    QCOMPARE(shop.Of(TKind::Opened).size(), 1);
+    QCOMPARE(shop.Of(TKind::Error).size(), 1);
+
+    // Once the server keeps the connection, the line is told open again.
+    drop = false;
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Opened).size(), 2, Long);
+    QCOMPARE(shop.Of(TKind::Error).size(), 1);
 }
 
 void TstRsServer::missingFolderServesNothing()

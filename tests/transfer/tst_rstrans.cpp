@@ -195,6 +195,8 @@ private slots:
     void pseudoTerminalXoffBound();
     void staleXoffBeforeRequest_data();
     void staleXoffBeforeRequest();
+    void idleInputOnlyOnHeldLine_data();
+    void idleInputOnlyOnHeldLine();
 };
 
 void TstRsTrans::setupComPort_data()
@@ -1150,6 +1152,49 @@ void TstRsTrans::staleXoffBeforeRequest()
     QVERIFY(!hung);
     QVERIFY(!engine.Stopped());
     QVERIFY(line->SentBytes().endsWith("\x13\x11"));
+}
+
+void TstRsTrans::idleInputOnlyOnHeldLine_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("afterProgram"); // the bytes follow a program's end code in one read
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("kept");
+    const int most = int(TMySerialCom::MaxIdleInput);
+    QTest::newRow("held, between commands") << true << false << 1000 << 1000;
+    QTest::newRow("held, between commands, beyond the bound") << true << false << 3 * most << most;
+    QTest::newRow("held, after an end code") << true << true << 1000 << 1000;
+    QTest::newRow("held, after an end code, beyond the bound") << true << true << 3 * most << most;
+    QTest::newRow("not held, between commands") << false << false << 1000 << 0;
+    QTest::newRow("not held, after an end code") << false << true << 1000 << 0;
+}
+
+void TstRsTrans::idleInputOnlyOnHeldLine()
+{
+    // What comes between commands waits for the next receive of a served machine's held line,
+    // the first bytes of it up to the bound; an open line that is not held keeps nothing.
+    QFETCH(bool, held);
+    QFETCH(bool, afterProgram);
+    QFETCH(int, size);
+    QFETCH(int, kept);
+    TModelRig rig(u"115200"_s, 0);
+    rig.cfg.StartCode = u"37"_s;
+    rig.cfg.EndCode = u"37"_s;
+    rig.cfg.ReceiveFindStartEnd = true;
+    rig.cfg.ReceiveRemoveLines = u"0"_s;
+    rig.engine.SetHoldPort(held);
+    const QByteArray rest = Pattern(size);
+    if (afterProgram) {
+        QTemporaryDir dir;
+        const QByteArray program = "%\r\nO1\r\nM30\r\n%";
+        QTimer::singleShot(0, rig.line, [&] { rig.line->Receive(program + rest); });
+        QVERIFY(rig.engine.ReceiveFile(dir.filePath(u"O1.NC"_s)));
+        QCOMPARE(rig.engine.ReceiveEnd(), TReceiveEnd::EndCode);
+    } else {
+        rig.line->Receive(rest);
+    }
+    QCOMPARE(rig.engine.IdleInput().size(), kept);
+    QVERIFY(rest.startsWith(rig.engine.IdleInput()));
 }
 
 QTEST_GUILESS_MAIN(TstRsTrans)
