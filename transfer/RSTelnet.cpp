@@ -81,8 +81,10 @@ void TComPortTelnet::AppendData(QByteArray &out, std::uint8_t value)
 
 QByteArray TComPortTelnet::Command(std::uint8_t command, const QByteArray &value)
 {
-    const char head[] = {char(Iac), char(Sb), char(OptComPort), char(command)};
+    const char head[] = {char(Iac), char(Sb), char(OptComPort)};
     QByteArray out(head, sizeof head);
+    // The code is escaped as the value is: a server's code plus its offset may reach 255.
+    AppendData(out, command);
     for (const char c : value)
         AppendData(out, std::uint8_t(c));
     out.append(char(Iac));

@@ -65,7 +65,7 @@ public:
 
     // A data byte as it goes on the connection (255 doubled).
     static void AppendData(QByteArray &out, std::uint8_t value);
-    // One COM port command with its value (255 doubled inside the value too).
+    // One COM port command with its value (255 doubled inside the code and the value too).
     static QByteArray Command(std::uint8_t command, const QByteArray &value);
     static QByteArray Command(std::uint8_t command, std::uint8_t value);
     // The commands that give the server's line these settings, in the order they are sent, as
