@@ -6,14 +6,10 @@
 
 #include <algorithm>
 
+using namespace TelnetCode;
+
 namespace
 {
-
-constexpr std::uint8_t Iac = 255;
-constexpr std::uint8_t Will = 251;
-constexpr std::uint8_t Wont = 252;
-constexpr std::uint8_t Do = 253;
-constexpr std::uint8_t Dont = 254;
 
 struct TDecoded {
     QByteArray Data;
@@ -47,9 +43,9 @@ void CheckReply(const QByteArray &reply)
         FUZZ_CHECK(verb == Will || verb == Wont || verb == Do || verb == Dont);
         // Only the options the client knows are ever agreed to.
         if (verb == Will)
-            FUZZ_CHECK(option == 0 || option == 3 || option == 44);
+            FUZZ_CHECK(option == OptBinary || option == OptSuppressGoAhead || option == OptComPort);
         if (verb == Do)
-            FUZZ_CHECK(option == 0 || option == 3);
+            FUZZ_CHECK(option == OptBinary || option == OptSuppressGoAhead);
     }
 }
 
@@ -93,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CheckReply(whole.Reply);
     for (const TComPortTelnet::TNotice &notice : whole.Notices) {
         FUZZ_CHECK(notice.Command <= 255 - TComPortTelnet::ServerOffset);
-        FUZZ_CHECK(notice.Value.size() <= 62);
+        FUZZ_CHECK(notice.Value.size() <= TComPortTelnet::MaxNoticeValue);
     }
 
     // The same bytes as line data come through as they are, whatever they hold.
@@ -106,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // A message of the server carries any value that fits, and nothing else.
     const auto command = std::uint8_t(data[0] % (256 - TComPortTelnet::ServerOffset));
-    const QByteArray value = input.left(62);
+    const QByteArray value = input.left(TComPortTelnet::MaxNoticeValue);
     const TDecoded notice = Decode(
         TComPortTelnet::Command(command + TComPortTelnet::ServerOffset, value), start, piece);
     FUZZ_CHECK(notice.Data.isEmpty() && notice.Reply.isEmpty());

@@ -2,23 +2,13 @@
 
 #include <utility>
 
+using namespace TelnetCode;
+
 namespace
 {
 
-constexpr std::uint8_t Iac = 255;
-constexpr std::uint8_t Dont = 254;
-constexpr std::uint8_t Do = 253;
-constexpr std::uint8_t Wont = 252;
-constexpr std::uint8_t Will = 251;
-constexpr std::uint8_t Sb = 250;
-constexpr std::uint8_t Se = 240;
-
-constexpr std::uint8_t OptBinary = 0;
-constexpr std::uint8_t OptSuppressGoAhead = 3;
-constexpr std::uint8_t OptComPort = 44;
-
 // A sub-negotiation longer than this is no COM port message: the rest is dropped.
-constexpr qsizetype MaxSub = 64;
+constexpr qsizetype MaxSub = 2 + TComPortTelnet::MaxNoticeValue;
 
 // Options this client takes on for itself, and those it lets the server take on.
 bool LocalOption(std::uint8_t option)

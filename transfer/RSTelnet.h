@@ -10,6 +10,22 @@
 
 #include <cstdint>
 
+// The bytes of Telnet's commands, and the options that this client takes on.
+namespace TelnetCode
+{
+inline constexpr std::uint8_t Iac = 255;
+inline constexpr std::uint8_t Dont = 254;
+inline constexpr std::uint8_t Do = 253;
+inline constexpr std::uint8_t Wont = 252;
+inline constexpr std::uint8_t Will = 251;
+inline constexpr std::uint8_t Sb = 250;
+inline constexpr std::uint8_t Se = 240;
+
+inline constexpr std::uint8_t OptBinary = 0;
+inline constexpr std::uint8_t OptSuppressGoAhead = 3;
+inline constexpr std::uint8_t OptComPort = 44;
+} // namespace TelnetCode
+
 // The client's side of Telnet with the COM port option, without a socket: what to send to open
 // the option and to set the line, the escaping of byte 255, and the reading of what the server
 // sends (its data, its answers to the options, its COM port messages).
@@ -50,7 +66,9 @@ public:
     static constexpr std::uint8_t ModemRing = 0x40;
     static constexpr std::uint8_t ModemCd = 0x80;
 
-    // A COM port message of the server, with the client's code (the offset taken off).
+    // A COM port message of the server, with the client's code (the offset taken off), and the
+    // longest value that one keeps (the rest of a longer one is dropped).
+    static constexpr qsizetype MaxNoticeValue = 62;
     struct TNotice {
         std::uint8_t Command;
         QByteArray Value;
