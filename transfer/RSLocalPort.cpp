@@ -176,11 +176,11 @@ void TLocalComPort::Open()
     case DeviceLock::Result::Taken:
         break;
     case DeviceLock::Result::Busy:
-        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                    u") is already in use by another program."_s);
+        throw Error(tr("The serial port \"%1\" (%2) is already in use by another program.")
+                        .arg(name, location));
     case DeviceLock::Result::Failed:
-        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                    u") cannot be opened: "_s + m_lock.error());
+        throw Error(tr("The serial port \"%1\" (%2) cannot be opened: %3")
+                        .arg(name, location, m_lock.error()));
     }
     if (!m_port->open(QIODevice::ReadWrite)) {
         m_lock.release();

@@ -49,8 +49,10 @@ public:
 
 // Where a running command stands, for a progress display. Send: Done and Total are bytes of
 // the files (Total their sizes when the command started); Done counts the bytes that have left
-// for the line. Receive: Done is the bytes taken from the line, Total is -1, and ElapsedMs runs
-// from the first byte received.
+// for the line, and ElapsedMs runs from the first of them (a prompt or the wait for the CNC's
+// request takes no part). Receive: Done is the bytes taken from the line, Total is -1, and
+// ElapsedMs runs from the first byte received to the last (a pause of the CNC, or the idle time
+// that ends a receive, takes no part).
 struct TTransferProgress {
     bool Active = false;
     TTransferFrontEnd::TKind Kind = TTransferFrontEnd::TKind::Send;
@@ -59,11 +61,17 @@ struct TTransferProgress {
     quint32 ElapsedMs = 0;
     // Bytes per second over the last few seconds; -1 while there are too few of them.
     double RecentRate = -1;
+    // The most bytes per second the line carries at its speed; 0 when unknown.
+    double LineRate = 0;
 
     // Percentage 0..100 of a send; -1 when unknown.
     int Percent() const;
     // Bytes per second: over the last few seconds, or since the start while there are fewer.
+    // Never above LineRate: what seemed faster went into a buffer that does not say what it
+    // holds (a pseudo-terminal's), not onto the line.
     double Rate() const;
+    // Bytes per second over the whole of ElapsedMs, as Rate bounded; 0 when unknown.
+    double AverageRate() const;
     // Milliseconds left of a send at that rate; -1 when unknown.
     qint64 MsLeft() const;
 };
@@ -180,6 +188,8 @@ private:
     qint64 m_fileSize = 0;   // size of the file being sent
     qint64 m_fileTx = 0;     // data bytes of the file being sent handed to the line
     qint64 m_firstRxMs = -1; // elapsed time of a receive's first byte, -1 before it
+    qint64 m_lastRxMs = -1;  // and of its last one
+    qint64 m_firstTxMs = -1; // elapsed time of a send's first data byte, -1 before it
     bool m_received = false;
     mutable TRateMeter m_rate;
 };
