@@ -5,6 +5,7 @@
 #include "config/RSCfgmng.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzFolder.h"
+#include "fuzz/UsableExtra.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -13,14 +14,6 @@
 
 namespace
 {
-
-void CheckUsable(const TMachineExtra &extra)
-{
-    FUZZ_CHECK(extra.IdleTime >= 0);
-    FUZZ_CHECK(extra.RequestNumber >= 1 && extra.RequestNumber <= TMachineExtra::MaxRequestNumber);
-    FUZZ_CHECK(extra.RequestDelay >= 0 && extra.RequestDelay <= TMachineExtra::MaxRequestDelay);
-    FUZZ_CHECK(IsPlainExtension(extra.Extension));
-}
 
 // Every setting other than Extra's, and still usable.
 TMachineExtra Changed(const TMachineExtra &extra)
@@ -56,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QList<TMachineExtra> read;
         for (const QString &machine : std::as_const(machines)) {
             read += ReadMachineExtra(file, machine);
-            CheckUsable(read.last());
+            CheckUsableExtra(read.last());
         }
         const auto othersAsRead = [&](qsizetype changed) {
             for (qsizetype k = 0; k < machines.size(); ++k) {
