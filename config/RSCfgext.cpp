@@ -211,6 +211,9 @@ void DeleteMachineExtra(const QString &FileName, const QString &Machine)
     const QString section = SectionName(Machine);
     if (!ini.sectionExists(section))
         return;
-    ini.eraseSection(section);
+    // A section written twice by hand would otherwise hand its second copy to the next machine
+    // of that name.
+    while (ini.sectionExists(section))
+        ini.eraseSection(section);
     ini.updateFile();
 }

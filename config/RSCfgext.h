@@ -63,5 +63,6 @@ TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine);
 // differ from the defaults or that the file holds already: a machine that keeps its defaults
 // adds nothing, and no file is made for it.
 void WriteMachineExtra(const QString &FileName, const QString &Machine, const TMachineExtra &Extra);
-// Removes the machine's section, with any key of it that this version does not know.
+// Removes the machine's section, with any key of it that this version does not know, and any
+// further section of the same name.
 void DeleteMachineExtra(const QString &FileName, const QString &Machine);

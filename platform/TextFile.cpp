@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -210,8 +211,11 @@ QByteArray readBytes(const QString &path)
                                     "for a data file of this program (at most %3).")
                         .arg(path, QString::number(file.size()), QString::number(kMostBytes)));
     errno = 0;
-    // A file that grows meanwhile is cut at the limit rather than read without end.
-    const QByteArray bytes = file.read(kMostBytes);
+    // Read at the size it has, so that a small file costs no buffer of the limit's size; a file
+    // that grows meanwhile is read on, and cut at the limit rather than read without end.
+    QByteArray bytes = file.read(std::min(file.size(), kMostBytes));
+    if (bytes.size() < kMostBytes && !file.atEnd())
+        bytes += file.read(kMostBytes - bytes.size());
     if (file.error() != QFileDevice::NoError)
         throw Error(cannotRead(path, FileErrorText(file, errno)));
     return bytes;

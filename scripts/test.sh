@@ -4,7 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-# The store, settings and language readers under libFuzzer with the sanitizers, briefly.
+# What the program reads from outside, under libFuzzer with the sanitizers, briefly.
 "$root/scripts/fuzz.sh"
 # The Debian package: built, checked, installed, run and purged.
 "$root/scripts/check-package.sh" "$root/build"

@@ -225,6 +225,16 @@ private slots:
         QCOMPARE(ReadMachineExtra(m_file, u"Lathe"_s), TMachineExtra{9});
         QCOMPARE(ReadMachineExtra(m_file, u"Mill"_s), TMachineExtra{});
     }
+
+    void deleteTakesEveryCopy()
+    {
+        // A section that a hand-edit doubled must not pass to the next machine of that name.
+        writeBytes(m_file,
+                   "[Mill]\r\nIdleTime=5\r\n[Lathe]\r\nIdleTime=9\r\n[mill]\r\nServed=1\r\n");
+        DeleteMachineExtra(m_file, u"Mill"_s);
+        QCOMPARE(ReadMachineExtra(m_file, u"Mill"_s), TMachineExtra{});
+        QCOMPARE(readBytes(m_file), QByteArray("[Lathe]\r\nIdleTime=9\r\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstRsCfgext)
