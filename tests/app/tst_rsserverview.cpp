@@ -286,6 +286,8 @@ private slots:
         QCOMPARE(ReadFile(inst.Folder(u"MILL 1"_s) + u"O1234.NC"_s), Program);
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColError), QString());
 
+        // Once the receive has ended, Stop asks nothing.
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
         QTest::mouseClick(view->BtnStop, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
         QVERIFY(!window->Server()->Server()->IsServed(u"MILL 1"_s));
@@ -431,15 +433,17 @@ private slots:
         QCOMPARE(asked.Default, QMessageBox::No);
         QCOMPARE(window->isVisible(), !quit);
         QCOMPARE(window->Server()->Server()->IsRunning(), !quit);
-        if (quit)
+        if (quit) {
             QVERIFY(QTest::qWaitFor([&] { return shop.Cnc->PeerOpens() == 0; }, Long));
-        QVERIFY(shop.Cnc->PeerOpens() > 0 || quit);
-        if (quit)
             return;
+        }
+        QVERIFY(shop.Cnc->PeerOpens() > 0);
         // Still served: what the machine punches is stored.
         shop.Cnc->Punch(Program.toStdString());
         QVERIFY(QTest::qWaitFor(
             [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O1234.NC"_s; }, Long));
+        // Once the receive has ended, Stop all asks nothing.
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
         QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
         QVERIFY(WaitForState(view, u"LATHE"_s, TServeState::Stopped));
