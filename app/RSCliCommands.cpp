@@ -138,7 +138,8 @@ int RunExport(TCliContext &context, const TCliRequest &request)
     if (TextFile::pathTaken(info.filePath()) && !request.Force)
         return CommandLineUsageError(
             u"%1 exists; --force overwrites it"_s.arg(request.Files.first()));
-    context.Current.ExportConfig(info.absoluteFilePath(), context.Current.ConfigName);
+    const TMachineExtra extra = ReadMachineExtra(context.Files.Extra, context.Current.ConfigName);
+    context.Current.ExportConfig(info.absoluteFilePath(), context.Current.ConfigName, &extra);
     return ExitDone;
 }
 
@@ -153,7 +154,8 @@ int RunImport(TCliContext &context, const TCliRequest &request)
     TCfgSerial imported;
     imported.SetDefaults();
     imported.ConfigName.clear();
-    if (!imported.ImportConfig(info.absoluteFilePath())) {
+    TMachineExtra extra;
+    if (!imported.ImportConfig(info.absoluteFilePath(), &extra)) {
         PrintLine(stderr, ProgramName() + ": "_L1 + request.Files.first() +
                               " is no valid configuration file"_L1);
         return ExitFailed;
@@ -184,6 +186,7 @@ int RunImport(TCliContext &context, const TCliRequest &request)
                                      "another name with --name"_s.arg(used));
     imported.ConfigName = name;
     imported.SaveConfig(context.Files.Store, name);
+    WriteMachineExtra(context.Files.Extra, name, extra);
     PrintLine(stdout, name);
     return ExitDone;
 }

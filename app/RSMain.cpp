@@ -17,6 +17,7 @@
 #include "platform/Folders.h"
 #include "prefs/RSAppliCfg.h"
 #include "prefs/RSPref.h"
+#include "serve/RSServer.h"
 #include "transfer/RSComLed.h"
 #include "transfer/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
@@ -253,8 +254,10 @@ void TFMain::CreateServer()
         return TServeLogSettings{DataFolder(), BaseName(), m_log->Enabled, m_log->LogItems};
     });
     m_server->ShowServedIn(SbrMain);
-    m_transfer->SetPortCheck(
-        [this] { return m_server->MachineFree(this, m_currentCfg->ConfigName); });
+    m_transfer->SetPortCheck([this] {
+        return m_server->MachineFree(this, m_currentCfg->ConfigName) &&
+               m_portCheck.MayUse(this, *m_currentCfg, m_storeFile, m_server->Server()->Machines());
+    });
     m_server->SetLineInUse([this](const QString &machine) {
         return machine == m_currentCfg->ConfigName &&
                (m_transfer->Session()->Busy() || m_engine->ComPort()->IsOpen());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/RSPortCheck.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -42,6 +44,8 @@ public:
     TMySerialCom *Engine() const { return m_engine; }
     // The shop server, its view and its command.
     TServerCommand *Server() const { return m_server; }
+    // What a send or a receive by hand checks of the machine's line first.
+    TPortCheck &PortCheck() { return m_portCheck; }
 
     QString SettingsFileName() const { return m_settingsFile; }
     QString StoreFileName() const { return m_storeFile; }
@@ -117,6 +121,7 @@ private:
     TMySerialCom *m_engine = nullptr;
     TTransferController *m_transfer = nullptr;
     TServerCommand *m_server = nullptr;
+    TPortCheck m_portCheck;
     TTranslator *m_translator = nullptr;
     QString m_settingsFile;
     QString m_storeFile;

@@ -2,6 +2,7 @@
 
 #include "app/RSFileModel.h"
 #include "app/RSFileSize.h"
+#include "platform/DeferredFile.h"
 #include "platform/ErrorReport.h"
 #include "platform/Folders.h"
 #include "platform/WaitCursor.h"
@@ -479,7 +480,9 @@ void TPCPanel::ActReadDirExecute()
                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             it.next();
-            entries.push_back(m_model->EntryOf(it.fileInfo()));
+            // A program still coming in is no program yet.
+            if (!IsWorkInProgressName(it.fileName()))
+                entries.push_back(m_model->EntryOf(it.fileInfo()));
         }
     }
     m_model->SortColumn = m_sortColumn;
@@ -733,6 +736,8 @@ void TPCPanel::LvFileListDelete()
             QMessageBox box(QMessageBox::Warning, tr("Warning"), tr("Delete: %1").arg(name),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, this);
             box.setEscapeButton(QMessageBox::No);
+            // A file deleted is gone for good: Enter keeps it.
+            box.setDefaultButton(QMessageBox::No);
             const int answer = box.exec();
             if (answer == QMessageBox::YesToAll)
                 all = true;

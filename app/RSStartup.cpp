@@ -7,6 +7,7 @@
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
 #include "platform/Folders.h"
+#include "platform/PortName.h"
 #include "prefs/RSAppliCfg.h"
 
 #include <QFileInfo>
@@ -41,7 +42,7 @@ TDataFiles OpenProgramData(const QString &executablePath, const QStringList &arg
     ApplyLogSettings(settings, log);
     Guarded([&] {
         if (!QFileInfo::exists(files.Store))
-            CreateDefaultConfigFile(files.Store);
+            CreateDefaultConfigFile(files.Store, PreferredPort(SerialPortList()));
     });
     Guarded([&] { LoadLanguage(settings.Language, target); });
     return files;

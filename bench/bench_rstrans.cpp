@@ -1,10 +1,10 @@
 // Transfer engine figures. On the model of a real port's transmit side: the send rate as a share
 // of the line rate, the same with a drain after every byte (as the engine once did), the CPU of
 // a send, and the bytes that follow an XOFF of the CNC. Through a pseudo-terminal with the
-// virtual CNC on the other side, unpaced: the rate of a file sent and of a program received and
-// the engine's CPU per byte (user and system time over the bytes); then the CPU used while a
-// send waits for XON, and the bytes that still reach the CNC after its XOFF. Prints key=value
-// lines.
+// virtual CNC on the other side taking the bytes as they come: the rate of a file sent (which
+// the engine paces at the line's 256000 baud) and of a program received and the engine's CPU
+// per byte (user and system time over the bytes); then the CPU used while a send waits for
+// XON, and the bytes that still reach the CNC after its XOFF. Prints key=value lines.
 // Usage: bench_rstrans [all|model|pty|cpu] (cpu: the CPU per byte sent and received alone)
 #include "config/RSCfgmng.h"
 #include "tools/vcnc/PortModel.h"
@@ -95,8 +95,9 @@ QString WriteProgram(const QTemporaryDir &dir, const QByteArray &bytes)
     return path;
 }
 
-// A send of a file through the pseudo-terminal, unpaced: the rate and the CPU that the
-// engine's thread takes per byte (user and system time over the bytes sent).
+// A send of a file through the pseudo-terminal, to a CNC that takes it as it comes: the rate,
+// which the engine keeps to the line's, and the CPU that the engine's thread takes per byte
+// (user and system time over the bytes sent).
 void Throughput(const char *name, std::uint8_t flow, int count)
 {
     TVcncOptions o;

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <limits>
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +77,46 @@ QStringList MachineExtraLines(const TMachineExtra &Extra)
         line(RequestDelayKey, QString::number(Extra.RequestDelay) + " s"_L1),
         line(ExtensionKey, Extra.Extension),
     };
+}
+
+QString MachineExtraPayload(const TMachineExtra &Extra)
+{
+    const auto flag = [](bool value) { return value ? u"1"_s : u"0"_s; };
+    return QStringList{QString::number(Extra.IdleTime),
+                       flag(Extra.Served),
+                       flag(Extra.AutoReceive),
+                       flag(Extra.RemoteRequest),
+                       QString::number(Extra.RequestNumber),
+                       QString::number(Extra.RequestDelay),
+                       Extra.Extension}
+        .join(u',');
+}
+
+TMachineExtra ParseMachineExtraPayload(const QString &Payload)
+{
+    const TMachineExtra defaults;
+    TMachineExtra extra;
+    const QStringList f = Payload.split(u',');
+    const auto field = [&f](qsizetype i) { return i < f.size() ? f[i].trimmed() : QString(); };
+    const auto number = [&](qsizetype i, std::int32_t low, std::int32_t high,
+                            std::int32_t defaultValue) {
+        bool ok = false;
+        const int value = field(i).toInt(&ok);
+        return ok && value >= low && value <= high ? value : defaultValue;
+    };
+    const auto flag = [&](qsizetype i, bool defaultValue) {
+        const QString text = field(i);
+        return text == "1"_L1 ? true : text == "0"_L1 ? false : defaultValue;
+    };
+    extra.IdleTime = number(0, 0, std::numeric_limits<std::int32_t>::max(), defaults.IdleTime);
+    extra.Served = flag(1, defaults.Served);
+    extra.AutoReceive = flag(2, defaults.AutoReceive);
+    extra.RemoteRequest = flag(3, defaults.RemoteRequest);
+    extra.RequestNumber = number(4, 1, TMachineExtra::MaxRequestNumber, defaults.RequestNumber);
+    extra.RequestDelay = number(5, 0, TMachineExtra::MaxRequestDelay, defaults.RequestDelay);
+    const QString extension = f.size() > 6 ? f.mid(6).join(u',').trimmed() : QString();
+    extra.Extension = IsPlainExtension(extension) ? extension : defaults.Extension;
+    return extra;
 }
 
 QString MachineExtraFile(const QString &StoreFile)

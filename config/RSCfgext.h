@@ -39,6 +39,13 @@ bool IsPlainExtension(const QString &Extension);
 // machine's other fields ("Served              yes", "RequestDelay        3 s").
 QStringList MachineExtraLines(const TMachineExtra &Extra);
 
+// The settings as one line of an export file: IdleTime, Served, AutoReceive, RemoteRequest,
+// RequestNumber, RequestDelay and Extension joined with commas, the flags as "1" or "0". Read
+// back, a field that is missing or holds no valid value takes its default; the extension, last,
+// takes the rest of the line.
+QString MachineExtraPayload(const TMachineExtra &Extra);
+TMachineExtra ParseMachineExtraPayload(const QString &Payload);
+
 // The file beside the store: the store's path with ".ers" in place of its ".crs"; empty for an
 // empty StoreFile.
 QString MachineExtraFile(const QString &StoreFile);

@@ -1,7 +1,9 @@
 #include "config/RSCfgmng.h"
 
+#include "config/RSCfgext.h"
 #include "platform/Error.h"
 #include "platform/Folders.h"
+#include "platform/PortName.h"
 #include "platform/TextFile.h"
 
 #include <QCoreApplication>
@@ -232,33 +234,35 @@ bool holdsLineBreak(const QString &text)
 // saved: the block would load other values, or not at all.
 void checkStorable(const TCfgSerial &cfg, const QString &name, const QString &fileName)
 {
-    const auto refuse = [&](const QString &what, const QString &value) {
+    const auto refuse = [&](const char *what, const QString &value) {
         throw Error(QCoreApplication::translate(
                         "TCfgSerial", "The configuration \"%1\" cannot be saved in the file "
                                       "\"%2\": %3 \"%4\" holds a comma or a line break.")
-                        .arg(name, fileName, what, TextFile::excerpt(value)));
+                        .arg(name, fileName, QCoreApplication::translate("TCfgSerial", what),
+                             TextFile::excerpt(value)));
     };
     if (holdsLineBreak(name))
-        refuse(QStringLiteral("the name"), name);
+        refuse(QT_TRANSLATE_NOOP("TCfgSerial", "the name"), name);
     const std::pair<const char *, const QString *> inner[] = {
-        {"the working folder", &cfg.WorkingDir},
-        {"the start code", &cfg.StartCode},
-        {"the end code", &cfg.EndCode},
-        {"the port", &cfg.ComPort},
-        {"the speed", &cfg.Speed},
-        {"the data bits", &cfg.DataBits},
-        {"the stop bits", &cfg.StopBits},
-        {"the NUL characters before", &cfg.StartNullChar},
-        {"the NUL characters after", &cfg.EndNullChar},
-        {"the lines to drop when sending", &cfg.SendRemoveLines},
-        {"the lines to drop when receiving", &cfg.ReceiveRemoveLines},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the working folder"), &cfg.WorkingDir},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the start code"), &cfg.StartCode},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the end code"), &cfg.EndCode},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the port"), &cfg.ComPort},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the speed"), &cfg.Speed},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the data bits"), &cfg.DataBits},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the stop bits"), &cfg.StopBits},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the NUL characters before"), &cfg.StartNullChar},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the NUL characters after"), &cfg.EndNullChar},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the lines to drop when sending"), &cfg.SendRemoveLines},
+        {QT_TRANSLATE_NOOP("TCfgSerial", "the lines to drop when receiving"),
+         &cfg.ReceiveRemoveLines},
     };
     for (const auto &[what, value] : inner) {
         if (value->contains(QLatin1Char(',')) || holdsLineBreak(*value))
-            refuse(QString::fromLatin1(what), *value);
+            refuse(what, *value);
     }
     if (holdsLineBreak(cfg.SendCode))
-        refuse(QStringLiteral("the transmit-request code"), cfg.SendCode);
+        refuse(QT_TRANSLATE_NOOP("TCfgSerial", "the transmit-request code"), cfg.SendCode);
 }
 
 // Copies the store to old.crs in the program folder and returns the store's lines. An earlier
@@ -276,8 +280,9 @@ QStringList backUpStore(const QString &fileName)
     try {
         TextFile::writeBytes(backup, bytes);
     } catch (const Error &e) {
-        throw Error(e.message() + QStringLiteral(" The file \"") + fileName +
-                    QStringLiteral("\" was left unchanged."));
+        throw Error(e.message() + u' ' +
+                    QCoreApplication::translate("TCfgSerial", "The file \"%1\" was left unchanged.")
+                        .arg(fileName));
     }
     return TextFile::splitLines(TextFile::fromCp1252(bytes));
 }
@@ -287,9 +292,11 @@ void writeStore(const QString &fileName, const QStringList &lines)
     try {
         TextFile::writeLines(fileName, lines);
     } catch (const Error &e) {
-        throw Error(e.message() + QStringLiteral(" The file \"") + fileName +
-                    QStringLiteral("\" keeps its previous content, which is also in \"") +
-                    ConfigBackupFile() + QStringLiteral("\"."));
+        throw Error(e.message() + u' ' +
+                    QCoreApplication::translate("TCfgSerial",
+                                                "The file \"%1\" keeps its previous content, "
+                                                "which is also in \"%2\".")
+                        .arg(fileName, ConfigBackupFile()));
     }
 }
 
@@ -483,7 +490,8 @@ void TCfgSerial::AssignTo(TCfgSerial &Dest) const
     Dest = *this;
 }
 
-void TCfgSerial::ExportConfig(const QString &FileName, const QString &Name) const
+void TCfgSerial::ExportConfig(const QString &FileName, const QString &Name,
+                              const TMachineExtra *Extra) const
 {
     if (FileName.isEmpty())
         return;
@@ -497,10 +505,13 @@ void TCfgSerial::ExportConfig(const QString &FileName, const QString &Name) cons
         kSeparator,
     };
     lines += blockLines(*this, Name);
+    // Before the closing separator, inside the block.
+    if (Extra)
+        lines.insert(lines.size() - 1, QStringLiteral("6#") + MachineExtraPayload(*Extra));
     TextFile::writeLines(FileName, lines);
 }
 
-bool TCfgSerial::ImportConfig(const QString &FileName)
+bool TCfgSerial::ImportConfig(const QString &FileName, TMachineExtra *Extra)
 {
     if (FileName.isEmpty())
         return false;
@@ -529,13 +540,28 @@ bool TCfgSerial::ImportConfig(const QString &FileName)
         return true;
     ConfigName = splitLine(lines[i], {FileName, i + 1}).payload;
     applyBlock(*this, lines, i, FileName);
+    if (Extra) {
+        *Extra = TMachineExtra();
+        for (int j = i + 1; j < lines.size(); ++j) {
+            const StoreLine line = splitLine(lines[j], {FileName, j + 1});
+            if (line.carriesNothing)
+                continue;
+            if (line.key == 1)
+                break;
+            if (line.key == 6)
+                *Extra = ParseMachineExtraPayload(line.payload);
+        }
+    }
     return true;
 }
 
-void CreateDefaultConfigFile(const QString &FileName)
+void CreateDefaultConfigFile(const QString &FileName, const QString &Port)
 {
     if (FileName.isEmpty())
         return;
+    const QString port = Port.isEmpty() || Port.contains(QLatin1Char(',')) || holdsLineBreak(Port)
+                             ? QStringLiteral("COM1")
+                             : Port;
     TextFile::writeLines(
         FileName,
         {
@@ -547,10 +573,27 @@ void CreateDefaultConfigFile(const QString &FileName)
             kSeparator,
             QStringLiteral("1#Default"),
             QStringLiteral("2#") + ProgramFolder() + QStringLiteral(",0,,"),
-            QStringLiteral("3#COM1,9600,0,8,1,0"),
+            QStringLiteral("3#") + port + QStringLiteral(",9600,0,8,1,0"),
             QStringLiteral("4#0,0,0,0,0,0"),
             QStringLiteral("5#0,0,0"),
         });
+}
+
+QStringList ConfigsOnPort(const QString &FileName, const QString &Port, const QString &Except)
+{
+    QStringList names;
+    ReadConfigNames(FileName, names);
+    if (names.isEmpty())
+        return {};
+    const QStringList lines = TextFile::readLines(FileName);
+    QStringList found;
+    for (const QString &name : std::as_const(names)) {
+        TCfgSerial cfg;
+        if (name != Except && loadBlock(cfg, lines, name, FileName) &&
+            SameDevice(cfg.ComPort, Port) && !found.contains(name))
+            found << name;
+    }
+    return found;
 }
 
 void ReadConfigNames(const QString &FileName, QStringList &Names)

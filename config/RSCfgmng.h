@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct TMachineExtra;
+
 // One machine's configuration: its serial settings and the rules of a transfer. Codes and
 // counts stay decimal text exactly as typed or read; their users convert them when they use them.
 //
@@ -58,17 +60,25 @@ public:
     // Copies every field into Dest.
     void AssignTo(TCfgSerial &Dest) const;
     // Writes the export file (".xrs"): a header box of its own and the record as a block named
-    // Name, replacing any file of that name.
-    void ExportConfig(const QString &FileName, const QString &Name) const;
+    // Name, replacing any file of that name. Extra, when given, goes into the block as a line
+    // of key 6, which readers that know only the keys 1 to 5 pass over.
+    void ExportConfig(const QString &FileName, const QString &Name,
+                      const TMachineExtra *Extra = nullptr) const;
     // Fills the record from the first block after the version line of an export file (a store
     // file carries one too) and tells whether the file is valid: false when it has no version
     // line of version 1.0, or when FileName is empty. A valid file without any block leaves the
-    // record as it was.
-    bool ImportConfig(const QString &FileName);
+    // record as it was. Extra, when given, takes the block's line of key 6, or the defaults
+    // when it has none (a file of an older program).
+    bool ImportConfig(const QString &FileName, TMachineExtra *Extra = nullptr);
 };
 
-// Writes the default store (one machine "Default"), replacing any file of that name.
-void CreateDefaultConfigFile(const QString &FileName);
+// Writes the default store (one machine "Default" on Port), replacing any file of that name. A
+// port that a store line cannot hold gives "COM1".
+void CreateDefaultConfigFile(const QString &FileName, const QString &Port = QStringLiteral("COM1"));
+
+// The names of the store's machines, other than Except, whose port reaches the same line as
+// Port (SameDevice), in file order.
+QStringList ConfigsOnPort(const QString &FileName, const QString &Port, const QString &Except);
 
 // Clears Names and adds the name of every block of the store, in file order, duplicates
 // included; a name that holds a line break is left out.

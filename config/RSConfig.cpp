@@ -7,15 +7,18 @@
 #include "config/RSSelnam.h"
 #include "lang/RSLng.h"
 #include "lang/RSMsg.h"
+#include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/Folders.h"
 #include "platform/PortName.h"
+#include "platform/TextFile.h"
 #include "platform/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -69,7 +72,13 @@ void TFConfig::CreateControls()
     TshGeneral = named(new QWidget, "TshGeneral");
     GbxWorkingDir = named(new QGroupBox(TshGeneral), "GbxWorkingDir");
     EdtWorkingDir = named(new QLineEdit(GbxWorkingDir), "EdtWorkingDir");
+    // The folder is picked with the button beside it: the field shows it and looks like no
+    // field that takes typing.
     EdtWorkingDir->setReadOnly(true);
+    EdtWorkingDir->setFocusPolicy(Qt::NoFocus);
+    QPalette shownOnly = EdtWorkingDir->palette();
+    shownOnly.setColor(QPalette::Base, shownOnly.color(QPalette::Window));
+    EdtWorkingDir->setPalette(shownOnly);
     SbnWorkingDir = named(new QToolButton(GbxWorkingDir), "SbnWorkingDir");
     auto *dirRow = new QHBoxLayout(GbxWorkingDir);
     dirRow->addWidget(EdtWorkingDir, 1);
@@ -114,6 +123,9 @@ void TFConfig::CreateControls()
     CbxComPort->setEditable(true);
     CbxComPort->setInsertPolicy(QComboBox::NoInsert);
     CbxComPort->setMinimumContentsLength(24);
+    LblPortShared = named(new QLabel(GbxComPort), "LblPortShared");
+    LblPortShared->setWordWrap(true);
+    LblPortShared->hide();
     LblSpeed = named(new QLabel(GbxComPort), "LblSpeed");
     CbxSpeed = named(new QComboBox(GbxComPort), "CbxSpeed");
     // The record keeps "Custom" in every language; the list shows it translated.
@@ -132,6 +144,7 @@ void TFConfig::CreateControls()
     CbxFlowControl = named(new QComboBox(GbxComPort), "CbxFlowControl");
     auto *portForm = new QFormLayout(GbxComPort);
     portForm->addRow(LblComPort, CbxComPort);
+    portForm->addRow(QString(), LblPortShared);
     portForm->addRow(LblSpeed, CbxSpeed);
     portForm->addRow(LblParity, CbxParity);
     portForm->addRow(LblDataBits, CbxDataBits);
@@ -219,6 +232,9 @@ void TFConfig::CreateControls()
     serverPage->addWidget(LblServerIdleTime);
     serverPage->addStretch(1);
 
+    // Every page's tab shows at once: the dialog is as wide as the tabs need in any language.
+    PgCtrlConfig->setUsesScrollButtons(false);
+    PgCtrlConfig->setElideMode(Qt::ElideNone);
     PgCtrlConfig->addTab(TshGeneral, QString());
     PgCtrlConfig->addTab(TshComPort, QString());
     PgCtrlConfig->addTab(TshSend, QString());
@@ -278,6 +294,8 @@ void TFConfig::CreateControls()
     };
     connect(CbxConfigName, &QComboBox::activated, this,
             [this](int index) { Guarded([this, index] { CbxConfigNameChange(index); }); });
+    connect(CbxComPort, &QComboBox::editTextChanged, this,
+            [this] { Guarded([this] { ShowPortShared(); }); });
     connect(SbnWorkingDir, &QToolButton::clicked, this, guard(&TFConfig::SbnWorkingDirClick));
     connect(BtnOk, &QPushButton::clicked, this, &TFConfig::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -411,6 +429,10 @@ bool TFConfig::EditConfig(TCfgSerial &config, bool AllowChoice)
     CbxConfigName->clear();
     CbxConfigName->addItems(names);
     FillPortList();
+    // A store that cannot be read now can be undone by nothing.
+    m_atOpen.clear();
+    Guarded([this] { m_atOpen = TakeSnapshots(); });
+    m_configAtOpen = config;
     ShowConfig();
     CbxConfigName->setEnabled(AllowChoice);
     PopupConfig->setEnabled(AllowChoice);
@@ -498,11 +520,35 @@ void TFConfig::ShowConfig()
     ChbReceiveFindStartEnd->setChecked(c.ReceiveFindStartEnd);
     ChbReceiveWaitSignal->setChecked(c.ReceiveWaitSignal);
     ShowExtra();
+    ShowPortShared();
+}
+
+void TFConfig::ShowPortShared()
+{
+    if (!Config)
+        return;
+    // Two machines on one line cannot both use it: the second would find it taken.
+    QStringList others;
+    Guarded([&] { others = ConfigsOnPort(m_storeFile, StoredPort(), Config->ConfigName); });
+    for (QString &name : others)
+        name = u'"' + name + u'"';
+    LblPortShared->setText(others.isEmpty()
+                               ? QString()
+                               : tr("Also the port of %1: only one of them can use it at a "
+                                    "time.")
+                                     .arg(others.join(u", "_s)));
+    LblPortShared->setVisible(!others.isEmpty());
 }
 
 void TFConfig::StoreConfig()
 {
-    TCfgSerial &c = *Config;
+    *Config = ShownRecord();
+    StoreExtra();
+}
+
+TCfgSerial TFConfig::ShownRecord() const
+{
+    TCfgSerial c = *Config;
     // A record whose name the list lacks keeps its name rather than losing it.
     if (CbxConfigName->currentIndex() >= 0)
         c.ConfigName = CbxConfigName->currentText();
@@ -532,13 +578,18 @@ void TFConfig::StoreConfig()
     c.ReceiveRemoveLines = EdtReceiveRemoveLines->text();
     c.ReceiveFindStartEnd = ChbReceiveFindStartEnd->isChecked();
     c.ReceiveWaitSignal = ChbReceiveWaitSignal->isChecked();
-    StoreExtra();
+    return c;
 }
 
 void TFConfig::ShowExtra()
 {
     TMachineExtra extra;
     Guarded([&] { extra = ReadMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName); });
+    ShowExtra(extra);
+}
+
+void TFConfig::ShowExtra(const TMachineExtra &extra)
+{
     EdtReceiveIdleTime->setText(QString::number(extra.IdleTime));
     ChbServed->setChecked(extra.Served);
     ChbAutoReceive->setChecked(extra.AutoReceive);
@@ -552,6 +603,11 @@ void TFConfig::ShowExtra()
 // since the store's record cannot carry it to the main window.
 void TFConfig::StoreExtra()
 {
+    WriteMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName, ShownExtra());
+}
+
+TMachineExtra TFConfig::ShownExtra() const
+{
     // The number fields hold digits only and are checked when left; a value that is no setting
     // reads back as the default.
     TMachineExtra extra;
@@ -562,7 +618,15 @@ void TFConfig::StoreExtra()
     extra.RequestNumber = EdtRequestNumber->text().toInt();
     extra.RequestDelay = EdtRequestDelay->text().toInt();
     extra.Extension = EdtExtension->text().trimmed();
-    WriteMachineExtra(MachineExtraFile(m_storeFile), Config->ConfigName, extra);
+    return extra;
+}
+
+bool TFConfig::ShownIsSaved() const
+{
+    const TCfgSerial shown = ShownRecord();
+    TMachineExtra saved;
+    Guarded([&] { saved = ReadMachineExtra(MachineExtraFile(m_storeFile), shown.ConfigName); });
+    return shown.SavedIn(m_storeFile, shown.ConfigName) && ShownExtra() == saved;
 }
 
 QStringList TFConfig::ConfigNames() const
@@ -727,8 +791,63 @@ void TFConfig::OfferToSave()
                                        "With No they last only until the program closes.")
                                   : tr("Save the changes to \"%s\" in the configuration file?\n"
                                        "With No they are dropped.");
-    if (MsgConfirm(this, question, {Config->ConfigName}) == mrYes)
+    // No would drop the changes: Enter saves them.
+    if (MsgConfirm(this, question, {Config->ConfigName}, mrYes) == mrYes)
         Config->SaveConfig(m_storeFile, Config->ConfigName);
+}
+
+QList<TFConfig::TFileSnapshot> TFConfig::TakeSnapshots() const
+{
+    QList<TFileSnapshot> snapshots;
+    for (const QString &path : {m_storeFile, MachineExtraFile(m_storeFile)}) {
+        if (path.isEmpty())
+            continue;
+        TFileSnapshot snapshot{path, QFileInfo::exists(path), {}};
+        if (snapshot.Exists)
+            snapshot.Bytes = TextFile::readBytes(path);
+        snapshots << snapshot;
+    }
+    return snapshots;
+}
+
+void TFConfig::reject()
+{
+    Guarded([this] { UndoFileChanges(); });
+    QDialog::reject();
+}
+
+// New, Copy, Import, Delete and Save write the store at once. Cancel leaves the main window's
+// machine as it was; the store can go back with it, unless the user keeps what was saved.
+void TFConfig::UndoFileChanges()
+{
+    if (m_atOpen.isEmpty())
+        return;
+    const QList<TFileSnapshot> now = TakeSnapshots();
+    const auto same = [](const TFileSnapshot &a, const TFileSnapshot &b) {
+        return a.Path == b.Path && a.Exists == b.Exists && a.Bytes == b.Bytes;
+    };
+    if (std::equal(now.cbegin(), now.cend(), m_atOpen.cbegin(), m_atOpen.cend(), same))
+        return;
+    // Yes throws away what was saved: Enter keeps it.
+    if (MsgConfirm(this,
+                   tr("The configuration file was changed while this dialog was open (new, "
+                      "copied, imported, deleted or saved configurations).\nUndo those changes "
+                      "too?\nYes: the file goes back to how it was when the dialog opened.\nNo: "
+                      "they stay.")) != mrYes)
+        return;
+    const TWaitCursor wait;
+    for (const TFileSnapshot &snapshot : std::as_const(m_atOpen)) {
+        if (snapshot.Path == m_storeFile)
+            // As every rewrite of the store, the content it replaces is kept in the backup.
+            TextFile::writeBytes(ConfigBackupFile(), TextFile::readBytes(m_storeFile));
+        if (snapshot.Exists)
+            TextFile::writeBytes(snapshot.Path, snapshot.Bytes);
+        else if (QFileInfo::exists(snapshot.Path) && !QFile::remove(snapshot.Path))
+            throw Error(tr("Cannot remove the file \"%1\".").arg(snapshot.Path));
+    }
+    m_atOpen.clear();
+    // The record goes back with the store, to the machine it showed.
+    *Config = m_configAtOpen;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -737,6 +856,24 @@ void TFConfig::OfferToSave()
 void TFConfig::CbxConfigNameChange(int index)
 {
     const QString name = CbxConfigName->itemText(index);
+    // The list shows the machine of the controls again until its changes are settled.
+    CbxConfigName->setCurrentIndex(
+        CbxConfigName->findText(Config->ConfigName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (!ShownIsSaved()) {
+        // No drops the changes; the close box stays with them.
+        const int answer = MsgConfirm(this,
+                                      tr("Save the changes to \"%s\" before showing \"%s\"?\n"
+                                         "With No they are dropped."),
+                                      {Config->ConfigName, name}, mrYes);
+        if (answer != mrYes && answer != mrNo)
+            return;
+        if (answer == mrYes) {
+            if (!FieldsValid())
+                return;
+            StoreConfig();
+            Config->SaveConfig(m_storeFile, Config->ConfigName);
+        }
+    }
     Config->LoadConfig(m_storeFile, name);
     ShowConfig();
 }
@@ -814,7 +951,8 @@ void TFConfig::MnuItemExportClick()
             break;
     }
     StoreConfig();
-    Config->ExportConfig(file, Config->ConfigName);
+    const TMachineExtra extra = ShownExtra();
+    Config->ExportConfig(file, Config->ConfigName, &extra);
 }
 
 void TFConfig::MnuItemImportClick()
@@ -828,7 +966,8 @@ void TFConfig::MnuItemImportClick()
     // The file is read into a record of its own: until a name is accepted nothing of it may
     // reach the record that Save, Delete and the main window go by.
     TCfgSerial imported = *Config;
-    if (!imported.ImportConfig(file)) {
+    TMachineExtra importedExtra;
+    if (!imported.ImportConfig(file, &importedExtra)) {
         MsgError(this, GetLngText(1217));
         return;
     }
@@ -840,6 +979,7 @@ void TFConfig::MnuItemImportClick()
     Config->ConfigName = name;
     AddConfigName(name);
     ShowConfig();
+    ShowExtra(importedExtra);
     StoreConfig();
     Config->SaveConfig(m_storeFile, name);
 }

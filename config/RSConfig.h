@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/RSCfgmng.h"
 #include "platform/PortName.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-class TCfgSerial;
+struct TMachineExtra;
 
 // The modal dialog in which the user edits machine configurations. It copies a record into its
 // controls, lets the user change them and copies them back on OK and before every save. Save
@@ -72,6 +73,8 @@ public:
     QGroupBox *GbxComPort;
     QLabel *LblComPort;
     QComboBox *CbxComPort;
+    // Names the other machines whose port reaches the same line, empty when there are none.
+    QLabel *LblPortShared;
     QLabel *LblSpeed;
     QComboBox *CbxSpeed;
     QLabel *LblParity;
@@ -138,6 +141,9 @@ public:
 
 public slots:
     void accept() override;
+    // Cancel, Escape and the close box: when the store changed while the dialog was open, asks
+    // whether to undo those changes too.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -161,7 +167,23 @@ private:
     void OfferToSave();
     // The machine's settings that the store does not hold, in their file beside it.
     void ShowExtra();
+    void ShowExtra(const TMachineExtra &extra);
     void StoreExtra();
+    // What the controls show, as a record and its settings beside the store, without keeping
+    // them anywhere.
+    TCfgSerial ShownRecord() const;
+    TMachineExtra ShownExtra() const;
+    // Whether the store holds exactly what the controls show.
+    bool ShownIsSaved() const;
+    void ShowPortShared();
+    // The store and the file beside it as the dialog found them, to undo at Cancel.
+    struct TFileSnapshot {
+        QString Path;
+        bool Exists = false;
+        QByteArray Bytes;
+    };
+    QList<TFileSnapshot> TakeSnapshots() const;
+    void UndoFileChanges();
 
     void CbxConfigNameChange(int index);
     void SbnWorkingDirClick();
@@ -181,5 +203,7 @@ private:
     QList<QLineEdit *> m_codeEdits;
     QList<QLineEdit *> m_countEdits; // with the code edits, in the order of the pages
     QList<TSerialPortEntry> m_ports; // the ports of the computer, read as the dialog opens
+    QList<TFileSnapshot> m_atOpen;
+    TCfgSerial m_configAtOpen; // the record as the dialog was handed it
     bool m_checking = false;
 };

@@ -104,6 +104,13 @@ TFSelectDir::TFSelectDir(QWidget *parent)
                     SetCurrentDir(m_folders->filePath(index));
             });
 
+    // The model reads folders as the tree needs them: the way down to the current folder is
+    // opened as its folders come in.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        if (m_currentDir.startsWith(WithBackslash(path)))
+            RevealCurrentDir();
+    });
+
     SetCaptions();
     FillDrives();
 }
@@ -161,18 +168,38 @@ void TFSelectDir::SetCurrentDir(const QString &path)
     const QModelIndex index = m_folders->index(folder);
     if (DlbDirectory->currentIndex() != index)
         DlbDirectory->setCurrentIndex(index);
-    DlbDirectory->expand(index);
-    DlbDirectory->scrollTo(index);
+    RevealCurrentDir();
     FlbFile->setRootIndex(m_files->setRootPath(folder));
     LblSelectedDir->setText(m_currentDir);
+}
+
+void TFSelectDir::RevealCurrentDir()
+{
+    const QModelIndex index = m_folders->index(QDir::cleanPath(m_currentDir));
+    if (!index.isValid())
+        return;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        DlbDirectory->expand(above);
+    DlbDirectory->expand(index);
+    DlbDirectory->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TFSelectDir::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    RevealCurrentDir();
 }
 
 QString TFSelectDir::Execute(const QString &StartDir)
 {
     const QString start = StartDir.isEmpty() ? ProgramFolder() : StartDir;
-    // The folder part: up to and including the last "/".
+    // A folder opens on itself, with its "/" or without (as a path is typed here); anything
+    // else on the folder part of the path: up to and including the last "/".
     const qsizetype slash = start.lastIndexOf(u'/');
-    SetCurrentDir(slash >= 0 ? start.first(slash + 1) : ProgramFolder());
+    if (QFileInfo(start).isDir())
+        SetCurrentDir(start);
+    else
+        SetCurrentDir(slash >= 0 ? start.first(slash + 1) : ProgramFolder());
     SelectedDir.clear();
     if (parentWidget())
         move(parentWidget()->window()->geometry().center() - rect().center());

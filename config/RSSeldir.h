@@ -19,9 +19,10 @@ class TFSelectDir : public QDialog
 public:
     explicit TFSelectDir(QWidget *parent = nullptr);
 
-    // Opens on the folder part of StartDir (the program folder when it is empty): a path that
-    // ends with "/" opens on that folder, one without on its parent. Returns the folder the
-    // user confirmed, with a trailing "/", or the empty string.
+    // Opens on StartDir when it is a folder, with its trailing "/" or without, and otherwise on
+    // the folder part of StartDir (the program folder when it is empty), with the tree open
+    // down to it. Returns the folder the user confirmed, with a trailing "/", or the empty
+    // string.
     QString Execute(const QString &StartDir);
 
     // The folder that the tree has selected, with a trailing "/".
@@ -40,8 +41,13 @@ public:
 
     QString SelectedDir;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void SetCaptions();
+    // Opens the tree down to the current folder and scrolls it into view.
+    void RevealCurrentDir();
     void FillDrives();
     void SelectDriveOf(const QString &path);
     void BtnOKClick();

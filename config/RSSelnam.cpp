@@ -25,7 +25,7 @@ TFSelectName::TFSelectName(QWidget *parent)
     BtnOK->setObjectName(u"BtnOK"_s);
     BtnCancel = new QPushButton(this);
     BtnCancel->setObjectName(u"BtnCancel"_s);
-    // Enter in the name only moves on; OK is pressed on purpose.
+    // Enter in the name is OK, as in any one-line question.
     EdtCfgName->installEventFilter(this);
     connect(BtnOK, &QPushButton::clicked, this, &TFSelectName::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -96,7 +96,7 @@ bool TFSelectName::eventFilter(QObject *watched, QEvent *event)
     if (watched == EdtCfgName && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
+            BtnOKClick();
             return true;
         }
     }

@@ -226,8 +226,8 @@ TLngLine SplitLngLine(const QString &Line)
         return entry;
     const QString digits = Line.left(hash);
     if (!ToWholeNumber(digits, entry.Number))
-        throw Error(QStringLiteral("\"") + TextFile::excerpt(digits) +
-                    QStringLiteral("\" is not a whole number."));
+        throw Error(QCoreApplication::translate("TLngText", "\"%1\" is not a whole number.")
+                        .arg(TextFile::excerpt(digits)));
     entry.Text = Line.mid(hash + 1);
     return entry;
 }

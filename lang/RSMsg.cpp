@@ -24,10 +24,11 @@ constexpr int ButtonTop = 8;
 // Room around the widest line, on top of the icon's width.
 constexpr int WidthMargin = 30;
 
-int ShowBox(QWidget *Owner, TFMessage::TMsgKind Kind, const QString &Text, const QStringList &Args)
+int ShowBox(QWidget *Owner, TFMessage::TMsgKind Kind, const QString &Text, const QStringList &Args,
+            int SafeResult = mrNo)
 {
     TFMessage box(Owner);
-    return box.ShowMessage(Kind, Text, Args);
+    return box.ShowMessage(Kind, Text, Args, SafeResult);
 }
 
 } // namespace
@@ -49,9 +50,9 @@ TFMessage::TFMessage(QWidget *Owner)
     ImgMessage->resize(ImageSize, ImageSize);
     BtnOk->resize(ButtonWidth, ButtonHeight);
     BtnCancel->resize(ButtonWidth, ButtonHeight);
-    // Neither button answers Enter on its own: only the one with the focus does.
-    BtnOk->setDefault(false);
-    BtnCancel->setDefault(false);
+    // Enter answers the button with the focus, which each message settles.
+    BtnOk->setAutoDefault(true);
+    BtnCancel->setAutoDefault(true);
     // File names and other values must show as they are, never as markup.
     LblMessage->setTextFormat(Qt::PlainText);
     LblMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -70,7 +71,8 @@ TFMessage::TFMessage(QWidget *Owner)
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrNo); });
 }
 
-int TFMessage::ShowMessage(TMsgKind Kind, const QString &Text, const QStringList &Args)
+int TFMessage::ShowMessage(TMsgKind Kind, const QString &Text, const QStringList &Args,
+                           int SafeResult)
 {
     PrepareMessage(Text, Args);
 
@@ -94,6 +96,10 @@ int TFMessage::ShowMessage(TMsgKind Kind, const QString &Text, const QStringList
         BtnCancel->hide();
     }
     BtnOk->show();
+    // Enter, pressed out of habit, gives the answer that loses nothing.
+    QPushButton *answer = Kind == TMsgKind::Confirm && SafeResult != mrYes ? BtnCancel : BtnOk;
+    answer->setDefault(true);
+    answer->setFocus();
 
     PlaceMessage(parentWidget());
     return exec();
@@ -156,7 +162,7 @@ int MsgInfo(QWidget *Owner, const QString &Text, const QStringList &Args)
     return ShowBox(Owner, TFMessage::TMsgKind::Info, Text, Args);
 }
 
-int MsgConfirm(QWidget *Owner, const QString &Text, const QStringList &Args)
+int MsgConfirm(QWidget *Owner, const QString &Text, const QStringList &Args, int SafeResult)
 {
-    return ShowBox(Owner, TFMessage::TMsgKind::Confirm, Text, Args);
+    return ShowBox(Owner, TFMessage::TMsgKind::Confirm, Text, Args, SafeResult);
 }

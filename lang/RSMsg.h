@@ -30,8 +30,10 @@ public:
     explicit TFMessage(QWidget *Owner);
 
     // Shows Text filled with Args as a message of the given kind and returns the modal result.
-    // A format error is raised before the box is shown.
-    int ShowMessage(TMsgKind Kind, const QString &Text, const QStringList &Args);
+    // A format error is raised before the box is shown. Enter answers the button that has the
+    // focus: OK, or for a question the one whose result is SafeResult (mrYes or mrNo).
+    int ShowMessage(TMsgKind Kind, const QString &Text, const QStringList &Args,
+                    int SafeResult = mrNo);
 
     // Width in pixels of the widest line of Message (lines end at line breaks), in the font
     // of the message; 0 for an empty message.
@@ -59,7 +61,10 @@ private:
 };
 
 // One modal box each; Owner is the window or control the box belongs to. Return the modal
-// result: mrOk, mrYes or mrNo for the buttons, mrCancel for the close box.
+// result: mrOk, mrYes or mrNo for the buttons, mrCancel for the close box. A question opens
+// with the focus on its safe answer, the one that loses no work: No unless SafeResult says
+// mrYes (a question whose No drops the user's changes).
 int MsgError(QWidget *Owner, const QString &Text, const QStringList &Args = {});
 int MsgInfo(QWidget *Owner, const QString &Text, const QStringList &Args = {});
-int MsgConfirm(QWidget *Owner, const QString &Text, const QStringList &Args = {});
+int MsgConfirm(QWidget *Owner, const QString &Text, const QStringList &Args = {},
+               int SafeResult = mrNo);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -31,6 +32,13 @@ QString followLinks(QString path)
 }
 
 } // namespace
+
+bool IsWorkInProgressName(const QString &Name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.(vespira-receive-|.+\\.part-)[0-9a-f]+$"));
+    return Name.startsWith(QLatin1Char('.')) && pattern.match(Name).hasMatch();
+}
 
 TDeferredFile::TDeferredFile(QString path) : m_path(followLinks(std::move(path))) {}
 

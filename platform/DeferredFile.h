@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+// Whether Name is one of the hidden files that this program writes while a file comes in: a
+// deferred file's ".NAME.part-HEX" and the server's ".vespira-receive-HEX". They are work in
+// progress, never a program: the file list neither shows them nor lets them be sent.
+bool IsWorkInProgressName(const QString &Name);
+
 // A file written as its bytes come (a receive). They go to a temporary file beside the target,
 // which takes the target's place with the first bytes written: a write that brings nothing
 // leaves an existing file as it was, and what came before a failure stays in the target. A

@@ -2,7 +2,9 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 
 #include <algorithm>
@@ -125,6 +127,60 @@ bool PortPresent(const QString &portName)
     if (IsNetPortName(portName))
         return true;
     return !portName.isEmpty() && QFileInfo::exists(PortDeviceLocation(portName));
+}
+
+namespace
+{
+
+// The device file itself, whatever links lead to it; the location as it stands when it does
+// not exist.
+QString DeviceFile(const QString &portName)
+{
+    const QString location = PortDeviceLocation(portName);
+    const QString canonical = QFileInfo(location).canonicalFilePath();
+    return canonical.isEmpty() ? location : canonical;
+}
+
+} // namespace
+
+bool SameDevice(const QString &a, const QString &b)
+{
+    if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
+        return false;
+    if (IsNetPortName(a) || IsNetPortName(b))
+        return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return DeviceFile(a) == DeviceFile(b);
+}
+
+QString PreferredPort(const QList<TSerialPortEntry> &ports)
+{
+    const auto adapter = [](const TSerialPortEntry &port) {
+        return port.Name.startsWith("ttyUSB"_L1) || port.Name.startsWith("ttyACM"_L1);
+    };
+    for (const TSerialPortEntry &port : ports) {
+        if (adapter(port) && !port.ById.isEmpty())
+            return port.ById;
+    }
+    for (const TSerialPortEntry &port : ports) {
+        if (adapter(port))
+            return port.Name;
+    }
+    return u"COM1"_s;
+}
+
+bool IsConsolePort(const QString &portName, const QString &consoleList)
+{
+    if (IsNetPortName(portName) || portName.trimmed().isEmpty())
+        return false;
+    QFile list(consoleList);
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QString device = DeviceFile(portName);
+    const QStringList names = QString::fromLocal8Bit(list.read(4096))
+                                  .split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    return std::any_of(names.cbegin(), names.cend(), [&device](const QString &name) {
+        return DeviceFile(u"/dev/"_s + name) == device;
+    });
 }
 
 QString PortShownName(const QString &portName)

@@ -71,3 +71,20 @@ QList<TPortChoice> PortChoices(const QList<TSerialPortEntry> &ports, const QStri
 
 // True when the device that the name stands for exists; a network port counts as present.
 bool PortPresent(const QString &portName);
+
+// True when the two names reach the same line: the same device whatever links lead to it
+// (ttyUSB0 and its /dev/serial/by-id/ name), or the same network server. An empty name reaches
+// none.
+bool SameDevice(const QString &a, const QString &b);
+
+// The port a new machine is given: the stable name of the first USB serial adapter listed (a
+// CNC hangs on one far more often than on the computer's own port, which may be its console),
+// else the first adapter by its name, else the computer's first port "COM1".
+QString PreferredPort(const QList<TSerialPortEntry> &ports);
+
+// The file in which the system lists the devices of its console ("tty0 ttyS0").
+inline constexpr const char *ConsoleListFile = "/sys/class/tty/console/active";
+// True when the port is a device of the system's console, as ConsoleList names them: a line
+// that carries the system's messages and a login, never a CNC.
+bool IsConsolePort(const QString &portName,
+                   const QString &consoleList = QLatin1String(ConsoleListFile));

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -96,11 +97,11 @@ void TAppliCfg::WriteToFile(const QString &FileName) const
     // other setting is still saved.
     QStringList refused;
     if (SaveLanguage && holdsLineBreak(Language))
-        refused.append(QStringLiteral("the language"));
+        refused.append(QCoreApplication::translate("TAppliCfg", "the language"));
     else if (SaveLanguage)
         ini.writeString(kValues, kLanguage, Language);
     if (SaveMachine && holdsLineBreak(Machine))
-        refused.append(QStringLiteral("the machine"));
+        refused.append(QCoreApplication::translate("TAppliCfg", "the machine"));
     else if (SaveMachine)
         ini.writeString(kValues, kMachine, Machine);
     if (SaveWindow)
@@ -121,7 +122,9 @@ void TAppliCfg::WriteToFile(const QString &FileName) const
     ini.writeInteger(kPreference, QStringLiteral("ThumbHeight"), ThumbHeight);
     ini.updateFile();
     if (!refused.isEmpty())
-        throw Error(QStringLiteral("The settings were saved in \"") + FileName +
-                    QStringLiteral("\" without ") + refused.join(QStringLiteral(" and ")) +
-                    QStringLiteral(": a name cannot hold a line break."));
+        throw Error(
+            QCoreApplication::translate(
+                "TAppliCfg", "The settings were saved in \"%1\" without %2: a name cannot hold a "
+                             "line break.")
+                .arg(FileName, refused.join(QCoreApplication::translate("TAppliCfg", " and "))));
 }

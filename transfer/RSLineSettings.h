@@ -71,7 +71,8 @@ double CharacterTime(const TComSettings &settings);
 // the engine looks at what has come in before and after every run, and under an XOFF writes
 // the byte at hand alone before it holds. That is 4 bytes up to 19200 baud,
 // 7 at 38400, 11 at 57600 and 23 at 115200 (2 ms of line), for 8N1. A hardware FIFO that the
-// driver does not count is added by TLocalComPort's own estimate of what is still on its way (see
+// driver does not count, and a pseudo-terminal that counts nothing, are made up for by
+// TLocalComPort's own estimate of what is still on its way by the line's clock (see
 // OutputQueued).
 //
 // Without it nothing needs the queue that short: 50 ms of line keep it busy through the

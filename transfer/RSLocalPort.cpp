@@ -15,7 +15,6 @@
 #include <utility>
 
 #include <grp.h>
-#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -176,11 +175,11 @@ void TLocalComPort::Open()
     case DeviceLock::Result::Taken:
         break;
     case DeviceLock::Result::Busy:
-        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                    u") is already in use by another program."_s);
+        throw Error(tr("The serial port \"%1\" (%2) is already in use by another program.")
+                        .arg(name, location));
     case DeviceLock::Result::Failed:
-        throw Error(u"The serial port \""_s + name + u"\" ("_s + location +
-                    u") cannot be opened: "_s + m_lock.error());
+        throw Error(tr("The serial port \"%1\" (%2) cannot be opened: %3")
+                        .arg(name, location, m_lock.error()));
     }
     if (!m_port->open(QIODevice::ReadWrite)) {
         m_lock.release();
@@ -222,7 +221,6 @@ void TLocalComPort::Open()
 void TLocalComPort::Close()
 {
     m_pending.clear();
-    m_realDevice = -1;
     m_lineFree = 0;
     if (m_writeNotifier) {
         m_writeNotifier->setEnabled(false);
@@ -266,8 +264,6 @@ qint64 TLocalComPort::OutputQueued() const
 {
     if (!m_port->isOpen() || LineGone())
         return 0;
-    // A pseudo-terminal reports 0: what it holds stays readable on the other side after the
-    // close, as long as nothing discards it.
     int queued = 0;
     if (::ioctl(m_port->handle(), TIOCOUTQ, &queued) != 0 || queued < 0)
         queued = 0;
@@ -279,21 +275,18 @@ qint64 TLocalComPort::OutputQueued() const
     if (queued == 0 && ::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) == 0 &&
         (lineStatus & TIOCSER_TEMT) == 0)
         queued = 1;
-    qint64 total = m_pending.size() + queued;
     // A UART's FIFO (16 bytes and more) or a USB adapter's buffer (hundreds) holds bytes that
-    // the driver counts as gone; they still leave at the line's rate, no faster, so whatever
-    // the clock says cannot have left yet is still on its way. A pseudo-terminal has no line:
-    // there the clock would only slow the program down.
-    if (m_realDevice < 0) {
-        serial_struct info{};
-        m_realDevice = ::ioctl(m_port->handle(), TIOCGSERIAL, &info) == 0 ? 1 : 0;
-    }
-    if (m_realDevice == 1) {
-        const double left = m_lineFree - MonotonicSeconds();
-        if (left > 0)
-            total = std::max(total, qint64(std::ceil(left / CharacterTime(m_settings))));
-    }
-    return total;
+    // the driver counts as gone, and a device with no queue at all (a pseudo-terminal, as
+    // socat's bridges to a network serial server and virtual serial drivers give) reports
+    // every byte gone at once, however slowly the line behind it carries them. The bytes
+    // still leave at the line's rate, no faster, so whatever the clock says cannot have left
+    // yet is still on its way: the runs are paced by the line's clock, and an XOFF finds as
+    // little on its way as on a real port.
+    const qint64 total = m_pending.size() + queued;
+    const double left = m_lineFree - MonotonicSeconds();
+    if (left <= 0)
+        return total;
+    return std::max(total, qint64(std::ceil(left / CharacterTime(m_settings))));
 }
 
 void TLocalComPort::Written(qint64 count)

@@ -54,8 +54,7 @@ private:
     QByteArray m_pending;
     bool m_noModemLines = false;
     // When the bytes written so far will have left the wire at the latest, should the line
-    // carry them without a pause (monotonic seconds); only for a real serial device, whose
-    // UART or USB chip holds bytes that its driver no longer counts.
+    // carry them without a pause (monotonic seconds): what a UART, a USB chip or the line
+    // behind a pseudo-terminal holds that no driver counts.
     double m_lineFree = 0;
-    mutable int m_realDevice = -1; // -1 not known yet for the open handle
 };

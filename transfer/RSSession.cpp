@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <exception>
@@ -61,11 +62,17 @@ int TTransferProgress::Percent() const
 
 double TTransferProgress::Rate() const
 {
-    if (RecentRate >= 0)
-        return RecentRate;
-    if (ElapsedMs == 0)
+    if (RecentRate < 0)
+        return AverageRate();
+    return LineRate > 0 ? std::min(RecentRate, LineRate) : RecentRate;
+}
+
+double TTransferProgress::AverageRate() const
+{
+    if (ElapsedMs == 0 || Done <= 0)
         return 0;
-    return double(Done) * 1000.0 / double(ElapsedMs);
+    const double rate = double(Done) * 1000.0 / double(ElapsedMs);
+    return LineRate > 0 ? std::min(rate, LineRate) : rate;
 }
 
 qint64 TTransferProgress::MsLeft() const
@@ -180,7 +187,10 @@ void TTransferSession::TxCode(int Code)
 void TTransferSession::TxValue(int Value)
 {
     ++m_fileTx;
-    m_log->Write(ElapsedMs(), quint8(Value), QString(), TRSLog::wkTxData);
+    const quint32 elapsed = ElapsedMs();
+    if (m_busy && m_kind == TTransferFrontEnd::TKind::Send && m_firstTxMs < 0)
+        m_firstTxMs = elapsed;
+    m_log->Write(elapsed, quint8(Value), QString(), TRSLog::wkTxData);
 }
 
 void TTransferSession::RxValue(int Value)
@@ -188,6 +198,7 @@ void TTransferSession::RxValue(int Value)
     const quint32 elapsed = ElapsedMs();
     if (m_busy && m_kind == TTransferFrontEnd::TKind::Receive && m_firstRxMs < 0)
         m_firstRxMs = elapsed;
+    m_lastRxMs = elapsed;
     m_log->Write(elapsed, quint8(Value), QString(), TRSLog::wkRxData);
 }
 
@@ -200,8 +211,18 @@ void TTransferSession::Cancel()
 void TTransferSession::Disconnect()
 {
     m_log->Write(ElapsedMs(), 0, u"-> Disconnection requested by user"_s, TRSLog::wkText);
-    if (m_engine->ComPort()->IsOpen())
+    // A command holds the port until its end; asked again while the close waits, the engine
+    // gives the wait up.
+    if (m_busy || !m_engine->ComPort()->IsOpen())
+        return;
+    if (m_closing) {
         m_engine->CloseComPort();
+        return;
+    }
+    TOnExit idle([this] { m_frontEnd->SetTransferState(false); });
+    const QScopedValueRollback closing(m_closing, true);
+    m_frontEnd->SetTransferState(true);
+    m_engine->CloseComPort();
 }
 
 TTransferProgress TTransferSession::Progress() const
@@ -210,13 +231,16 @@ TTransferProgress TTransferSession::Progress() const
     p.Active = m_busy;
     p.Kind = m_kind;
     p.ElapsedMs = ElapsedMs();
+    p.LineRate = 1.0 / CharacterTime(m_engine->ComPort()->Settings());
     if (m_kind == TTransferFrontEnd::TKind::Receive) {
-        // A CNC punches when its operator starts it: the rate runs from its first byte.
-        p.ElapsedMs = m_firstRxMs < 0 ? 0 : p.ElapsedMs - quint32(m_firstRxMs);
+        // A CNC punches when its operator starts it: the rate runs from its first byte to its
+        // last one.
+        p.ElapsedMs = m_firstRxMs < 0 ? 0 : quint32(m_lastRxMs - m_firstRxMs);
         p.Done = std::max(0, m_engine->NbTransmittedChar());
         p.Total = -1;
     } else {
         p.Total = m_total;
+        p.ElapsedMs = m_firstTxMs < 0 ? 0 : p.ElapsedMs - quint32(m_firstTxMs);
         // The bytes of the file that have left: those handed to the line, less those the port
         // still holds (the end of a file can wait there for the line).
         const TComPort *port = m_engine->ComPort();
@@ -257,6 +281,8 @@ void TTransferSession::BeginCommand(TTransferFrontEnd::TKind Kind, qint64 Total)
     m_fileSize = 0;
     m_fileTx = 0;
     m_firstRxMs = -1;
+    m_lastRxMs = -1;
+    m_firstTxMs = -1;
     m_rate.Reset();
     m_frontEnd->PrepareTransfer(m_kind);
     LogConfigSummary();
@@ -274,7 +300,7 @@ bool TTransferSession::Send(const QStringList &Paths)
 
 bool TTransferSession::Send(const QList<TSendFile> &Files)
 {
-    if (Files.isEmpty() || m_busy)
+    if (Files.isEmpty() || Busy())
         return false;
     TMySerialCom &engine = *m_engine;
     const TCfgSerial &cfg = *engine.Config();
@@ -362,7 +388,7 @@ bool TTransferSession::Send(const QList<TSendFile> &Files)
 
 bool TTransferSession::Receive(const QString &FileName, double IdleSeconds)
 {
-    if (FileName.isEmpty() || m_busy)
+    if (FileName.isEmpty() || Busy())
         return false;
     TMySerialCom &engine = *m_engine;
     const TCfgSerial &cfg = *engine.Config();

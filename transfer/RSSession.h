@@ -49,8 +49,10 @@ public:
 
 // Where a running command stands, for a progress display. Send: Done and Total are bytes of
 // the files (Total their sizes when the command started); Done counts the bytes that have left
-// for the line. Receive: Done is the bytes taken from the line, Total is -1, and ElapsedMs runs
-// from the first byte received.
+// for the line, and ElapsedMs runs from the first of them (a prompt or the wait for the CNC's
+// request takes no part). Receive: Done is the bytes taken from the line, Total is -1, and
+// ElapsedMs runs from the first byte received to the last (a pause of the CNC, or the idle time
+// that ends a receive, takes no part).
 struct TTransferProgress {
     bool Active = false;
     TTransferFrontEnd::TKind Kind = TTransferFrontEnd::TKind::Send;
@@ -59,11 +61,17 @@ struct TTransferProgress {
     quint32 ElapsedMs = 0;
     // Bytes per second over the last few seconds; -1 while there are too few of them.
     double RecentRate = -1;
+    // The most bytes per second the line carries at its speed; 0 when unknown.
+    double LineRate = 0;
 
     // Percentage 0..100 of a send; -1 when unknown.
     int Percent() const;
     // Bytes per second: over the last few seconds, or since the start while there are fewer.
+    // Never above LineRate: what seemed faster went into a buffer that does not say what it
+    // holds (a pseudo-terminal's), not onto the line.
     double Rate() const;
+    // Bytes per second over the whole of ElapsedMs, as Rate bounded; 0 when unknown.
+    double AverageRate() const;
     // Milliseconds left of a send at that rate; -1 when unknown.
     qint64 MsLeft() const;
 };
@@ -115,7 +123,7 @@ public:
     // what is sent. True when every file was sent to its end. A failure (port, unreadable or
     // vanished file, a code or count that is no number) raises Error once the command has
     // ended: the transfer state left, the port closed unless the machine keeps it open, the
-    // log saved. Nothing happens (false) for an empty list or while a command runs.
+    // log saved. Nothing happens (false) for an empty list or while Busy.
     bool Send(const QStringList &Paths);
     // One file of a send: Path names it (in the follow-up, the log and FileDone) and is read,
     // unless Device is given: that one, open for reading, is sent instead, so that what goes
@@ -135,12 +143,16 @@ public:
     // True when the last receive brought bytes into its file.
     bool Received() const { return m_received; }
 
-    // Stops the running command at its next step (and says so in the log).
+    // Stops the running command at its next step (and says so in the log); while Disconnect
+    // waits for the line, the output still waiting is dropped and the port closes at once.
     void Cancel();
-    // Closes a port left open by a send (and says so in the log).
+    // Closes a port left open by a send (and says so in the log). The last send's output that
+    // still waits for the line leaves first: for that time the front end is in its transfer
+    // state and no command starts, since its open would discard that output.
     void Disconnect();
 
-    bool Busy() const { return m_busy; }
+    // A command runs, or Disconnect waits for the line.
+    bool Busy() const { return m_busy || m_closing; }
     TTransferProgress Progress() const;
 
     // The configuration block that opens every command in the log.
@@ -174,12 +186,15 @@ private:
     QElapsedTimer m_clock;
     quint32 m_transferStart = 0;
     bool m_busy = false;
+    bool m_closing = false; // Disconnect waits for the output to leave
     TTransferFrontEnd::TKind m_kind = TTransferFrontEnd::TKind::Send;
     qint64 m_total = -1;
     qint64 m_doneBefore = 0; // sizes of the files of this send before the one being sent
     qint64 m_fileSize = 0;   // size of the file being sent
     qint64 m_fileTx = 0;     // data bytes of the file being sent handed to the line
     qint64 m_firstRxMs = -1; // elapsed time of a receive's first byte, -1 before it
+    qint64 m_lastRxMs = -1;  // and of its last one
+    qint64 m_firstTxMs = -1; // elapsed time of a send's first data byte, -1 before it
     bool m_received = false;
     mutable TRateMeter m_rate;
 };

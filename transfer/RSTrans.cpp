@@ -98,12 +98,19 @@ TMySerialCom::~TMySerialCom() = default;
 void TMySerialCom::SetStopped(bool stopped)
 {
     m_stopped = stopped;
+    m_keepOutput = false;
     // A wait sleeping in the event loop looks at Stopped again.
     if (stopped) {
         m_comPort->Interrupt();
         if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(thread()))
             d->wakeUp();
     }
+}
+
+void TMySerialCom::StopKeepingOutput()
+{
+    SetStopped(true);
+    m_keepOutput = true;
 }
 
 bool TMySerialCom::CodeValue(const QString &text, int &value)
@@ -193,12 +200,13 @@ void TMySerialCom::CloseComPort()
         const QScopedValueRollback closing(m_closing, true);
         // The end of a file may still wait for the line (hardware flow control, a slow line, a
         // CNC that reads slowly): discarding it would lose the tail of a program that was
-        // reported as sent. A stopped or failing transfer has nothing more to deliver.
-        const bool failing = std::uncaught_exceptions() > 0;
-        if (!m_stopped && !failing)
+        // reported as sent, or the file before one the send refused or failed on. A cancelled
+        // or otherwise failing transfer has nothing more to deliver.
+        const bool drop = DropsOutput() || (std::uncaught_exceptions() > 0 && !m_keepOutput);
+        if (!drop)
             WaitForOutput();
         if (m_comPort->IsOpen()) {
-            if (m_stopped || failing)
+            if (drop || DropsOutput())
                 m_comPort->Purge();
             else if (!m_holdPort)
                 m_comPort->PurgeInput();
@@ -254,16 +262,9 @@ qint64 TMySerialCom::Announce(const char *data, qint64 size, bool isCode)
 
 qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
 {
+    if (m_inRxHandler || Receiving)
+        return SendAtOnce(data, size, isCode);
     qint64 sent = 0;
-    if (m_inRxHandler) {
-        // Nothing waits in the received-data handler: the bytes are announced now, in their
-        // place among the received ones, and written when the handler has taken all in.
-        sent = Announce(data, size, isCode);
-        m_rxReplies.append(data, sent);
-        if (!Receiving)
-            m_nbTransmittedChar += std::int32_t(sent);
-        return sent;
-    }
     while (sent < size) {
         // With XON/XOFF what has come in is looked at before every run, or an XOFF that came
         // meanwhile would let a whole run go after it; otherwise the loop runs by the clock.
@@ -277,23 +278,33 @@ qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
         if (m_stopped)
             break;
         // Under an XOFF of the CNC only the byte at hand goes before the send holds.
-        const bool held = FlowMode == 1 && XoffActive && !Receiving;
+        const bool held = FlowMode == 1 && XoffActive;
         const qint64 run =
             held ? 1 : std::clamp<qint64>(std::min(m_room, m_runCap), 1, size - sent);
         const qint64 announced = Announce(data + sent, run, isCode);
         if (announced == 0 || !WriteToLine(data + sent, announced))
             break;
         sent += announced;
-        if (Receiving)
-            continue;
         m_nbTransmittedChar += std::int32_t(announced);
-        // Inside the received-data handler (an XON/XOFF of a receive) there is nothing to wait
-        // for, and no pump may run there. Otherwise what has come in is looked at after every
-        // run, so that an XOFF holds the next one; a line that goes away ends the wait too: no
-        // XON can come any more.
-        if (FlowMode == 1 && !m_inRxHandler)
+        // What has come in is looked at after every run, so that an XOFF holds the next one; a
+        // line that goes away ends the wait too: no XON can come any more.
+        if (FlowMode == 1)
             WaitUntil([this] { return !XoffActive || !m_comPort->IsOpen(); });
     }
+    return sent;
+}
+
+qint64 TMySerialCom::SendAtOnce(const char *data, qint64 size, bool isCode)
+{
+    const qint64 sent = Announce(data, size, isCode);
+    if (m_inRxHandler) {
+        // In their place among the received bytes, written when the handler has taken all in.
+        m_rxReplies.append(data, sent);
+    } else if (sent > 0) {
+        WriteToLine(data, sent);
+    }
+    if (!Receiving)
+        m_nbTransmittedChar += std::int32_t(sent);
     return sent;
 }
 
@@ -344,9 +355,10 @@ bool TMySerialCom::WriteToLine(const char *data, qint64 size)
     // stay close to those that leave; runs grow again while it takes them whole.
     m_runCap = taken < size ? std::max<qint64>(1, taken)
                             : std::min<qint64>(m_runCap * 2, std::numeric_limits<qint32>::max());
-    if (taken < size && !m_inRxHandler) {
+    if (taken < size && !m_inRxHandler && !Receiving) {
         // The line is full (hardware flow control holding it, or a slow device): sleep until
-        // the port has passed the bytes on, the port failed or the user stopped.
+        // the port has passed the bytes on, the port failed or the user stopped. A receive's
+        // XON or XOFF does not wait: the port writes it as soon as it can.
         WaitUntil([this] { return !m_comPort->WritePending() || !m_comPort->IsOpen(); });
     }
     if (m_comPort->IsOpen())
@@ -446,6 +458,7 @@ void TMySerialCom::CheckXon()
 void TMySerialCom::ComPortFailed(const QString &message)
 {
     m_stopped = true;
+    m_keepOutput = false;
     emit OnStatusChange(scDisconnected);
     // A held port is a served machine's, which tells its failure itself, in its own thread.
     if (m_holdPort)

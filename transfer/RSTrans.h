@@ -89,7 +89,9 @@ public:
     bool OpenComPort();
     // Unless Stopped is set, the output still queued for the line leaves before the port
     // closes (the wait sleeps in the event loop and ends when Stopped is set or the line goes
-    // away); a stopped or failed transfer discards it. Pending input is always discarded.
+    // away); a stopped or failed transfer discards it. A send that stopped itself at a file it
+    // refused (SendFile's result 1 or 2) or failed on lets it leave too: the files before it
+    // and the leading NULs were sent. Pending input is always discarded.
     void CloseComPort();
 
     // A code or count of the record as a number; empty or not a number gives nothing.
@@ -143,7 +145,8 @@ protected:
     // or as data, each announced by its event just before it is handed to the port, in runs no
     // longer than the port's queue has room for. Once Stopped is set nothing more is announced
     // or written; on a closed port nothing is written and Stopped is set. Returns how many
-    // bytes went out.
+    // bytes went out. During a receive (its XON and XOFF) and inside the received-data handler
+    // they go at once (SendAtOnce).
     qint64 SendBytes(const char *data, qint64 size, bool isCode);
     void SendByte(std::uint8_t value, bool isCode)
     {
@@ -158,8 +161,9 @@ protected:
     // responsive and a Cancel prompt without a pass of the event loop for every byte.
     void PumpIfDue();
     static constexpr qint64 PumpIntervalNs = 2'000'000;
-    // Sleeps in the event loop (pumping at least once) until done() or Stopped; returns at once
-    // inside the received-data handler, where nothing can change while it waits.
+    // Sleeps in the event loop (pumping at least once) until done() or the output is to be
+    // dropped (Stopped, unless by the send itself); returns at once inside the received-data
+    // handler, where nothing can change while it waits.
     template <typename Done> void WaitUntil(Done done);
     // The XON half of the store, for the receive loop after it has taken characters.
     void CheckXon();
@@ -180,6 +184,10 @@ private:
     void StoreByte(std::uint8_t value);
     // Raises the byte events, one for each byte until Stopped is set; returns how many.
     qint64 Announce(const char *data, qint64 size, bool isCode);
+    // Announces the bytes and hands them to the port with no pump and no wait in between:
+    // nothing received meanwhile can then send its own XON or XOFF between a receive's
+    // condition and its byte. Inside the received-data handler they are written at its end.
+    qint64 SendAtOnce(const char *data, qint64 size, bool isCode);
     bool WriteToLine(const char *data, qint64 size);
     void WaitForRoom();
     void WaitForOutput();
@@ -187,6 +195,13 @@ private:
     const TCfgSerial *m_config;
     TComPort *m_comPort;
     bool m_stopped = false;
+    // Stopped by the send itself, at a file it refused or could not send, not by a Cancel or
+    // the line: what was handed to the port before (the files before it, leading NULs) still
+    // goes to the line. Any SetStopped (a Cancel, the next command) and a failure of the port
+    // end it.
+    bool m_keepOutput = false;
+    bool DropsOutput() const { return m_stopped && !m_keepOutput; }
+    void StopKeepingOutput();
     std::uint8_t m_sendingMode = 0;
     std::int32_t m_nbTransmittedChar = 0;
     std::uint64_t m_rxStored = 0; // bytes stored by the running receive
@@ -218,6 +233,6 @@ template <typename Done> void TMySerialCom::WaitUntil(Done done)
     if (m_inRxHandler)
         return;
     PumpMessages();
-    while (!done() && !m_stopped)
+    while (!done() && !DropsOutput())
         PumpMessages(true);
 }

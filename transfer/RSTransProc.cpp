@@ -243,7 +243,7 @@ std::uint8_t TMySerialCom::SendFile(QIODevice &File, const QString &FileName)
         std::uint8_t c = 0;
         while (linesToDrop > 0) {
             if (!reader.Next(c)) {
-                SetStopped(true);
+                StopKeepingOutput();
                 return 1;
             }
             if (c == Lf)
@@ -255,7 +255,7 @@ std::uint8_t TMySerialCom::SendFile(QIODevice &File, const QString &FileName)
             while (!found && reader.Next(c))
                 found = c == startCode;
             if (!found) {
-                SetStopped(true);
+                StopKeepingOutput();
                 return 2;
             }
             if (sendStartCode)
@@ -296,7 +296,10 @@ std::uint8_t TMySerialCom::SendFile(QIODevice &File, const QString &FileName)
             SendBytes(QByteArray(endNuls, '\0').constData(), endNuls, true);
         return 0;
     } catch (...) {
-        SetStopped(true);
+        // A file that cannot be read, or a record that cannot be used, cuts this file short;
+        // what went out before it stays sent, unless the user had already stopped the send.
+        if (!m_stopped)
+            StopKeepingOutput();
         throw;
     }
 }
@@ -365,10 +368,9 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         InBuffer = std::exchange(m_idleInput, QByteArray());
         OutBuffer.clear();
 
-        // The end of a turn: sleeps in the event loop while no more than Idle characters wait
-        // (the port's bytes, Cancel and the window's timer wake it). The XON that may go out
-        // first looks at the queue too, and what it brings is not left waiting for the next
-        // event.
+        // The end of a turn: the XON once the loop has taken enough, then a sleep in the event
+        // loop while no more than Idle characters wait (the port's bytes, Cancel and the
+        // window's timer wake it).
         const auto turn = [this](qsizetype idle) {
             CheckXon();
             PumpMessages(InBuffer.size() <= idle);

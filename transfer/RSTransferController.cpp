@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -27,10 +28,13 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+// Three figures, so that a slow line's 0.96 kB/s does not read as 1.0.
 QString RateText(double bytesPerSecond)
 {
+    const double kB = bytesPerSecond / 1000.0;
+    const int decimals = kB < 10 ? 2 : kB < 100 ? 1 : 0;
     return QCoreApplication::translate("TTransferController", "%1 kB/s")
-        .arg(QString::number(bytesPerSecond / 1000.0, 'f', 1));
+        .arg(QLocale().toString(kB, 'f', decimals));
 }
 
 // "0:07", "12:34", "1:02:03".
@@ -261,9 +265,7 @@ void TTransferController::ShowFinalFigures()
                                                          : QString());
     // The rate over the whole transfer, which the user can compare from one transfer to the
     // next.
-    m_panel->LblTransferRate->setText(p.Done > 0 && p.ElapsedMs > 0
-                                          ? RateText(double(p.Done) * 1000.0 / double(p.ElapsedMs))
-                                          : QString());
+    m_panel->LblTransferRate->setText(p.AverageRate() > 0 ? RateText(p.AverageRate()) : QString());
     m_panel->LblTransferRate->setVisible(!m_panel->LblTransferRate->text().isEmpty());
     if (p.Active && p.Kind == TKind::Send)
         m_panel->PgbTransfer->setValue(std::max(0, p.Percent()));

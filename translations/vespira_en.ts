@@ -20,6 +20,25 @@
     </message>
 </context>
 <context>
+    <name>TAppliCfg</name>
+    <message>
+        <source>the language</source>
+        <translation>the language</translation>
+    </message>
+    <message>
+        <source>the machine</source>
+        <translation>the machine</translation>
+    </message>
+    <message>
+        <source>The settings were saved in &quot;%1&quot; without %2: a name cannot hold a line break.</source>
+        <translation>The settings were saved in &quot;%1&quot; without %2: a name cannot hold a line break.</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> and </translation>
+    </message>
+</context>
+<context>
     <name>TCfgSerial</name>
     <message>
         <source>The file &quot;%1&quot;, line %2: &quot;%3&quot; is not a valid integer.</source>
@@ -32,6 +51,66 @@
     <message>
         <source>Cannot back up the file &quot;%1&quot; to &quot;%2&quot;: the file does not exist. Nothing was changed.</source>
         <translation>Cannot back up the file &quot;%1&quot; to &quot;%2&quot;: the file does not exist. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>the name</source>
+        <translation>the name</translation>
+    </message>
+    <message>
+        <source>the working folder</source>
+        <translation>the working folder</translation>
+    </message>
+    <message>
+        <source>the start code</source>
+        <translation>the start code</translation>
+    </message>
+    <message>
+        <source>the end code</source>
+        <translation>the end code</translation>
+    </message>
+    <message>
+        <source>the port</source>
+        <translation>the port</translation>
+    </message>
+    <message>
+        <source>the speed</source>
+        <translation>the speed</translation>
+    </message>
+    <message>
+        <source>the data bits</source>
+        <translation>the data bits</translation>
+    </message>
+    <message>
+        <source>the stop bits</source>
+        <translation>the stop bits</translation>
+    </message>
+    <message>
+        <source>the NUL characters before</source>
+        <translation>the NUL characters before</translation>
+    </message>
+    <message>
+        <source>the NUL characters after</source>
+        <translation>the NUL characters after</translation>
+    </message>
+    <message>
+        <source>the lines to drop when sending</source>
+        <translation>the lines to drop when sending</translation>
+    </message>
+    <message>
+        <source>the lines to drop when receiving</source>
+        <translation>the lines to drop when receiving</translation>
+    </message>
+    <message>
+        <source>the transmit-request code</source>
+        <translation>the transmit-request code</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; was left unchanged.</source>
+        <translation>The file &quot;%1&quot; was left unchanged.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; keeps its previous content, which is also in &quot;%2&quot;.</source>
+        <translation>The file &quot;%1&quot; keeps its previous content, which is also in &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>
@@ -172,6 +251,30 @@ Valid values are %s to %s.</translation>
     <message>
         <source>A punched program without an end code ends after the idle time on the Receiving page.</source>
         <translation>A punched program without an end code ends after the idle time on the Receiving page.</translation>
+    </message>
+    <message>
+        <source>Also the port of %1: only one of them can use it at a time.</source>
+        <translation>Also the port of %1: only one of them can use it at a time.</translation>
+    </message>
+    <message>
+        <source>The configuration file was changed while this dialog was open (new, copied, imported, deleted or saved configurations).
+Undo those changes too?
+Yes: the file goes back to how it was when the dialog opened.
+No: they stay.</source>
+        <translation>The configuration file was changed while this dialog was open (new, copied, imported, deleted or saved configurations).
+Undo those changes too?
+Yes: the file goes back to how it was when the dialog opened.
+No: they stay.</translation>
+    </message>
+    <message>
+        <source>Cannot remove the file &quot;%1&quot;.</source>
+        <translation>Cannot remove the file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Save the changes to &quot;%s&quot; before showing &quot;%s&quot;?
+With No they are dropped.</source>
+        <translation>Save the changes to &quot;%s&quot; before showing &quot;%s&quot;?
+With No they are dropped.</translation>
     </message>
 </context>
 <context>
@@ -453,10 +556,6 @@ Cancel: Goes back to the text.</translation>
         <translation>The text is read-only: clear &quot;%1&quot; to change it.</translation>
     </message>
     <message>
-        <source>The replacement is empty: delete every &apos;%1&apos; from the caret to the end of the text?</source>
-        <translation>The replacement is empty: delete every &apos;%1&apos; from the caret to the end of the text?</translation>
-    </message>
-    <message>
         <source>Search text &apos;%1&apos; not found: nothing was replaced!</source>
         <translation>Search text &apos;%1&apos; not found: nothing was replaced!</translation>
     </message>
@@ -466,6 +565,26 @@ Cancel: Goes back to the text.</translation>
             <numerusform>Replaced %n occurrence of &apos;%1&apos;.</numerusform>
             <numerusform>Replaced %n occurrences of &apos;%1&apos;.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The text for &quot;%1&quot; is not valid UTF-8.</source>
+        <translation>The text for &quot;%1&quot; is not valid UTF-8.</translation>
+    </message>
+    <message>
+        <source>The character &quot;%1&quot; (U+%2) cannot be stored in the Windows-1252 file &quot;%3&quot;.</source>
+        <translation>The character &quot;%1&quot; (U+%2) cannot be stored in the Windows-1252 file &quot;%3&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: it is read-only.</source>
+        <translation>Cannot write the file &quot;%1&quot;: it is read-only.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to show the file &quot;%1&quot;.</source>
+        <translation>Not enough memory to show the file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The replacement is empty: delete every &apos;%1&apos; in the whole text?</source>
+        <translation>The replacement is empty: delete every &apos;%1&apos; in the whole text?</translation>
     </message>
 </context>
 <context>
@@ -546,6 +665,10 @@ Cancel: Goes back to the text.</translation>
     <message>
         <source>The text &quot;%1&quot; has more values than placeholders.</source>
         <translation>The text &quot;%1&quot; has more values than placeholders.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a whole number.</source>
+        <translation>&quot;%1&quot; is not a whole number.</translation>
     </message>
 </context>
 <context>
@@ -880,6 +1003,19 @@ The folder is not empty or is protected.</translation>
     <message>
         <source>Shows the selected file.</source>
         <translation>Shows the selected file.</translation>
+    </message>
+</context>
+<context>
+    <name>TPortCheck</name>
+    <message>
+        <source>The port &quot;%s&quot; is held by this program: it serves the machine %s on it. Stop serving it before sending or receiving by hand on this port.</source>
+        <translation>The port &quot;%s&quot; is held by this program: it serves the machine %s on it. Stop serving it before sending or receiving by hand on this port.</translation>
+    </message>
+    <message>
+        <source>The port &quot;%s&quot; is the console of this computer: it carries the system&apos;s messages, never a CNC.
+Use it all the same?</source>
+        <translation>The port &quot;%s&quot; is the console of this computer: it carries the system&apos;s messages, never a CNC.
+Use it all the same?</translation>
     </message>
 </context>
 <context>

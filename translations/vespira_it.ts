@@ -20,6 +20,25 @@
     </message>
 </context>
 <context>
+    <name>TAppliCfg</name>
+    <message>
+        <source>the language</source>
+        <translation>la lingua</translation>
+    </message>
+    <message>
+        <source>the machine</source>
+        <translation>la macchina</translation>
+    </message>
+    <message>
+        <source>The settings were saved in &quot;%1&quot; without %2: a name cannot hold a line break.</source>
+        <translation>Le impostazioni sono state salvate in &quot;%1&quot; senza %2: un nome non può contenere un a capo.</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> e </translation>
+    </message>
+</context>
+<context>
     <name>TCfgSerial</name>
     <message>
         <source>The file &quot;%1&quot;, line %2: &quot;%3&quot; is not a valid integer.</source>
@@ -32,6 +51,66 @@
     <message>
         <source>Cannot back up the file &quot;%1&quot; to &quot;%2&quot;: the file does not exist. Nothing was changed.</source>
         <translation>Impossibile copiare il file &quot;%1&quot; in &quot;%2&quot;: il file non esiste. Nulla è stato modificato.</translation>
+    </message>
+    <message>
+        <source>the name</source>
+        <translation>il nome</translation>
+    </message>
+    <message>
+        <source>the working folder</source>
+        <translation>la cartella di lavoro</translation>
+    </message>
+    <message>
+        <source>the start code</source>
+        <translation>il codice di inizio</translation>
+    </message>
+    <message>
+        <source>the end code</source>
+        <translation>il codice di fine</translation>
+    </message>
+    <message>
+        <source>the port</source>
+        <translation>la porta</translation>
+    </message>
+    <message>
+        <source>the speed</source>
+        <translation>la velocità</translation>
+    </message>
+    <message>
+        <source>the data bits</source>
+        <translation>i bit di dati</translation>
+    </message>
+    <message>
+        <source>the stop bits</source>
+        <translation>i bit di stop</translation>
+    </message>
+    <message>
+        <source>the NUL characters before</source>
+        <translation>i caratteri NUL prima</translation>
+    </message>
+    <message>
+        <source>the NUL characters after</source>
+        <translation>i caratteri NUL dopo</translation>
+    </message>
+    <message>
+        <source>the lines to drop when sending</source>
+        <translation>le linee da eliminare in trasmissione</translation>
+    </message>
+    <message>
+        <source>the lines to drop when receiving</source>
+        <translation>le linee da eliminare in ricezione</translation>
+    </message>
+    <message>
+        <source>the transmit-request code</source>
+        <translation>il codice di richiesta trasmissione</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; was left unchanged.</source>
+        <translation>Il file &quot;%1&quot; non è stato modificato.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; keeps its previous content, which is also in &quot;%2&quot;.</source>
+        <translation>Il file &quot;%1&quot; conserva il contenuto precedente, che si trova anche in &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>
@@ -172,6 +251,30 @@ Valori validi da %s a %s.</translation>
     <message>
         <source>A punched program without an end code ends after the idle time on the Receiving page.</source>
         <translation>Un programma trasmesso senza codice di fine termina dopo il tempo di inattività della pagina Ricezione.</translation>
+    </message>
+    <message>
+        <source>Also the port of %1: only one of them can use it at a time.</source>
+        <translation>È anche la porta di %1: una sola macchina alla volta può usarla.</translation>
+    </message>
+    <message>
+        <source>The configuration file was changed while this dialog was open (new, copied, imported, deleted or saved configurations).
+Undo those changes too?
+Yes: the file goes back to how it was when the dialog opened.
+No: they stay.</source>
+        <translation>Il file di configurazione è stato modificato mentre questa finestra era aperta (configurazioni nuove, copiate, importate, eliminate o salvate).
+Annullare anche queste modifiche?
+Sì: il file torna com&apos;era all&apos;apertura della finestra.
+No: le modifiche restano.</translation>
+    </message>
+    <message>
+        <source>Cannot remove the file &quot;%1&quot;.</source>
+        <translation>Impossibile eliminare il file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Save the changes to &quot;%s&quot; before showing &quot;%s&quot;?
+With No they are dropped.</source>
+        <translation>Salvare le modifiche a &quot;%s&quot; prima di mostrare &quot;%s&quot;?
+Con No vanno perse.</translation>
     </message>
 </context>
 <context>
@@ -453,10 +556,6 @@ Annulla: Torna al testo.</translation>
         <translation>Il testo è in sola lettura: togliere il segno da &quot;%1&quot; per modificarlo.</translation>
     </message>
     <message>
-        <source>The replacement is empty: delete every &apos;%1&apos; from the caret to the end of the text?</source>
-        <translation>Il testo sostitutivo è vuoto: cancellare ogni &apos;%1&apos; dal cursore alla fine del testo?</translation>
-    </message>
-    <message>
         <source>Search text &apos;%1&apos; not found: nothing was replaced!</source>
         <translation>Il testo di ricerca &apos;%1&apos; non può essere sostituito!</translation>
     </message>
@@ -466,6 +565,26 @@ Annulla: Torna al testo.</translation>
             <numerusform>Sostituita %n occorrenza di &apos;%1&apos;.</numerusform>
             <numerusform>Sostituite %n occorrenze di &apos;%1&apos;.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The text for &quot;%1&quot; is not valid UTF-8.</source>
+        <translation>Il testo per &quot;%1&quot; non è UTF-8 valido.</translation>
+    </message>
+    <message>
+        <source>The character &quot;%1&quot; (U+%2) cannot be stored in the Windows-1252 file &quot;%3&quot;.</source>
+        <translation>Il carattere &quot;%1&quot; (U+%2) non può essere registrato nel file Windows-1252 &quot;%3&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: it is read-only.</source>
+        <translation>Impossibile scrivere il file &quot;%1&quot;: è in sola lettura.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to show the file &quot;%1&quot;.</source>
+        <translation>Memoria insufficiente per mostrare il file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The replacement is empty: delete every &apos;%1&apos; in the whole text?</source>
+        <translation>Il testo sostitutivo è vuoto: cancellare ogni &apos;%1&apos; in tutto il testo?</translation>
     </message>
 </context>
 <context>
@@ -546,6 +665,10 @@ Annulla: Torna al testo.</translation>
     <message>
         <source>The text &quot;%1&quot; has more values than placeholders.</source>
         <translation>Il testo &quot;%1&quot; ha più valori che segnaposto.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a whole number.</source>
+        <translation>&quot;%1&quot; non è un numero intero.</translation>
     </message>
 </context>
 <context>
@@ -880,6 +1003,19 @@ Cartella non vuota o protetta.</translation>
     <message>
         <source>Shows the selected file.</source>
         <translation>Visualizza il file selezionato.</translation>
+    </message>
+</context>
+<context>
+    <name>TPortCheck</name>
+    <message>
+        <source>The port &quot;%s&quot; is held by this program: it serves the machine %s on it. Stop serving it before sending or receiving by hand on this port.</source>
+        <translation>La porta &quot;%s&quot; è occupata da questo programma: vi serve la macchina %s. Fermare il servizio prima di trasmettere o ricevere a mano su questa porta.</translation>
+    </message>
+    <message>
+        <source>The port &quot;%s&quot; is the console of this computer: it carries the system&apos;s messages, never a CNC.
+Use it all the same?</source>
+        <translation>La porta &quot;%s&quot; è la console di questo computer: porta i messaggi del sistema, mai un CN.
+Usarla lo stesso?</translation>
     </message>
 </context>
 <context>

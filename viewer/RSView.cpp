@@ -219,8 +219,15 @@ void TFView::CreateToolBar()
     TbnSaveAs->setEnabled(false);
     TbnTrovaSucc->setEnabled(false);
     TbnTrovaPrec->setEnabled(false);
-    TbnTrovaSucc->setShortcut(QKeySequence(Qt::Key_F3));
-    TbnTrovaPrec->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    // The keys every editor of the desktop uses; Ctrl+H for Replace also where the desktop's
+    // own key is another one, as the other editors that users know take it.
+    TbnTrova->setShortcuts(QKeySequence::Find);
+    QList<QKeySequence> replaceKeys = QKeySequence::keyBindings(QKeySequence::Replace);
+    if (!replaceKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_H)))
+        replaceKeys << QKeySequence(Qt::CTRL | Qt::Key_H);
+    TbnSostituisci->setShortcuts(replaceKeys);
+    TbnTrovaSucc->setShortcuts(QKeySequence::FindNext);
+    TbnTrovaPrec->setShortcuts(QKeySequence::FindPrevious);
 }
 
 void TFView::CreateEditor()
@@ -282,14 +289,14 @@ void TFView::LoadFile(const QString &path)
             SynEdit->SendScintilla(Base::SCI_CREATELOADER, static_cast<unsigned long>(size + 1),
                                    long(plain ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0)));
         if (!loader)
-            throw Error(QStringLiteral("Not enough memory to show the file \"%1\".").arg(path));
+            throw Error(tr("Not enough memory to show the file \"%1\".").arg(path));
     };
     create();
     m_format = ReadViewFile(
         path,
         [&](const char *data, qsizetype length) {
             if (loader->AddData(data, length) != Base::SC_STATUS_OK)
-                throw Error(QStringLiteral("Not enough memory to show the file \"%1\".").arg(path));
+                throw Error(tr("Not enough memory to show the file \"%1\".").arg(path));
         },
         create);
     void *document = loader->ConvertToDocument();
@@ -598,9 +605,7 @@ void TFView::Replacing(bool all)
     }
     const QString replacement = ReplaceDialog->ReplaceText();
     if (all && replacement.isEmpty() &&
-        Question(tr("The replacement is empty: delete every '%1' from the caret to the end of "
-                    "the text?")
-                     .arg(text),
+        Question(tr("The replacement is empty: delete every '%1' in the whole text?").arg(text),
                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     const int options = Replace | (all ? ReplaceAll : 0) |
@@ -650,10 +655,11 @@ int TFView::SearchReplace(const QString &text, const QString &replacement, int o
 
     if (SynEdit->isReadOnly())
         return 0;
-    // From the start of the selection, so that a text just found is the one replaced.
+    // One replacement starts at the selection, so that a text just found is the one replaced;
+    // Replace All takes the whole text, as an editor does, wherever the caret stands.
     const QByteArray with = replacement.toUtf8();
     int count = 0;
-    long from = selStart;
+    long from = options & ReplaceAll ? 0 : selStart;
     SynEdit->SendScintilla(Base::SCI_BEGINUNDOACTION);
     for (;;) {
         if (find(from, SynEdit->SendScintilla(Base::SCI_GETLENGTH)) < 0)

@@ -89,7 +89,8 @@ public:
 
     // The editor's search: text from the caret to the end (backwards: to the start), never
     // wrapping. Finding selects the occurrence; replacing replaces the next one or, with
-    // ReplaceAll, every one. Returns the number of occurrences found or replaced.
+    // ReplaceAll, every one of the whole text. Returns the number of occurrences found or
+    // replaced.
     enum SearchOption {
         Backwards = 0x01,
         MatchCase = 0x02,

@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -289,7 +290,9 @@ QByteArray EncodeViewBytes(QByteArrayView text, const TViewFormat &format, const
                                                       QStringDecoder::Flag::ConvertInitialBom);
         const QString chars = utf8.decode(piece);
         if (utf8.hasError())
-            throw Error(QStringLiteral("The text for \"%1\" is not valid UTF-8.").arg(path));
+            throw Error(
+                QCoreApplication::translate("TFView", "The text for \"%1\" is not valid UTF-8.")
+                    .arg(path));
         if (IsUtf16(format.Encoding)) {
             result += utf16.encode(chars);
             continue;
@@ -297,8 +300,9 @@ QByteArray EncodeViewBytes(QByteArrayView text, const TViewFormat &format, const
         if (!TextFile::isCp1252(chars)) {
             for (const QChar c : chars) {
                 if (!TextFile::isCp1252(QString(c)))
-                    throw Error(QStringLiteral("The character \"%1\" (U+%2) cannot be stored in "
-                                               "the Windows-1252 file \"%3\".")
+                    throw Error(QCoreApplication::translate(
+                                    "TFView", "The character \"%1\" (U+%2) cannot be stored in "
+                                              "the Windows-1252 file \"%3\".")
                                     .arg(c)
                                     .arg(c.unicode(), 4, 16, QLatin1Char('0'))
                                     .arg(path));
@@ -314,6 +318,8 @@ void WriteViewFile(const QString &path, QByteArrayView text, const TViewFormat &
     // The read-only mark is honoured whoever runs the program, the administrator too.
     const QFileInfo info(path);
     if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-        throw Error(QStringLiteral("Cannot write the file \"%1\": it is read-only.").arg(path));
+        throw Error(
+            QCoreApplication::translate("TFView", "Cannot write the file \"%1\": it is read-only.")
+                .arg(path));
     TextFile::writeBytes(path, EncodeViewBytes(text, format, path));
 }

@@ -31,7 +31,8 @@ QLabel *Caption(const QString &text, QWidget *field)
 
 } // namespace
 
-TSearchDialog::TSearchDialog(QWidget *parent) : QDialog(parent)
+// A tool window of the viewer: it stays above the viewer while the user works in the text.
+TSearchDialog::TSearchDialog(QWidget *parent) : QDialog(parent, Qt::Tool)
 {
     setModal(false);
     EdtFind = named(new QLineEdit(this), "EdtFind");

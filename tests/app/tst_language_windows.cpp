@@ -448,6 +448,8 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
         break;
     }
     case TWindow::Receive:
+        // The store's machine stands on COM1, which on many computers is the system's console.
+        main.PortCheck().ConsoleList = m_dir->filePath(u"no-console"_s);
         WhenModal<QFileDialog>([&Texts](QFileDialog *dialog) { AddFileDialog(Texts, dialog); });
         QTest::mouseClick(Machine(main)->BbnReceive, Qt::LeftButton);
         break;

@@ -979,8 +979,8 @@ void TestRSCli::serveUntilSignal()
     QVERIFY2(out.contains(incomplete), out.constData());
     QVERIFY2(!out.contains("event=stored"), out.constData());
     QCOMPARE(out.count("event=closed"), 2);
-    QCOMPARE(mill->PeerOpens(), 0);
-    QCOMPARE(lathe->PeerOpens(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mill->PeerOpens(), 0, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(lathe->PeerOpens(), 0, Long);
     QVERIFY(folder.Read(u"vespira-Mill_1.log"_s).contains("-> Stop requested by user"));
     QVERIFY(folder.Read(u"vespira-Lathe.log"_s).startsWith("Vespira 1.0 log file"));
 }
@@ -1023,7 +1023,7 @@ void TestRSCli::serveOutlivesReaderAndHangUp()
         ::kill(pid_t(p.processId()), SIGTERM);
     });
     QCOMPARE(run.Status, ExitDone);
-    QCOMPARE(mill->PeerOpens(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mill->PeerOpens(), 0, Long);
 }
 
 // A server killed outright leaves the line free for the next one.
@@ -1100,6 +1100,8 @@ void TestRSCli::exportThenImport()
     TProgramFolder folder;
     TMachine alpha{"Alpha", 1, "37", "37", "17", "ttyUSB0", 2, true, 3, 2, true, false, true};
     folder.WriteStore({{"Zeta"}, alpha});
+    // The settings beside the store go with the machine, in a line of their own.
+    folder.Write(u"vespira.ers"_s, "[Alpha]\r\nIdleTime=5\r\nServed=1\r\nExtension=.MPF\r\n");
 
     const TRun exported = folder.Run({u"export"_s, u"-m"_s, u"Alpha"_s, u"alpha.xrs"_s});
     QCOMPARE(exported.Status, ExitDone);
@@ -1109,7 +1111,7 @@ void TestRSCli::exportThenImport()
              "{--------------------------------}\r\n{ Files exported config. Vespira }\r\n"
              "{ Version 1.0                    }\r\n{ Ne pas modifier manuellement   }\r\n"
              "{ Do not modify manually         }\r\n{--------------------------------}\r\n" +
-                 block + "{--------------------------------}\r\n");
+                 block + "6#5,1,1,1,9999,3,.MPF\r\n{--------------------------------}\r\n");
     // An existing file is replaced only when asked.
     QCOMPARE(folder.Run({u"export"_s, u"-m"_s, u"Alpha"_s, u"alpha.xrs"_s}).Status, ExitUsage);
     QCOMPARE(folder.Run({u"export"_s, u"-m"_s, u"Alpha"_s, u"--force"_s, u"alpha.xrs"_s}).Status,
@@ -1121,6 +1123,11 @@ void TestRSCli::exportThenImport()
     QCOMPARE(imported.Status, ExitDone);
     QCOMPARE(imported.Out, QByteArray("Alpha 2\n"));
     QCOMPARE(folder.Run({u"machines"_s}).Out, QByteArray("Zeta\nAlpha\nAlpha 2\n"));
+    const QByteArray shown = folder.Run({u"show"_s, u"-m"_s, u"Alpha 2"_s}).Out;
+    for (const QByteArray &line :
+         {QByteArray("ReceiveIdleTime     5 s"), QByteArray("Served              yes"),
+          QByteArray("Extension           .MPF")})
+        QVERIFY2(shown.contains(line), shown.constData());
     // The new block carries the same lines as the one exported, byte for byte.
     const QByteArray store = folder.Read(u"vespira.crs"_s);
     const QByteArray copied = "1#Alpha 2\r\n" + block.mid(block.indexOf("2#"));

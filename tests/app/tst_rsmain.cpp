@@ -532,7 +532,8 @@ private slots:
             QVERIFY(window->close());
         }
         QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().contains(u"machine"_qs), qPrintable(m_errors.first()));
+        // In the window's language.
+        QVERIFY2(m_errors.first().contains(u"senza la macchina"_qs), qPrintable(m_errors.first()));
         m_errors.clear();
         QCOMPARE(settingsValue(ini, QStringLiteral("FileListDisplay")), QStringLiteral("2"));
         QCOMPARE(settingsValue(ini, QStringLiteral("Machine")), QString());
@@ -731,7 +732,8 @@ private slots:
             dialog->EdtEndNullChar->setText(QStringLiteral("42"));
             if (switchToOther) {
                 dialog->CbxConfigName->setCurrentIndex(1);
-                emit dialog->CbxConfigName->activated(1);
+                // Asked whether to save the change first: No drops it.
+                MessageDuring("BtnCancel", [dialog] { emit dialog->CbxConfigName->activated(1); });
                 dialog->EdtEndNullChar->setText(QStringLiteral("43"));
             }
             // A new configuration reaches the store and the main window's list at once.
@@ -744,7 +746,7 @@ private slots:
                 return true;
             });
             dialog->MnuItemNew->trigger();
-            // New shows the new configuration; go back to where the test left off.
+            // New shows the new configuration, saved; go back to where the test left off.
             dialog->CbxConfigName->setCurrentIndex(switchToOther ? 1 : 0);
             emit dialog->CbxConfigName->activated(switchToOther ? 1 : 0);
             dialog->EdtEndNullChar->setText(switchToOther ? QStringLiteral("43")
@@ -754,7 +756,8 @@ private slots:
                 MessageDuring("BtnCancel",
                               [dialog] { QTest::mouseClick(dialog->BtnOk, Qt::LeftButton); });
             else
-                dialog->reject();
+                // Asked whether to undo New too: No keeps it.
+                MessageDuring("BtnCancel", [dialog] { dialog->reject(); });
             return true;
         });
         Named<QAction>(window.get(), "ActConfigSerial")->trigger();

@@ -67,7 +67,10 @@ private:
         const QMessageBox::StandardButton answer =
             m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
         QTimer::singleShot(0, box, [box, answer] {
-            if (QAbstractButton *button = box->button(answer))
+            // Default stands for the Enter key.
+            if (answer == QMessageBox::Default)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QAbstractButton *button = box->button(answer))
                 button->click();
             else
                 box->reject();
@@ -254,17 +257,24 @@ void TestRSPCPanel::columns()
              qPrintable(QString::number(header->sectionSize(1))));
 }
 
-// Hidden files are listed, "." and ".." never; a folder has no size, an empty file "0 ".
+// Hidden files are listed, "." and ".." never; a folder has no size, an empty file "0 ". The
+// hidden files of a program still coming in (the server's, a receive's) are no programs: they
+// are left out, names that only look like them are not.
 void TestRSPCPanel::listing()
 {
     const QString f = Folder();
     WriteFile(f + u".hidden"_qs, 3);
     WriteFile(f + u"empty"_qs, 0);
+    WriteFile(f + u".vespira-receive-3fa9c01d2b"_qs, 40);
+    WriteFile(f + u".O1000.NC.part-7e2f"_qs, 40);
+    WriteFile(f + u".vespira-receive-notes"_qs, 1);
+    WriteFile(f + u"O1000.NC.part-7e2f"_qs, 1);
     QVERIFY(QDir(f).mkdir(u"sub"_qs));
     SetTime(f + u"empty"_qs, Utc(2002, 3, 4, 5, 6, 7));
     m_panel->GoToFolder(m_dir->path());
     QCOMPARE(m_panel->CurrentFolder(), f);
-    QCOMPARE(Names(), (QStringList{u"sub"_qs, u".hidden"_qs, u"empty"_qs}));
+    QCOMPARE(Names(), (QStringList{u"sub"_qs, u".hidden"_qs, u".vespira-receive-notes"_qs,
+                                   u"empty"_qs, u"O1000.NC.part-7e2f"_qs}));
     QCOMPARE(m_panel->PnlPCDirectory->text(), u"  "_qs + f);
     const QModelIndex sub = IndexOf(u"sub"_qs);
     const QModelIndex empty = IndexOf(u"empty"_qs);
@@ -466,6 +476,11 @@ void TestRSPCPanel::deleteEntries_data()
                                 << QStringList{u"Eliminare : f 1,#.nc"_qs, u"Eliminare : g.nc"_qs,
                                                u"Eliminare : h.nc"_qs}
                                 << QStringList{u"g.nc"_qs, u"keep"_qs};
+    // Enter, pressed out of habit, deletes nothing.
+    QTest::newRow("Enter") << QList<B::StandardButton>{B::Default, B::Default, B::Default}
+                           << QStringList{u"Eliminare : f 1,#.nc"_qs, u"Eliminare : g.nc"_qs,
+                                          u"Eliminare : h.nc"_qs}
+                           << QStringList{u"f 1,#.nc"_qs, u"g.nc"_qs, u"h.nc"_qs, u"keep"_qs};
 }
 
 // The Delete key asks per selected entry, in list order, unless All was answered.

@@ -1,3 +1,4 @@
+#include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/FileError.h"
@@ -43,6 +44,19 @@ TCfgSerial lathe()
     c.ReceiveRemoveLines = u"2"_qs;
     c.ReceiveWaitSignal = true;
     return c;
+}
+
+// The serving settings that go with the lathe in the export case "served".
+TMachineExtra servedLathe()
+{
+    TMachineExtra extra;
+    extra.IdleTime = 4;
+    extra.Served = true;
+    extra.AutoReceive = false;
+    extra.RequestNumber = 8000;
+    extra.RequestDelay = 0;
+    extra.Extension = u".MPF"_qs;
+    return extra;
 }
 
 // A record whose every field differs from a fresh one and from the defaults.
@@ -134,6 +148,15 @@ private slots:
         writeBytes(m_store, "1#Other\r\n");
         CreateDefaultConfigFile(m_store);
         QCOMPARE(readBytes(m_store), readBytes(kStoreData + u"default/expected.crs"_qs));
+        // The first machine may get the computer's USB adapter; a name the line cannot hold
+        // gives the default.
+        const QString adapter = u"/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0"_qs;
+        for (const QString &port : {adapter, u"ttyUSB0,1"_qs}) {
+            CreateDefaultConfigFile(m_store, port);
+            TCfgSerial cfg;
+            cfg.LoadConfig(m_store, u"Default"_qs);
+            QCOMPARE(cfg.ComPort, port == adapter ? adapter : u"COM1"_qs);
+        }
     }
 
     void defaultStoreReadsAsTheDefaults()
@@ -368,6 +391,31 @@ private slots:
         ReadConfigNames(m_store, names);
         QCOMPARE(names, (QStringList{u"Fresa"_qs, u"Tornio"_qs, u"Fresa"_qs, QString(),
                                      u"Centro, 5 assi"_qs}));
+    }
+
+    // The other machines on a line, by any of its names; a block without a port has none.
+    void configsOnPort_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("except");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("the other one on the line")
+            << u"ttyS1"_qs << u"Fresa"_qs << QStringList{u"Tornio"_qs};
+        QTest::newRow("every one on the line, by its path")
+            << u"/dev/ttyS1"_qs << QString() << QStringList{u"Fresa"_qs, u"Tornio"_qs};
+        QTest::newRow("a server") << u"TCP://nport:4001"_qs << QString()
+                                  << QStringList{u"Centro"_qs};
+        QTest::newRow("a line of none") << u"ttyUSB7"_qs << QString() << QStringList{};
+        QTest::newRow("no port") << QString() << QString() << QStringList{};
+    }
+    void configsOnPort()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, except);
+        QFETCH(QStringList, names);
+        writeBytes(m_store, "1#Fresa\r\n3#ttyS1,9600\r\n1#Tornio\r\n3#COM2,4800\r\n"
+                            "1#Centro\r\n3#tcp://nport:4001\r\n1#Bare\r\n");
+        QCOMPARE(ConfigsOnPort(m_store, port, except), names);
     }
 
     // One row per case folder of store/ that holds an input: a folder named save-... saves the
@@ -656,20 +704,77 @@ private slots:
         QCOMPARE(readBytes(m_store), before);
     }
 
+    // One row per case folder of export/: the lathe alone, and with its settings beside the
+    // store, which go into a line of their own.
+    void exportFile_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("withExtra");
+        QTest::newRow("lathe") << u"lathe"_qs << false;
+        QTest::newRow("served") << u"served"_qs << true;
+    }
     void exportFile()
     {
+        QFETCH(QString, folder);
+        QFETCH(bool, withExtra);
+        const QString expected =
+            QStringLiteral(VESPIRA_TEST_DATA "/export/") + folder + u"/expected.xrs"_qs;
         const QString file = m_data + u"tornio.xrs"_qs;
         writeBytes(file, "an older export that is replaced");
         TCfgSerial cfg = lathe();
-        cfg.ExportConfig(file, u"Tornio 2"_qs);
-        QCOMPARE(readBytes(file),
-                 readBytes(QStringLiteral(VESPIRA_TEST_DATA "/export/lathe/expected.xrs")));
+        const TMachineExtra extra = servedLathe();
+        cfg.ExportConfig(file, u"Tornio 2"_qs, withExtra ? &extra : nullptr);
+        QCOMPARE(readBytes(file), readBytes(expected));
         // The export never touches the store.
         QVERIFY(!QFileInfo::exists(m_store));
         // A name that the file could not carry on one line is refused before anything is written.
         QVERIFY_THROWS_EXCEPTION(Error, cfg.ExportConfig(file, u"two\nlines"_qs));
-        QCOMPARE(readBytes(file),
-                 readBytes(QStringLiteral(VESPIRA_TEST_DATA "/export/lathe/expected.xrs")));
+        QCOMPARE(readBytes(file), readBytes(expected));
+    }
+
+    // Each export file reads back as it was written. A file without the settings' line (an
+    // older program's) gives their defaults; a reader that knows only the keys 1 to 5 passes
+    // over the line and reads the same record from both.
+    void importTheSettingsBesideTheStore_data() { exportFile_data(); }
+    void importTheSettingsBesideTheStore()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, withExtra);
+        const QString file =
+            QStringLiteral(VESPIRA_TEST_DATA "/export/") + folder + u"/expected.xrs"_qs;
+        TCfgSerial expected = lathe();
+        expected.ConfigName = u"Tornio 2"_qs;
+        expected.WorkingDir = ProgramFolder(); // the lathe's folder is not on this computer
+        TCfgSerial cfg = marked();
+        TMachineExtra extra;
+        extra.Served = !withExtra; // none of the defaults is kept by chance
+        QVERIFY(cfg.ImportConfig(file, &extra));
+        QCOMPARE(cfg, expected);
+        QCOMPARE(extra, withExtra ? servedLathe() : TMachineExtra());
+        TCfgSerial older = marked();
+        QVERIFY(older.ImportConfig(file));
+        QCOMPARE(older, expected);
+    }
+
+    // The settings' line as a hand or another program may have left it: each field that is
+    // missing or wrong takes its default, the others are read.
+    void settingsLineFields_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("read"); // as written back
+        QTest::newRow("every field") << u"4,1,0,1,8000,0,.MPF"_qs << u"4,1,0,1,8000,0,.MPF"_qs;
+        QTest::newRow("nothing") << QString() << u"0,0,1,1,9999,3,.NC"_qs;
+        QTest::newRow("the first two") << u"7,1"_qs << u"7,1,1,1,9999,3,.NC"_qs;
+        QTest::newRow("out of range") << u"-1,2,x,1,10000,3601,NC"_qs << u"0,0,1,1,9999,3,.NC"_qs;
+        QTest::newRow("blanks") << u" 5 , 1 ,0,0, 12 ,9, .nc "_qs << u"5,1,0,0,12,9,.nc"_qs;
+        QTest::newRow("the extension takes the rest of the line")
+            << u"0,0,1,1,9999,3,.N,C"_qs << u"0,0,1,1,9999,3,.N,C"_qs;
+    }
+    void settingsLineFields()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QString, read);
+        QCOMPARE(MachineExtraPayload(ParseMachineExtraPayload(payload)), read);
     }
 
     void exportThenImportUnderAnotherName()

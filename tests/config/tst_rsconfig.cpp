@@ -1,3 +1,4 @@
+#include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "config/RSChrtbl.h"
 #include "config/RSConfig.h"
@@ -16,9 +17,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -178,8 +181,9 @@ class TestRSConfig : public QObject
             if (!QTest::qWaitForWindowActive(&dialog))
                 qWarning("the dialog did not become active");
             act(dialog);
+            // Left open, the dialog is cancelled; what it saved stays.
             if (dialog.isVisible())
-                dialog.reject();
+                MessageDuring("BtnCancel", [&dialog] { dialog.reject(); });
             return true;
         });
         return dialog.EditConfig(config, allowChoice);
@@ -239,7 +243,12 @@ private slots:
             QCOMPARE(d.CbxSpeed->itemText(15), u"256000"_s);
             QCOMPARE(d.MnuItemExport->text(), u"&Esporta..."_s);
             QCOMPARE(d.EdtStartCode->maxLength(), 3);
+            // The working folder is picked with its button: the field takes no typing and does
+            // not look as if it did.
             QVERIFY(d.EdtWorkingDir->isReadOnly());
+            QCOMPARE(d.EdtWorkingDir->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(d.EdtWorkingDir->palette().color(QPalette::Base),
+                     d.palette().color(QPalette::Window));
             QCOMPARE(d.CbxConfigName->count(), 2);
             QVERIFY(d.CbxConfigName->isEnabled());
             d.PgCtrlConfig->setCurrentIndex(2);
@@ -308,6 +317,57 @@ private slots:
         }));
         QCOMPARE(cfg.ComPort, port);
         QCOMPARE(cfg.Speed, speed);
+    }
+
+    // A port that another machine uses is named under the port, as it is shown and as it is
+    // typed.
+    void portOfAnotherMachine_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the record's port
+        QTest::addColumn<QString>("warning");
+        const QString both =
+            u"Also the port of \"Tornio\", \"Centro\": only one of them can use it at a time."_s;
+        QTest::newRow("the record's port") << QString() << both;
+        QTest::newRow("typed, with a link to it") << u"<link>"_s << both;
+        QTest::newRow("a port of none") << u"/dev/vespira-other-port"_s << QString();
+        QTest::newRow("the port of one")
+            << u"COM2"_s
+            << u"Also the port of \"Default\": only one of them can use it at a time."_s;
+    }
+    void portOfAnotherMachine()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        // A file stands for the device, a link to it for its stable name.
+        const QString device = m_dir.filePath(u"cnc-device"_s);
+        const QString link = m_dir.filePath(u"cnc-link"_s);
+        writeBytes(device, QByteArray());
+        QFile::remove(link);
+        QVERIFY(QFile::link(device, link));
+        typed.replace(u"<link>"_s, link);
+        TCfgSerial other = fresa();
+        other.ComPort = device;
+        other.SaveConfig(m_store, u"Tornio"_s);
+        other.SaveConfig(m_store, u"Centro"_s);
+        TCfgSerial first;
+        first.LoadConfig(m_store, u"Default"_s);
+        first.ComPort = u"COM2"_s;
+        first.SaveConfig(m_store, u"Default"_s);
+        TCfgSerial cfg = fresa();
+        cfg.ComPort = device;
+        QString shown;
+        bool visible = false;
+        edit(cfg, true, [&](TFConfig &d) {
+            d.PgCtrlConfig->setCurrentWidget(d.TshComPort);
+            if (!typed.isEmpty()) {
+                d.CbxComPort->lineEdit()->selectAll();
+                QTest::keyClicks(d.CbxComPort->lineEdit(), typed);
+            }
+            shown = d.LblPortShared->text();
+            visible = d.LblPortShared->isVisible();
+        });
+        QCOMPARE(shown, warning);
+        QCOMPARE(visible, !warning.isEmpty());
     }
 
     // A Windows name from a carried-over store is listed once, as the device it stands for, and
@@ -523,28 +583,155 @@ private slots:
         QCOMPARE(cfg, fresa());
     }
 
-    // Save writes the store; switching drops what was not saved and shows the stored values.
+    // Save writes the store; choosing another machine with changes not saved asks first: Yes
+    // saves them, No drops them, the close box stays with them. Without changes it does not ask.
+    void saveAndSwitch_data()
+    {
+        QTest::addColumn<QString>("answer"); // "BtnOk" (Yes), "BtnCancel" (No), "close"
+        QTest::addColumn<QString>("shownAfterSwitch");
+        QTest::addColumn<QString>("endShownBack");
+        QTest::addColumn<QString>("endStored");
+        QTest::newRow("yes saves") << u"BtnOk"_s << u"Default/0"_s << u"77"_s << u"77"_s;
+        QTest::newRow("no drops") << u"BtnCancel"_s << u"Default/0"_s << u"20"_s << u"20"_s;
+        QTest::newRow("close box stays") << u"close"_s << u"Fresa/5"_s << u"77"_s << u"20"_s;
+    }
     void saveAndSwitch()
     {
+        QFETCH(QString, answer);
+        QFETCH(QString, shownAfterSwitch);
+        QFETCH(QString, endShownBack);
+        QFETCH(QString, endStored);
         TCfgSerial cfg = fresa();
-        QString shownAfterSwitch, shownBack, endAfterSwitchBack;
+        QString shown, back, endBack, question, secondQuestion;
         edit(cfg, true, [&](TFConfig &d) {
             d.EdtStartNullChar->setText(u"5"_s);
             QTest::mouseClick(d.BtnSave, Qt::LeftButton);
             d.EdtEndNullChar->setText(u"77"_s); // not saved
-            QTest::keyClick(d.CbxConfigName, Qt::Key_Home);
-            shownAfterSwitch = d.CbxConfigName->currentText() + u'/' + d.EdtStartNullChar->text();
-            QTest::keyClick(d.CbxConfigName, Qt::Key_End);
-            shownBack = d.CbxConfigName->currentText() + u'/' + d.EdtStartNullChar->text();
-            endAfterSwitchBack = d.EdtEndNullChar->text();
+            d.CbxConfigName->setFocus();
+            const auto answerIt = [&](QWidget *box) {
+                if (answer != u"close"_s)
+                    return PressMessageButton(box, answer.toLatin1().constData(), &question);
+                if (!box->findChild<QLabel *>(u"LblMessage"_s))
+                    return false;
+                question = box->findChild<QLabel *>(u"LblMessage"_s)->text();
+                box->close();
+                return true;
+            };
+            AnswerDuring(answerIt, [&] { QTest::keyClick(d.CbxConfigName, Qt::Key_Home); });
+            shown = d.CbxConfigName->currentText() + u'/' + d.EdtStartNullChar->text();
+            // Back to the machine: nothing to ask about Default, which was not changed.
+            secondQuestion =
+                MessageDuring("BtnCancel", [&] { QTest::keyClick(d.CbxConfigName, Qt::Key_End); });
+            back = d.CbxConfigName->currentText() + u'/' + d.EdtStartNullChar->text();
+            endBack = d.EdtEndNullChar->text();
         });
-        QCOMPARE(shownAfterSwitch, u"Default/0"_s);
-        QCOMPARE(shownBack, u"Fresa/5"_s);
-        QCOMPARE(endAfterSwitchBack, u"20"_s);
+        QCOMPARE(question, u"Save the changes to \"Fresa\" before showing \"Default\"?\n"
+                           "With No they are dropped."_s);
+        QCOMPARE(shown, shownAfterSwitch);
+        QCOMPARE(secondQuestion, QString());
+        QCOMPARE(back, u"Fresa/5"_s);
+        QCOMPARE(endBack, endShownBack);
         TCfgSerial stored;
         stored.LoadConfig(m_store, u"Fresa"_s);
         QCOMPARE(stored.StartNullChar, u"5"_s);
-        QCOMPARE(stored.EndNullChar, u"20"_s);
+        QCOMPARE(stored.EndNullChar, endStored);
+    }
+
+    // New saves the machine at once; Cancel offers to take back everything the dialog wrote to
+    // the store, and Enter keeps it.
+    void cancelAfterNew_data()
+    {
+        QTest::addColumn<QString>("answer"); // "BtnOk" (Yes), "BtnCancel" (No), "enter"
+        QTest::addColumn<QStringList>("names");
+        const QStringList before{u"Default"_s, u"Fresa"_s};
+        QTest::newRow("yes undoes") << u"BtnOk"_s << before;
+        QTest::newRow("no keeps") << u"BtnCancel"_s << (before + QStringList{u"Nuova"_s});
+        QTest::newRow("enter keeps") << u"enter"_s << (before + QStringList{u"Nuova"_s});
+    }
+    void cancelAfterNew()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, names);
+        const QByteArray store = readBytes(m_store);
+        TCfgSerial cfg = fresa();
+        QString question;
+        bool listedAfterNew = false;
+        QVERIFY(!edit(cfg, true, [&](TFConfig &d) {
+            AnswerNamePicker(u"Nuova"_s);
+            choose(rightClick(d), d.MnuItemNew);
+            d.ChbServed->setChecked(true);
+            QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+            listedAfterNew = this->names().contains(u"Nuova"_s);
+            AnswerDuring(
+                [&](QWidget *box) {
+                    if (answer != u"enter"_s)
+                        return PressMessageButton(box, answer.toLatin1().constData(), &question);
+                    auto *label = box->findChild<QLabel *>(u"LblMessage"_s);
+                    if (!label || !box->focusWidget())
+                        return false;
+                    question = label->text();
+                    QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+                    return true;
+                },
+                [&] { QTest::mouseClick(d.BtnCancel, Qt::LeftButton); });
+        }));
+        QVERIFY(listedAfterNew);
+        QVERIFY2(question.startsWith(u"The configuration file was changed while this dialog"_s),
+                 qPrintable(question));
+        QCOMPARE(this->names(), names);
+        const bool undone = names.size() == 2;
+        // The record goes back with the store, or keeps what New made of it.
+        QCOMPARE(cfg.ConfigName, undone ? u"Fresa"_s : u"Nuova"_s);
+        if (undone)
+            QCOMPARE(cfg, fresa());
+        if (undone)
+            QCOMPARE(readBytes(m_store), store);
+        // The settings beside the store go back with it.
+        QCOMPARE(ReadMachineExtra(m_data + u"vespira.ers"_s, u"Nuova"_s).Served, !undone);
+        QCOMPARE(QFileInfo::exists(m_data + u"vespira.ers"_s), !undone);
+    }
+
+    // Every page's tab shows at the dialog's own size, in either language: none hides behind
+    // scroll arrows.
+    void everyTabShows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Italiano") << u"Italiano"_s;
+        QTest::newRow("English") << u"English"_s;
+    }
+    void everyTabShows()
+    {
+        QFETCH(QString, language);
+        // The other cases read the program's own texts in English, the language files' in Italian.
+        const auto back = qScopeGuard([] {
+            InstallTranslations(u"English"_s);
+            LoadItalianTexts();
+        });
+        InstallTranslations(language);
+        if (language == u"English"_s) {
+            TLngTable table = CurrentLngTable();
+            const QStringList lines =
+                TextFile::readLines(QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng"));
+            for (const QString &line : lines) {
+                const QString t = TrimLngLine(line);
+                if (!t.isEmpty() && !t.startsWith(u'{'))
+                    ApplyLngLine(t, nullptr, table);
+            }
+            PublishLngTable(table);
+        }
+        TCfgSerial cfg = fresa();
+        QStringList hidden;
+        QString firstTab;
+        edit(cfg, true, [&](TFConfig &d) {
+            QTabBar *tabs = d.PgCtrlConfig->tabBar();
+            firstTab = tabs->tabText(0);
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->rect().contains(tabs->tabRect(i)))
+                    hidden << tabs->tabText(i);
+            }
+        });
+        QCOMPARE(firstTab, language == u"English"_s ? u"General"_s : u"Generale"_s);
+        QCOMPARE(hidden, QStringList());
     }
 
     void newCopyAndDelete()
@@ -744,6 +931,7 @@ private slots:
         QString proposed, question;
         edit(cfg, true, [&](TFConfig &d) {
             d.EdtEndNullChar->setText(u"21"_s);
+            d.ChbServed->setChecked(true);
             // Over an existing file: No, then the dialog again, cancelled.
             WhenModal([&](QWidget *modal) {
                 auto *dialog = qobject_cast<QFileDialog *>(modal);
@@ -767,7 +955,10 @@ private slots:
         TCfgSerial expected = fresa();
         expected.EndNullChar = u"21"_s;
         const QString golden = m_data + u"expected.xrs"_s;
-        expected.ExportConfig(golden, u"Fresa"_s);
+        // The settings beside the store go too, as they are shown.
+        TMachineExtra extra;
+        extra.Served = true;
+        expected.ExportConfig(golden, u"Fresa"_s, &extra);
         QCOMPARE(readBytes(file), readBytes(golden));
         QCOMPARE(TextFile::readLines(file).value(6), u"1#Fresa"_s);
     }
@@ -788,8 +979,11 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QStringList, namesAfter);
         QString file = m_data + u"in.xrs"_s;
+        TMachineExtra extra;
+        extra.IdleTime = 7;
+        extra.RequestNumber = 8000;
         if (source == u"export"_s) {
-            fresa().ExportConfig(file, u"Fresa"_s);
+            fresa().ExportConfig(file, u"Fresa"_s, &extra);
         } else if (source == u"store"_s) {
             file = m_data + u"other.crs"_s;
             QFile::copy(m_store, file);
@@ -834,6 +1028,9 @@ private slots:
         const qsizetype second = lines.indexOf(u"1#Fresa 2"_s);
         QVERIFY(first > 0 && second > first);
         QCOMPARE(lines.mid(second + 1, 4), lines.mid(first + 1, 4));
+        // The settings beside the store come with an export file; a store file has none.
+        QCOMPARE(ReadMachineExtra(m_data + u"vespira.ers"_s, u"Fresa 2"_s),
+                 source == u"export"_s ? extra : TMachineExtra());
     }
 
     // A cancelled import leaves the record, the list and the store as they were, and Delete

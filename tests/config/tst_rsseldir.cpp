@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListView>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,8 @@ private slots:
         m_root = m_dir.path() + u'/';
         QVERIFY(QDir().mkpath(m_root + u"program"_s));
         QVERIFY(QDir().mkpath(m_root + u"cnc/tornio"_s));
+        QFile program(m_root + u"cnc/o1000.nc"_s);
+        QVERIFY(program.open(QIODevice::WriteOnly));
         SetFolders(m_root + u"program/"_s, u"vespira"_s, m_root + u"program/"_s);
     }
 
@@ -74,8 +78,10 @@ private slots:
             << u"<empty>"_s << u"program/"_s << QString() << u"ok"_s << u"program/"_s;
         QTest::newRow("a folder with its slash")
             << u"cnc/tornio/"_s << u"cnc/tornio/"_s << QString() << u"ok"_s << u"cnc/tornio/"_s;
-        QTest::newRow("without the slash: its parent, the folder inside")
-            << u"cnc/tornio"_s << u"cnc/"_s << u"tornio"_s << u"ok"_s << u"cnc/"_s;
+        QTest::newRow("without the slash: the folder itself")
+            << u"cnc/tornio"_s << u"cnc/tornio/"_s << QString() << u"ok"_s << u"cnc/tornio/"_s;
+        QTest::newRow("a file: its folder, the file inside")
+            << u"cnc/o1000.nc"_s << u"cnc/"_s << u"o1000.nc"_s << u"ok"_s << u"cnc/"_s;
         QTest::newRow("a folder that is gone: the nearest above")
             << u"cnc/gone/deeper/"_s << u"cnc/"_s << QString() << u"ok"_s << u"cnc/"_s;
         QTest::newRow("cancel") << u"cnc/tornio/"_s << u"cnc/tornio/"_s << QString() << u"cancel"_s
@@ -93,12 +99,23 @@ private slots:
         TFSelectDir picker;
         QString shownDir;
         QString label;
+        bool shownInTree = false;
         QStringList files;
         WhenModal([&](QWidget *modal) {
             if (modal != &picker)
                 return false;
             shownDir = picker.CurrentDir();
             label = picker.LblSelectedDir->text();
+            // The tree shows the current folder, open down to it, not its root.
+            QTreeView *tree = picker.DlbDirectory;
+            shownInTree = QTest::qWaitFor([&] {
+                const QModelIndex index = tree->currentIndex();
+                bool open = index.isValid();
+                for (QModelIndex above = index.parent(); open && above.isValid();
+                     above = above.parent())
+                    open = tree->isExpanded(above);
+                return open && tree->viewport()->rect().intersects(tree->visualRect(index));
+            });
             if (!listedName.isEmpty())
                 // Checked below, once the dialog is closed.
                 static_cast<void>(
@@ -115,6 +132,7 @@ private slots:
         const QString got = picker.Execute(start == u"<empty>"_s ? QString() : m_root + start);
         QCOMPARE(shownDir, m_root + current);
         QCOMPARE(label, m_root + current);
+        QVERIFY(shownInTree);
         if (!listedName.isEmpty())
             QVERIFY2(files.contains(listedName), qPrintable(files.join(u", "_s)));
         QCOMPARE(got, result.isEmpty() ? QString() : m_root + result);

@@ -117,24 +117,44 @@ private slots:
         QCOMPARE(picker.Accepted, !result.isEmpty());
     }
 
-    void enterMovesOnEscapeCancels()
+    // The first Enter in the name is OK, with OK's checks; Escape cancels.
+    void enterAcceptsEscapeCancels_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("message"); // of a refused name, then Escape
+        QTest::addColumn<QString>("result");
+        QTest::newRow("Enter") << u"Fresa 2"_s << int(Qt::Key_Return) << QString() << u"Fresa 2"_s;
+        QTest::newRow("keypad Enter")
+            << u"Fresa 2"_s << int(Qt::Key_Enter) << QString() << u"Fresa 2"_s;
+        QTest::newRow("Enter on a name in use")
+            << u"fresa"_s << int(Qt::Key_Return) << u"\"fresa\" è un nome già utilizzato!"_s
+            << QString();
+        QTest::newRow("Escape") << u"Fresa 2"_s << int(Qt::Key_Escape) << QString() << QString();
+    }
+    void enterAcceptsEscapeCancels()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, message);
+        QFETCH(QString, result);
         TFSelectName picker;
-        QWidget *focusAfterEnter = nullptr;
-        bool openAfterEnter = false;
+        QString shown;
         WhenModal([&](QWidget *modal) {
             if (modal != &picker)
                 return false;
             picker.EdtCfgName->setFocus();
-            QTest::keyClick(picker.EdtCfgName, Qt::Key_Return);
-            focusAfterEnter = QApplication::focusWidget();
-            openAfterEnter = picker.isVisible();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            picker.EdtCfgName->clear();
+            QTest::keyClicks(picker.EdtCfgName, typed);
+            if (!message.isEmpty())
+                AnswerMessage("BtnOk", &shown);
+            QTest::keyClick(picker.EdtCfgName, Qt::Key(key));
+            if (picker.isVisible())
+                QTest::keyClick(&picker, Qt::Key_Escape);
             return true;
         });
-        QCOMPARE(picker.Execute({}), QString());
-        QVERIFY(openAfterEnter);
-        QVERIFY(focusAfterEnter && focusAfterEnter != picker.EdtCfgName);
+        QCOMPARE(picker.Execute({u"Default"_s, u"Fresa"_s}), result);
+        QCOMPARE(shown, message);
     }
 };
 

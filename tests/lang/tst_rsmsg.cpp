@@ -17,7 +17,7 @@ namespace
 {
 
 enum class TKind { Error, Info, Confirm };
-enum class TAnswer { Ok, No, Escape, CloseBox };
+enum class TAnswer { Ok, No, Escape, CloseBox, Enter };
 
 // What the user saw in the box, noted while it was on the screen.
 struct TSeen {
@@ -84,11 +84,14 @@ void AnswerBox(TSeen *seen, TAnswer answer, int attempts = 200)
         case TAnswer::CloseBox:
             box->close();
             break;
+        case TAnswer::Enter:
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            break;
         }
     });
 }
 
-int Show(TKind kind, QWidget *owner, const QString &text, const QStringList &args)
+int Show(TKind kind, QWidget *owner, const QString &text, const QStringList &args, int safe = mrNo)
 {
     switch (kind) {
     case TKind::Error:
@@ -96,7 +99,7 @@ int Show(TKind kind, QWidget *owner, const QString &text, const QStringList &arg
     case TKind::Info:
         return MsgInfo(owner, text, args);
     case TKind::Confirm:
-        return MsgConfirm(owner, text, args);
+        return MsgConfirm(owner, text, args, safe);
     }
     return -1;
 }
@@ -161,16 +164,24 @@ void TstRsMsg::answers_data()
     QTest::addColumn<TKind>("kind");
     QTest::addColumn<TAnswer>("answer");
     QTest::addColumn<int>("result");
+    QTest::addColumn<int>("safe"); // of a question
 
-    QTest::newRow("error ok") << TKind::Error << TAnswer::Ok << mrOk;
-    QTest::newRow("error escape") << TKind::Error << TAnswer::Escape << mrCancel;
-    QTest::newRow("error close box") << TKind::Error << TAnswer::CloseBox << mrCancel;
-    QTest::newRow("info ok") << TKind::Info << TAnswer::Ok << mrOk;
-    QTest::newRow("info close box") << TKind::Info << TAnswer::CloseBox << mrCancel;
-    QTest::newRow("confirm yes") << TKind::Confirm << TAnswer::Ok << mrYes;
-    QTest::newRow("confirm no") << TKind::Confirm << TAnswer::No << mrNo;
-    QTest::newRow("confirm escape") << TKind::Confirm << TAnswer::Escape << mrCancel;
-    QTest::newRow("confirm close box") << TKind::Confirm << TAnswer::CloseBox << mrCancel;
+    QTest::newRow("error ok") << TKind::Error << TAnswer::Ok << mrOk << mrNo;
+    QTest::newRow("error escape") << TKind::Error << TAnswer::Escape << mrCancel << mrNo;
+    QTest::newRow("error close box") << TKind::Error << TAnswer::CloseBox << mrCancel << mrNo;
+    QTest::newRow("error enter") << TKind::Error << TAnswer::Enter << mrOk << mrNo;
+    QTest::newRow("info ok") << TKind::Info << TAnswer::Ok << mrOk << mrNo;
+    QTest::newRow("info close box") << TKind::Info << TAnswer::CloseBox << mrCancel << mrNo;
+    QTest::newRow("confirm yes") << TKind::Confirm << TAnswer::Ok << mrYes << mrNo;
+    QTest::newRow("confirm no") << TKind::Confirm << TAnswer::No << mrNo << mrNo;
+    QTest::newRow("confirm escape") << TKind::Confirm << TAnswer::Escape << mrCancel << mrNo;
+    QTest::newRow("confirm close box") << TKind::Confirm << TAnswer::CloseBox << mrCancel << mrNo;
+    // Enter gives the answer that loses nothing: No unless No would drop the user's changes.
+    QTest::newRow("confirm enter") << TKind::Confirm << TAnswer::Enter << mrNo << mrNo;
+    QTest::newRow("confirm enter, yes is safe")
+        << TKind::Confirm << TAnswer::Enter << mrYes << mrYes;
+    QTest::newRow("confirm yes, yes is safe") << TKind::Confirm << TAnswer::Ok << mrYes << mrYes;
+    QTest::newRow("confirm no, yes is safe") << TKind::Confirm << TAnswer::No << mrNo << mrYes;
 }
 
 void TstRsMsg::answers()
@@ -178,10 +189,11 @@ void TstRsMsg::answers()
     QFETCH(TKind, kind);
     QFETCH(TAnswer, answer);
     QFETCH(int, result);
+    QFETCH(int, safe);
 
     TSeen seen;
     AnswerBox(&seen, answer);
-    QCOMPARE(Show(kind, Owner(), u"Vuoi cancellare \"%s\" ?"_s, {u"Tornio 1"_s}), result);
+    QCOMPARE(Show(kind, Owner(), u"Vuoi cancellare \"%s\" ?"_s, {u"Tornio 1"_s}, safe), result);
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, u"Vuoi cancellare \"Tornio 1\" ?"_s);
 

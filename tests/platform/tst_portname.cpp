@@ -1,5 +1,6 @@
 #include "platform/PortName.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +119,80 @@ private slots:
         port.Description = description;
         port.Manufacturer = manufacturer;
         QCOMPARE(PortDescription(port), text);
+    }
+
+    // A new machine's port: a USB adapter by its stable name, by its name when it has none,
+    // and the computer's own port only when there is no adapter.
+    void preferredPort_data()
+    {
+        QTest::addColumn<QStringList>("names"); // "name|by-id"
+        QTest::addColumn<QString>("port");
+        QTest::newRow("no port") << QStringList{} << u"COM1"_s;
+        QTest::newRow("only the console's port") << QStringList{u"ttyS0|"_s} << u"COM1"_s;
+        QTest::newRow("an adapter with a stable name")
+            << QStringList{u"ttyS0|"_s, u"ttyUSB0|/dev/serial/by-id/usb-FTDI_A1-if00"_s}
+            << u"/dev/serial/by-id/usb-FTDI_A1-if00"_s;
+        QTest::newRow("an adapter without one")
+            << QStringList{u"ttyS0|"_s, u"ttyACM0|"_s} << u"ttyACM0"_s;
+        QTest::newRow("the stable name first")
+            << QStringList{u"ttyACM0|"_s, u"ttyUSB3|/dev/serial/by-id/usb-Prolific-if00"_s}
+            << u"/dev/serial/by-id/usb-Prolific-if00"_s;
+    }
+    void preferredPort()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, port);
+        QList<TSerialPortEntry> ports;
+        for (const QString &entry : std::as_const(names)) {
+            TSerialPortEntry p;
+            p.Name = entry.section(u'|', 0, 0);
+            p.Location = u"/dev/"_s + p.Name;
+            p.ById = entry.section(u'|', 1);
+            ports << p;
+        }
+        QCOMPARE(PreferredPort(ports), port);
+    }
+
+    // The same line, whatever links lead to it; the console's devices as the system lists them.
+    void sameDeviceAndConsole_data()
+    {
+        QTest::addColumn<QString>("a"); // "<dir>" stands for a temporary folder
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::addColumn<bool>("aIsConsole"); // with the console "tty0 <dir>/dev"
+        QTest::newRow("a link and its device")
+            << u"<dir>/by-id"_s << u"<dir>/dev"_s << true << true;
+        QTest::newRow("the device twice") << u"<dir>/dev"_s << u"<dir>/dev"_s << true << true;
+        QTest::newRow("another device") << u"<dir>/other"_s << u"<dir>/dev"_s << false << false;
+        QTest::newRow("one server in two cases")
+            << u"tcp://moxa:4001"_s << u"TCP://moxa:4001"_s << true << false;
+        QTest::newRow("two servers")
+            << u"tcp://moxa:4001"_s << u"tcp://moxa:4002"_s << false << false;
+        QTest::newRow("no port") << QString() << QString() << false << false;
+    }
+    void sameDeviceAndConsole()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QFETCH(bool, aIsConsole);
+        QTemporaryDir dir;
+        a.replace(u"<dir>"_s, dir.path());
+        b.replace(u"<dir>"_s, dir.path());
+        for (const char *name : {"dev", "other"}) {
+            QFile device(dir.filePath(QLatin1String(name)));
+            QVERIFY(device.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(dir.filePath(u"dev"_s), dir.filePath(u"by-id"_s)));
+        QFile console(dir.filePath(u"active"_s));
+        QVERIFY(console.open(QIODevice::WriteOnly));
+        // The system names its devices under /dev: the list names the test's device the same way.
+        console.write("tty0 ../.." + QFile::encodeName(dir.filePath(u"dev"_s)) + "\n");
+        console.close();
+        QCOMPARE(SameDevice(a, b), same);
+        QCOMPARE(SameDevice(b, a), same);
+        QCOMPARE(IsConsolePort(a, console.fileName()), aIsConsole);
+        QVERIFY(!IsConsolePort(a, dir.filePath(u"none"_s)));
     }
 };
 

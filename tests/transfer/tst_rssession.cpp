@@ -11,6 +11,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
 #include "tests/transfer/TransferTest.h"
+#include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
@@ -23,12 +24,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <thread>
 
@@ -40,65 +39,6 @@ namespace
 {
 
 constexpr int Long = 20000; // ms: generous, for a loaded machine
-
-// The real port, with one thing a pseudo-terminal lacks: a UART's drain. On a real line a byte
-// has left the wire when the engine's write returns, so the discard of pending output when a
-// stopped transfer closes the port loses nothing that was written; on a pseudo-terminal the
-// byte may still wait for the virtual CNC to read it. Purge therefore first waits (a little
-// while at most) until the CNC has read every byte written.
-class TDrainedPort : public TComPort
-{
-public:
-    // rxBytes: the bytes the CNC has read so far (the most there is once it is gone).
-    explicit TDrainedPort(std::function<std::uint64_t()> rxBytes)
-        : m_rxBytes(std::move(rxBytes)), m_port(new TLocalComPort(this))
-    {
-        connect(m_port, &TComPort::RxChar, this, &TComPort::RxChar);
-        connect(m_port, &TComPort::WriteDone, this, &TComPort::WriteDone);
-        connect(m_port, &TComPort::OpenChanged, this, &TComPort::OpenChanged);
-        connect(m_port, &TComPort::Failed, this, &TComPort::Failed);
-    }
-    void ApplySettings(const TComSettings &settings) override
-    {
-        m_port->ApplySettings(settings);
-        m_settings = settings;
-    }
-    void Open() override { m_port->Open(); }
-    void Close() override
-    {
-        Drain();
-        m_port->Close();
-    }
-    bool IsOpen() const override { return m_port->IsOpen(); }
-    void Purge() override
-    {
-        Drain();
-        m_port->Purge();
-    }
-    void PurgeInput() override { m_port->PurgeInput(); }
-    qint64 OutputQueued() const override { return m_port->OutputQueued(); }
-    bool WriteByte(std::uint8_t value) override
-    {
-        ++m_written;
-        return m_port->WriteByte(value);
-    }
-    bool WritePending() const override { return m_port->WritePending(); }
-    QByteArray ReadAll() override { return m_port->ReadAll(); }
-    TModemSignals ModemSignals() override { return m_port->ModemSignals(); }
-
-private:
-    void Drain()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (m_port->IsOpen() && !m_port->WritePending() && m_rxBytes() < m_written &&
-               waited.elapsed() < 2000)
-            QThread::usleep(200);
-    }
-    std::function<std::uint64_t()> m_rxBytes;
-    TLocalComPort *m_port;
-    std::uint64_t m_written = 0;
-};
 
 // A line whose CNC answers at once: when the port opens, and when the engine writes certain
 // bytes, the answer is there at the very next look at the event queue, as fast as any line could
@@ -251,9 +191,7 @@ TCfgSerial Config(const QString &port)
 struct Rig {
     explicit Rig(TVcncOptions options = Plain())
         : cnc(std::make_unique<TServedCnc>(std::move(options))), cfg(Config(cnc->Path())),
-          engine(&cfg, new TDrainedPort([this] {
-              return cnc ? cnc->Stats().RxBytes : std::numeric_limits<std::uint64_t>::max();
-          })),
+          line(new TPortModel(new TLocalComPort)), engine(&cfg, line),
           session(&engine, &log, &front)
     {
         log.Filename = dir.filePath(u"vespira.log"_s);
@@ -309,6 +247,9 @@ struct Rig {
     QTemporaryDir dir;
     std::unique_ptr<TServedCnc> cnc;
     TCfgSerial cfg;
+    // The real port on the pseudo-terminal, behind the queue of a real port's driver, which a
+    // pseudo-terminal lacks: what a stopped transfer discards is then really lost.
+    TPortModel *line; // owned by the engine
     TMySerialCom engine;
     TRSLog log;
     TFakeFrontEnd front;
@@ -414,6 +355,7 @@ private slots:
     void cancelSend_data();
     void cancelSend();
     void stayOpenThenDisconnect();
+    void commandsWaitForDisconnect();
     void promptOncePerCommand();
     void languageSwitchDuringACommand();
     void multiFileWithXonXoffAgainstSmallBuffer();
@@ -527,40 +469,69 @@ void TstRsSession::sendLine()
     QVERIFY(!rig.session.Busy());
 }
 
-// A file the send refuses: the error box, the follow-up, and the files after it not sent.
+// A file the send refuses: the error box, the follow-up, and the files after it not sent. What
+// went to the port before the refusal (a whole file before it, the leading NULs) still reaches
+// the CNC, although a driver's queue still held it when the send stopped.
 void TstRsSession::sendRefused_data()
 {
     QTest::addColumn<QString>("config");
+    QTest::addColumn<QByteArray>("good"); // a file sent before the refused one; none if empty
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("error");
 
+    const QString tooFewLines =
+        u"Impossibile cancellare \"2\" linee.\n Il file è troppo piccolo."_s;
+    const QString noStartCode = u"Il codice \"37 (%)\" non è presente nel file"_s;
     QTest::newRow("too few lines to drop")
-        << u"SendRemoveLines=2;StartNullChar=2"_s << QByteArray("one line\r\n")
-        << QByteArray("\0\0", 2)
-        << u"Impossibile cancellare \"2\" linee.\n Il file è troppo piccolo."_s;
+        << u"SendRemoveLines=2;StartNullChar=2"_s << QByteArray() << QByteArray("one line\r\n")
+        << QByteArray("\0\0", 2) << tooFewLines;
     QTest::newRow("start code missing")
-        << u"SendFindStartEnd=1;StartNullChar=1;EndNullChar=1"_s << QByteArray("G1\r\nM30\r\n")
-        << QByteArray("\0", 1) << u"Il codice \"37 (%)\" non è presente nel file"_s;
+        << u"SendFindStartEnd=1;StartNullChar=1;EndNullChar=1"_s << QByteArray()
+        << QByteArray("G1\r\nM30\r\n") << QByteArray("\0", 1) << noStartCode;
+    // Long enough that its end still waits in the driver when the next file is refused.
+    const QByteArray good = PartProgram(1000, 3000);
+    QTest::newRow("a whole file, then too few lines to drop")
+        << u"SendRemoveLines=2;StartNullChar=2;EndNullChar=3"_s << good
+        << QByteArray("one line\r\n")
+        << QByteArray(2, '\0') + good.mid(good.indexOf("\r\n(") + 2) + QByteArray(3 + 2, '\0')
+        << tooFewLines;
+    QTest::newRow("a whole file, then no start code")
+        << u"SendFindStartEnd=1;StartNullChar=4"_s << good << QByteArray("G1\r\nM30\r\n")
+        << QByteArray(4, '\0') + good.first(good.lastIndexOf('%')) + QByteArray(4, '\0')
+        << noStartCode;
 }
 
 void TstRsSession::sendRefused()
 {
     QFETCH(QString, config);
+    QFETCH(QByteArray, good);
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, line);
     QFETCH(QString, error);
 
     Rig rig;
     Apply(rig.cfg, config);
-    const QStringList paths{rig.File(u"A.nc"_s, file), rig.File(u"B.nc"_s, Program)};
+    QStringList paths;
+    QStringList followup;
+    if (!good.isEmpty()) {
+        paths << rig.File(u"G.nc"_s, good);
+        followup << Sending(u"G.nc"_s) << Sent;
+    }
+    paths << rig.File(u"A.nc"_s, file);
+    followup << Sending(u"A.nc"_s) << SendStopped;
+    const QStringList done = paths;
+    paths << rig.File(u"B.nc"_s, Program);
+
     QVERIFY(!rig.session.Send(paths));
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received().size(), line.size(), Long);
     QCOMPARE(rig.cnc->Received(), line);
-    QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
+    QCOMPARE(rig.line->SentBytes(), line);
+    QCOMPARE(rig.front.Followup, followup);
     QCOMPARE(rig.front.Errors, QStringList{error});
-    QCOMPARE(rig.front.Done, QStringList{paths.first()});
+    QCOMPARE(rig.front.Done, done);
     QVERIFY(!rig.front.Active);
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
 }
 
 // Failures end the command through the general error report, with the window idle again and
@@ -692,7 +663,7 @@ void TstRsSession::sendWaitsForRequestCode()
 void TstRsSession::cancelSend_data()
 {
     QTest::addColumn<QString>("stage");
-    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("line"); // what the engine put out before the stop
     QTest::newRow("waiting for the request code") << u"wait"_s << QByteArray();
     QTest::newRow("leading NULs") << u"nuls"_s << QByteArray(3, '\0');
     QTest::newRow("data") << u"data"_s << QByteArray(5, '\0') + "ABCDEFGHIJ";
@@ -718,8 +689,13 @@ void TstRsSession::cancelSend()
     }
 
     QVERIFY(!rig.session.Send(paths));
+    // The discard drops what the driver still held: the CNC gets what had begun on the wire
+    // by then, and nothing after it.
+    const QByteArray wire = rig.line->SentBytes();
+    QVERIFY2(line.startsWith(wire), wire.toHex().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), wire, Long);
     QTest::qWait(100);
-    QCOMPARE(rig.cnc->Received(), line);
+    QCOMPARE(rig.cnc->Received(), wire);
     QVERIFY(rig.front.Errors.isEmpty());
     if (stage == u"wait"_s) {
         QVERIFY(rig.front.Followup.isEmpty());
@@ -759,6 +735,41 @@ void TstRsSession::stayOpenThenDisconnect()
     // Disconnect on a closed port only writes its line.
     rig.session.Disconnect();
     QCOMPARE(rig.front.Closed, 1);
+}
+
+// While Disconnect waits for the last characters of a send, the front end is in its transfer
+// state and neither command starts: its open would discard them.
+void TstRsSession::commandsWaitForDisconnect()
+{
+    Rig rig;
+    Apply(rig.cfg, u"StayOpen=1;EndNullChar=3"_s);
+    rig.cfg.Speed = u"110"_s; // a tenth of a second a character
+    const QString path = rig.File(u"A.nc"_s, "G1\r\n");
+    QVERIFY(rig.session.Send({path}));
+    rig.front.Events.clear();
+
+    bool sendStarted = true;
+    bool receiveStarted = true;
+    bool busy = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            busy = rig.session.Busy();
+            sendStarted = rig.session.Send({path});
+            receiveStarted = rig.session.Receive(rig.Path(u"r.nc"_s), 0.1);
+        },
+        Qt::QueuedConnection);
+    QVERIFY2(rig.line->OutputQueued() > 0, "the characters left before Disconnect");
+    rig.session.Disconnect();
+    QVERIFY(busy);
+    QVERIFY(!sendStarted);
+    QVERIFY(!receiveStarted);
+    QVERIFY(!rig.session.Busy());
+    QCOMPARE(rig.front.Events, (QStringList{u"active"_s, u"idle"_s}));
+    QVERIFY(!rig.engine.ComPort()->IsOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("G1\r\n\0\0\0", 7), Long);
+    QVERIFY(!QFile::exists(rig.Path(u"r.nc"_s)));
 }
 
 void TstRsSession::promptOncePerCommand()
@@ -1324,6 +1335,7 @@ void TstRsSession::progress()
     TVcncOptions options = Plain();
     options.Baud = 9600;
     Rig rig(options);
+    rig.cfg.Speed = u"9600"_s;
     const QStringList paths{rig.File(u"A.nc"_s, QByteArray(300, 'a')),
                             rig.File(u"B.nc"_s, QByteArray(100, 'b'))};
     QList<TTransferProgress> seen;
@@ -1334,12 +1346,13 @@ void TstRsSession::progress()
     QVERIFY(seen.first().Active);
     QCOMPARE(seen.first().Total, 400);
     // The bytes counted are those that have gone to the line, never more: the share follows the
-    // counter, not the reading of the file.
-    for (qsizetype i = 0; i < seen.size(); ++i)
+    // counter, not the reading of the file, less what the driver's queue still holds.
+    const qint64 queue = OutputLimit(rig.line->Settings(), false);
+    for (qsizetype i = 0; i < seen.size(); ++i) {
         QVERIFY2(seen.at(i).Done <= i + 1, qPrintable(QString::number(i)));
-    QVERIFY(seen.at(150).Done >= 140);
-    QCOMPARE(seen.at(350).Done, 351);
-    QVERIFY(seen.at(150).Percent() > 30);
+        QVERIFY2(seen.at(i).Done >= i + 1 - queue, qPrintable(QString::number(i)));
+    }
+    QVERIFY(seen.at(150).Percent() > 25);
     QVERIFY(seen.at(150).Percent() <= 38);
     QVERIFY(seen.at(250).MsLeft() > 0);
     QVERIFY(seen.at(300).Rate() > 0);

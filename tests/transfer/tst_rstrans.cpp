@@ -5,6 +5,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tests/TestFiles.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -173,6 +174,8 @@ private slots:
     void softwareFlowAgainstSmallBuffer();
     void stopEndsXonWait();
     void storeSendsXoffAndXon();
+    void xonOfTheReceiveLoop_data();
+    void xonOfTheReceiveLoop();
     void watchForRequestCode_data();
     void watchForRequestCode();
     void deviceVanishesDuringWait();
@@ -189,6 +192,7 @@ private slots:
     void realPortKeepsQueueShort();
     void realPortXoffBound_data();
     void realPortXoffBound();
+    void pseudoTerminalXoffBound();
     void staleXoffBeforeRequest_data();
     void staleXoffBeforeRequest();
 };
@@ -657,6 +661,44 @@ void TstRsTrans::storeSendsXoffAndXon()
     QCOMPARE(stored, data);
 }
 
+void TstRsTrans::xonOfTheReceiveLoop_data()
+{
+    QTest::addColumn<QByteArray>("arriving"); // comes in while the XON goes out
+    QTest::addColumn<QByteArray>("written");  // on the line, from the first XOFF on
+    QTest::newRow("a few characters: one XON") << QByteArray("abc") << QByteArray("\x13\x11");
+    // The CNC went on after the XON: every character over the mark sends XOFF, and no XON of
+    // the loop follows them and undoes the last.
+    QTest::newRow("more than the mark: XOFFs after the XON")
+        << Pattern(2100) << QByteArray("\x13\x11") + QByteArray(2100 - 2048, '\x13');
+}
+
+// The receive loop has taken what waited after its XOFF: the XON goes out once, and the
+// characters that come meanwhile answer for themselves after it.
+void TstRsTrans::xonOfTheReceiveLoop()
+{
+    QFETCH(QByteArray, arriving);
+    QFETCH(QByteArray, written);
+    TModelRig rig(u"115200"_s, 2);
+    TPortModel *line = rig.line;
+    TTestSerialCom &engine = rig.engine;
+    QByteArray codes;
+    connect(&engine, &TMySerialCom::OnProcessTxCode, this, [&](int v) { codes.append(char(v)); });
+    engine.SetReceiving(true);
+    line->Receive(Pattern(2049));
+    QCOMPARE(line->SentBytes(), QByteArray("\x13"));
+    engine.In().clear();
+
+    // The characters are there at the next look at the event queue.
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&] { line->Receive(arriving); }, Qt::QueuedConnection);
+    engine.CheckXon();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.In().size(), arriving.size(), Long);
+    QCOMPARE(line->SentBytes(), written);
+    QCOMPARE(codes, written);
+    QCOMPARE(engine.Xoff(), written.endsWith('\x13'));
+}
+
 void TstRsTrans::watchForRequestCode_data()
 {
     QTest::addColumn<QString>("sendCode");
@@ -1025,6 +1067,44 @@ void TstRsTrans::realPortXoffBound()
         // The XOFF came while the line was busy, not after the end of the data.
         QVERIFY(line->SentAfter(xon.at(i), 1e300) > 0);
     }
+}
+
+// A pseudo-terminal (a bridge to a network serial server, a virtual serial driver) reports no
+// output queue and takes kilobytes at once: the engine paces its runs by the line's clock there,
+// so that a slow CNC's XOFF finds as few bytes on their way as on a real port.
+void TstRsTrans::pseudoTerminalXoffBound()
+{
+    TVcncOptions options;
+    options.Baud = 115200;
+    options.Realtime = true;
+    options.BufferSize = 4096;
+    options.HighWater = 1024;
+    options.LowWater = 256;
+    options.DrainRate = 115200 / 10.0 / 2; // the CNC works at half the line's pace
+    TServedCnc cnc(options);
+    TCfgSerial cfg = CncRecord(cnc.Path());
+    cfg.FlowControl = 2;
+    TTestSerialCom engine(&cfg);
+    engine.SetupComPort();
+    QVERIFY(engine.OpenComPort());
+
+    QTemporaryDir dir;
+    const QByteArray data = Pattern(12000);
+    const QString file = dir.filePath(u"program.nc"_s);
+    writeBytes(file, data);
+    QCOMPARE(engine.SendFile(file), std::uint8_t(0));
+    engine.CloseComPort();
+    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received().size(), std::size_t(data.size()), Long);
+
+    const TVcncStats stats = cnc->Stats();
+    QCOMPARE(QByteArray::fromStdString(cnc->Received()), data);
+    QCOMPARE(stats.Overflows, 0u);
+    QVERIFY(stats.XoffSent >= 3);
+    // What the engine lets wait, and the byte at hand, once the XOFF has reached it; as much
+    // again for the XOFF's way through the pseudo-terminal on a busy machine.
+    const qint64 bound = 2 * (OutputLimit(engine.ComPort()->Settings(), true) + 1);
+    QVERIFY2(qint64(stats.MaxBytesAfterXoff) <= bound,
+             qPrintable(QString::number(stats.MaxBytesAfterXoff)));
 }
 
 void TstRsTrans::staleXoffBeforeRequest_data()

@@ -12,6 +12,7 @@
 #include "tests/MainWindow.h"
 #include "tests/WhenModal.h"
 #include "tests/transfer/TransferTest.h"
+#include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSMachinePanel.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -45,6 +47,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -128,6 +131,43 @@ void OnTheCnc(TCfgSerial &cfg, const QString &port)
     cfg = onCnc;
 }
 
+// The model of a real port, whose first Hidden bytes of queue it does not tell of, as a
+// pseudo-terminal holds what it is written without a word: the bytes seem to leave at once.
+class THidingLine final : public TComPort
+{
+public:
+    explicit THidingLine(qint64 hidden) : m_hidden(hidden)
+    {
+        m_model.setParent(this);
+        connect(&m_model, &TComPort::OpenChanged, this, &TComPort::OpenChanged);
+        connect(&m_model, &TComPort::RxChar, this, &TComPort::RxChar);
+        connect(&m_model, &TComPort::TxActivity, this, &TComPort::TxActivity);
+    }
+    void ApplySettings(const TComSettings &settings) override
+    {
+        m_settings = settings;
+        m_model.ApplySettings(settings);
+    }
+    void Open() override { m_model.Open(); }
+    void Close() override { m_model.Close(); }
+    bool IsOpen() const override { return m_model.IsOpen(); }
+    void Purge() override { m_model.Purge(); }
+    qint64 OutputQueued() const override
+    {
+        return std::max<qint64>(0, m_model.OutputQueued() - m_hidden);
+    }
+    bool WriteByte(std::uint8_t value) override { return m_model.WriteByte(value); }
+    bool WritePending() const override { return false; }
+    QByteArray ReadAll() override { return m_model.ReadAll(); }
+    TModemSignals ModemSignals() override { return {}; }
+    // The bytes per second of the line at its speed.
+    double Rate() const { return 1.0 / CharacterTime(m_settings); }
+
+private:
+    TPortModel m_model;
+    qint64 m_hidden;
+};
+
 // The file list as the transfer commands see it, noting what they tell it.
 class TNotedFiles : public TTransferFiles
 {
@@ -146,10 +186,14 @@ public:
 // The main window in a program folder of its own, on a virtual CNC, showing a folder of part
 // programs.
 struct Rig {
-    explicit Rig(TVcncOptions options = Plain())
+    // Languages are the language files put beside the program besides the Italian one.
+    explicit Rig(TVcncOptions options = Plain(), const QStringList &languages = {})
     {
         previousReporter = SetErrorReporter([this](const QString &m) { reports << m; });
         QDir(dir.path()).mkpath(u"prog"_s);
+        for (const QString &language : languages)
+            QFile::copy(QStringLiteral(VESPIRA_TEST_DATA "/../../lang/") + language + u".lng"_s,
+                        dir.filePath(u"prog/"_s + language + u".lng"_s));
         QDir(dir.path()).mkpath(u"parts/sub"_s);
         QDir(dir.path()).mkpath(u"other"_s);
         cnc = std::make_unique<TServedCnc>(std::move(options));
@@ -290,12 +334,18 @@ private slots:
     void saveDialogListsEveryFile();
     void cancelReceiveWithEscape();
     void stayOpenThenDisconnect();
+    void sendWhileDisconnectWaits();
     void followupTrimmedBeforeATransfer();
     void failureLeavesTheTransferState();
     void closingTheWindowDuringASend();
     void panelDuringATransfer();
     void folderFollowedAfterATransfer();
     void commandsApartFromTheMainWindow();
+    void followupFollowsTheLanguage();
+    void consolePortAsksFirst_data();
+    void consolePortAsksFirst();
+    void rateOfTheLine_data();
+    void rateOfTheLine();
 };
 
 void TstRsTransferController::initTestCase()
@@ -641,6 +691,58 @@ void TstRsTransferController::stayOpenThenDisconnect()
     QCOMPARE(log.at(at + 1), u"Disconnected"_s);
 }
 
+// Disconnect lets the last characters of a send leave before it closes the port. Meanwhile the
+// window is in its transfer state: Send pressed then starts nothing, whose open would have
+// discarded them.
+void TstRsTransferController::sendWhileDisconnectWaits()
+{
+    Rig rig;
+    TCfgSerial &cfg = rig.window->CurrentCfg();
+    cfg.StayOpen = true;
+    // A slow line (a tenth of a second a character), so that Disconnect finds the last
+    // characters still on their way.
+    cfg.Speed = u"110"_s;
+    cfg.StopBits = u"2"_s;
+    cfg.EndNullChar = u"3"_s;
+    const QByteArray program = "G1\r\n";
+    rig.Write(rig.Parts() + u"A.nc"_s, program);
+    PC(*rig.window)->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    TComPort *port = rig.window->Engine()->ComPort();
+    QVERIFY(port->IsOpen());
+    // Selected again: a second send would go.
+    rig.Select({u"A.nc"_s});
+
+    TState during{};
+    bool openDuring = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            during = TState::Of(*rig.window);
+            openDuring = port->IsOpen();
+            QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+    QVERIFY2(port->OutputQueued() > 0, "the characters left before Disconnect was pressed");
+    QTest::mouseClick(rig.Panel()->BbnDisconnect, Qt::LeftButton);
+
+    QVERIFY(openDuring);
+    QCOMPARE(during, Busy);
+    QVERIFY(!port->IsOpen());
+    QCOMPARE(TState::Of(*rig.window), Finished);
+    const QByteArray line = program + QByteArray(3, '\0');
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), line, Long);
+    QCOMPARE(rig.Followup(),
+             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s}));
+    rig.window->Log()->Save();
+    const QStringList log = rig.LogLines();
+    const qsizetype at = log.indexOf(u"-> Disconnection requested by user"_s);
+    QVERIFY(at > 0);
+    QCOMPARE(log.at(at + 1), u"Disconnected"_s);
+}
+
 void TstRsTransferController::followupTrimmedBeforeATransfer()
 {
     Rig rig;
@@ -819,6 +921,127 @@ void TstRsTransferController::folderFollowedAfterATransfer()
     QVERIFY(!listedDuring);
     QTRY_VERIFY(rig.Listed(u"late.nc"_s));
     QVERIFY(rig.reports.isEmpty());
+}
+
+// After a switch of language the lines already in the operations list stay as they were, and
+// the next transfer adds its lines in the new language.
+void TstRsTransferController::followupFollowsTheLanguage()
+{
+    Rig rig(Plain(), {u"English"_s});
+    rig.Write(rig.Parts() + u"A.nc"_s, "G1\r\n");
+    PC(*rig.window)->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QAction *english = nullptr;
+    for (QAction *entry : Named<QMenu>(rig.window.get(), "MnuLanguage")->actions()) {
+        if (entry->text() == u"English"_s)
+            english = entry;
+    }
+    QVERIFY(english);
+    english->trigger();
+    rig.Select({u"A.nc"_s});
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("G1\r\nG1\r\n"), Long);
+    QCOMPARE(rig.Followup(),
+             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s,
+                          u"Sending: \"A.nc\""_s, u"Transmission finished."_s}));
+    QCOMPARE(rig.Panel()->LblTransmittedCharTitle->text(), u"Transmitted characters:"_s);
+    QVERIFY(rig.reports.isEmpty());
+}
+
+void TstRsTransferController::consolePortAsksFirst_data()
+{
+    QTest::addColumn<bool>("sent"); // the answer is yes
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+// The system's console is never a CNC: a send on it asks first, and No sends nothing.
+void TstRsTransferController::consolePortAsksFirst()
+{
+    QFETCH(bool, sent);
+    Rig rig;
+    rig.Write(rig.Parts() + u"A.nc"_s, "G1\r\n");
+    PC(*rig.window)->GoToFolder(rig.Parts());
+    rig.Select({u"A.nc"_s});
+    // The system lists the CNC's line among its console's devices, by its name under /dev.
+    const QString device = QFileInfo(rig.cnc->Path()).canonicalFilePath();
+    QVERIFY(device.startsWith(u"/dev/"_s));
+    rig.Write(rig.dir.filePath(u"console"_s), "tty0 " + QFile::encodeName(device.mid(5)) + "\n");
+    rig.window->PortCheck().ConsoleList = rig.dir.filePath(u"console"_s);
+
+    QString question;
+    WhenModal(Answer(sent ? "BtnOk" : "BtnCancel", &question));
+    QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
+    QVERIFY2(question.contains(u"console"_s), qPrintable(question));
+    if (sent) {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("G1\r\n"), Long);
+        QCOMPARE(rig.Followup().size(), 2);
+    } else {
+        QCOMPARE(rig.Followup(), QStringList());
+        QCOMPARE(rig.cnc->Received(), QByteArray());
+        QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
+    }
+    QVERIFY(rig.reports.isEmpty());
+}
+
+void TstRsTransferController::rateOfTheLine_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("hidden");
+    QTest::newRow("19200, a line that tells what it holds") << u"19200"_s << 0;
+    QTest::newRow("19200, 4 KB it does not tell of") << u"19200"_s << 4096;
+    QTest::newRow("38400, 4 KB it does not tell of") << u"38400"_s << 4096;
+}
+
+// The rate that the panel shows while a send runs and after it is the line's own: bytes that
+// left over the time they took, within 3 %, also when the line swallows its first kilobytes
+// at once.
+void TstRsTransferController::rateOfTheLine()
+{
+    QFETCH(QString, speed);
+    QFETCH(int, hidden);
+    LoadItalianTexts();
+    QTemporaryDir dir;
+    TCfgSerial cfg;
+    cfg.SetDefaults();
+    cfg.ComPort = u"model"_s;
+    cfg.Speed = speed;
+    TNotedFiles files;
+    files.Folder = dir.path() + u'/';
+    files.Selected = {u"P.nc"_s};
+    // About two seconds of line beyond what it swallows.
+    const int bytes = hidden + speed.toInt() / 10 * 2;
+    QFile program(files.Folder + u"P.nc"_s);
+    QVERIFY(program.open(QIODevice::WriteOnly) && program.write(QByteArray(bytes, 'x')) == bytes);
+    program.close();
+    QWidget window;
+    auto *panel = new TMachinePanel(&window);
+    auto *line = new THidingLine(hidden);
+    new TTransferController(panel, &files, new TMySerialCom(&cfg, line, &window),
+                            new TRSLog(&window), dir.filePath(u"m.crs"_s), &window);
+    QStringList shown;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        const QString text = panel->LblTransferRate->text();
+        if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text))
+            shown << text;
+    });
+    look.start(20);
+    const Reports reports;
+    panel->ActSend->trigger();
+    look.stop();
+    QVERIFY2(reports.messages.isEmpty(), qPrintable(reports.messages.join(u'\n')));
+    QCOMPARE(files.Sent.size(), 1);
+    shown << panel->LblTransferRate->text();
+    QVERIFY(shown.size() >= 3);
+    const double rate = line->Rate();
+    for (const QString &text : std::as_const(shown)) {
+        bool ok = false;
+        const double kB = QLocale().toDouble(text.section(u' ', 0, 0), &ok);
+        QVERIFY2(ok && std::abs(kB * 1000 - rate) <= 0.03 * rate,
+                 qPrintable(u"%1 for a line of %2 B/s"_s.arg(text).arg(rate)));
+    }
 }
 
 QTEST_MAIN(TstRsTransferController)

@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -123,6 +124,8 @@ private slots:
     void unreadableFile();
     void find();
     void replace();
+    void searchKeys_data();
+    void searchKeys();
     void replaceAllWithNothingAsks_data();
     void replaceAllWithNothingAsks();
     void zoom_data();
@@ -639,17 +642,18 @@ void TestRSView::replace()
     QTest::keyClicks(dialog->focusWidget(), QStringLiteral("G1"));
     QCOMPARE(dialog->ReplaceText(), QStringLiteral("G1"));
 
-    // Find next only finds; Replace replaces the text found; Replace All every one after it.
+    // Find next only finds; Replace replaces the text found; Replace All every one of the
+    // whole text, also those before the caret.
     dialog->BtnFindNext->click();
     QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG01 X2\r\nG01 X3\r\n"));
     QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("G01"));
     dialog->BtnReplace->click();
     QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG01 X3\r\n"));
     QVERIFY(view.LblStatus->text().isEmpty());
-    view.SynEdit->setCursorPosition(1, 0);
-    dialog->BtnReplaceAll->click();
-    QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG1 X3\r\n"));
-    QCOMPARE(view.LblStatus->text(), QStringLiteral("Sostituita 1 occorrenza di 'G01'."));
+    Key(view.SynEdit, Qt::Key_End, Qt::ControlModifier);
+    QTest::mouseClick(dialog->BtnReplaceAll, Qt::LeftButton);
+    QCOMPARE(view.EditorBytes(), QByteArray("G1 X1\r\nG1 X2\r\nG1 X3\r\n"));
+    QCOMPARE(view.LblStatus->text(), QStringLiteral("Sostituite 2 occorrenze di 'G01'."));
     QVERIFY(seen.isEmpty());
 
     AnswerBox(QMessageBox::Ok, &seen);
@@ -663,15 +667,69 @@ void TestRSView::replace()
     dialog->BtnReplace->click();
     QCOMPARE(seen, QStringList{QStringLiteral("Informazione|Testo da sostituire vuoto!|OK")});
 
-    // A count of several, and one undo for a whole Replace All.
-    view.SynEdit->setCursorPosition(0, 0);
+    // A count of several, from the middle of the text, and one undo for a whole Replace All.
+    view.SynEdit->setCursorPosition(1, 2);
     dialog->SetFindText(QStringLiteral("X"));
     dialog->EdtReplace->setText(QStringLiteral("Y"));
     dialog->BtnReplaceAll->click();
-    QCOMPARE(view.EditorBytes(), QByteArray("G01 Y1\r\nG1 Y2\r\nG1 Y3\r\n"));
+    QCOMPARE(view.EditorBytes(), QByteArray("G1 Y1\r\nG1 Y2\r\nG1 Y3\r\n"));
     QCOMPARE(view.LblStatus->text(), QStringLiteral("Sostituite 3 occorrenze di 'X'."));
     Key(view.SynEdit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(view.EditorBytes(), QByteArray("G01 X1\r\nG1 X2\r\nG1 X3\r\n"));
+    QCOMPARE(view.EditorBytes(), QByteArray("G1 X1\r\nG1 X2\r\nG1 X3\r\n"));
+}
+
+void TestRSView::searchKeys_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("replace");
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Find))
+        QTest::addRow("find %s", qPrintable(keys.toString())) << keys << false;
+    QTest::newRow("replace Ctrl+H") << QKeySequence(Qt::CTRL | Qt::Key_H) << true;
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Replace)) {
+        if (keys != QKeySequence(Qt::CTRL | Qt::Key_H))
+            QTest::addRow("replace %s", qPrintable(keys.toString())) << keys << true;
+    }
+}
+
+// The desktop's keys open the find and replace dialogs; each stays above its viewer, Escape
+// closes it, and the key of Find Next then searches from the viewer.
+void TestRSView::searchKeys()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, replace);
+    const QString path = Write(QStringLiteral("keys.nc"), "G01 X1\r\nG01 X2\r\n");
+    TFView view;
+    Open(view, path);
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.SynEdit->setFocus();
+    QTest::keySequence(view.SynEdit, keys);
+    TSearchDialog *dialog = replace ? static_cast<TSearchDialog *>(view.ReplaceDialog)
+                                    : static_cast<TSearchDialog *>(view.FindDialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowType(), Qt::Tool);
+    QCOMPARE(dialog->windowHandle()->transientParent(), view.windowHandle());
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClicks(dialog->EdtFind, QStringLiteral("G01"));
+    QTest::keyClick(dialog->EdtFind, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(view.isVisible());
+    if (replace)
+        return;
+
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    Key(view.SynEdit, Qt::Key_Home, Qt::ControlModifier);
+    const QKeySequence next = QKeySequence::keyBindings(QKeySequence::FindNext).value(0);
+    QVERIFY(!next.isEmpty());
+    for (const int expected : {0, 1}) {
+        QTest::keySequence(view.SynEdit, next);
+        int line = -1;
+        int index = -1;
+        view.SynEdit->getCursorPosition(&line, &index);
+        QCOMPARE(line, expected);
+        QCOMPARE(view.SynEdit->selectedText(), QStringLiteral("G01"));
+    }
 }
 
 void TestRSView::replaceAllWithNothingAsks_data()
@@ -696,9 +754,8 @@ void TestRSView::replaceAllWithNothingAsks()
     QStringList seen;
     AnswerBox(QMessageBox::StandardButton(answer), &seen);
     view.ReplaceDialog->BtnReplaceAll->click();
-    QCOMPARE(seen,
-             QStringList{QStringLiteral("Conferma|Il testo sostitutivo è vuoto: cancellare "
-                                        "ogni 'G01' dal cursore alla fine del testo?|&No,&Sì")});
+    QCOMPARE(seen, QStringList{QStringLiteral("Conferma|Il testo sostitutivo è vuoto: cancellare "
+                                              "ogni 'G01' in tutto il testo?|&No,&Sì")});
     QCOMPARE(view.EditorBytes(), expected);
     QCOMPARE(view.LblStatus->text(), answer == QMessageBox::Yes
                                          ? QStringLiteral("Sostituite 2 occorrenze di 'G01'.")
