@@ -253,6 +253,7 @@ void TFMain::CreateServer()
     m_server = new TServerCommand(this, MnuTools, MnuLanguage->menuAction(), m_storeFile, [this] {
         return TServeLogSettings{DataFolder(), BaseName(), m_log->Enabled, m_log->LogItems};
     });
+    m_server->ShowServedIn(SbrMain);
     m_transfer->SetPortCheck([this] {
         return m_server->MachineFree(this, m_currentCfg->ConfigName) &&
                m_portCheck.MayUse(this, *m_currentCfg, m_storeFile, m_server->Server()->Machines());
@@ -477,6 +478,11 @@ void TFMain::closeEvent(QCloseEvent *event)
 {
     // A running transfer is stopped only when the user says so.
     if (m_transfer && !m_transfer->CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    // Nor does serving end without a word.
+    if (!m_server->CloseQuery()) {
         event->ignore();
         return;
     }

@@ -25,7 +25,8 @@ class TTranslator;
 
 // The program's one main window. Creating it settles the program and data folders, reads or
 // creates the settings, the language, the machine store, the log and the transfer engine, in
-// that order, and fills the window; closing it stops a running transfer and saves the settings.
+// that order, and fills the window; closing it, once the user agrees while a transfer runs or
+// machines are served, stops them and saves the settings.
 // The file browser (left) and the machine panel (right) are panels of their own.
 class TFMain : public QMainWindow
 {

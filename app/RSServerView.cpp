@@ -5,8 +5,10 @@
 #include "lang/RSMsg.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "transfer/RSTransferController.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,14 +16,83 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// A question whose No loses nothing: No is the default, and Escape answers it.
+bool Confirmed(QWidget *owner, const QString &text, const QString &name)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setObjectName(name);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// Whether a program comes in or goes out.
+bool Transferring(TServeState state)
+{
+    return state == TServeState::Receiving || state == TServeState::Sending;
+}
+
+// Whether a program comes in or goes out, or an answer is about to.
+bool Moving(TServeState state)
+{
+    return Transferring(state) || state == TServeState::Waiting;
+}
+
+QString BytesText(qint64 bytes)
+{
+    return TFServer::tr("%Ln byte(s)", nullptr, int(std::min<qint64>(bytes, INT_MAX)));
+}
+
+// The transfer column: the share of a send as a bar behind its text, the text alone otherwise.
+class TTransferDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QVariant percent = index.data(TFServer::PercentRole);
+        if (!percent.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionProgressBar bar;
+        bar.initFrom(option.widget);
+        bar.rect = option.rect.adjusted(1, 1, -1, -1);
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = percent.toInt();
+        bar.text = index.data().toString();
+        bar.textVisible = true;
+        bar.state |= QStyle::State_Horizontal;
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
+    }
+};
+
+} // namespace
 
 QString ServeStateText(TServeState state)
 {
@@ -62,6 +133,7 @@ TFServer::TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load, 
     GrdMachines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GrdMachines->verticalHeader()->hide();
     GrdMachines->horizontalHeader()->setStretchLastSection(true);
+    GrdMachines->setItemDelegateForColumn(ColTransfer, new TTransferDelegate(GrdMachines));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BtnStart);
@@ -73,7 +145,6 @@ TFServer::TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load, 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GrdMachines, 1);
     layout->addLayout(buttons);
-    resize(720, 320);
 
     const auto guard = [this](void (TFServer::*handler)()) {
         return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
@@ -85,19 +156,52 @@ TFServer::TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load, 
     connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(&m_server, &TShopServer::StateChanged, this, &TFServer::StateChanged);
     connect(&m_server, &TShopServer::Event, this, &TFServer::EventCame);
+    connect(&m_server, &TShopServer::Progress, this, &TFServer::ProgressCame);
 
     // Machines already served when the window opens show their state at once.
     for (const QString &machine : m_server.Machines())
         m_seen[machine].State = m_server.State(machine);
     SetCaptions();
     Guarded([this] { Refresh(); });
+
+    // Wide enough for every column, as far as the screen goes.
+    QHeaderView *header = GrdMachines->horizontalHeader();
+    int width = layout->contentsMargins().left() + layout->contentsMargins().right() +
+                2 * GrdMachines->frameWidth() +
+                GrdMachines->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < ColCount; ++column)
+        width += header->sectionSize(column);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(std::max(width, 720), 320);
+}
+
+void TFServer::showEvent(QShowEvent *event)
+{
+    // Over the middle of the main window the first time, as its other windows are; where the
+    // user put it afterwards.
+    if (!std::exchange(m_placed, true) && parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    QWidget::showEvent(event);
+}
+
+void TFServer::FitColumns()
+{
+    QHeaderView *header = GrdMachines->horizontalHeader();
+    for (int column = 0; column < ColCount - 1; ++column) {
+        const int before = header->sectionSize(column);
+        GrdMachines->resizeColumnToContents(column);
+        if (header->sectionSize(column) < before)
+            header->resizeSection(column, before);
+    }
 }
 
 void TFServer::SetCaptions()
 {
     setWindowTitle(tr("Server"));
     GrdMachines->setHorizontalHeaderLabels({tr("Machine"), tr("Served"), tr("State"),
-                                            tr("Last program"), tr("Time"), tr("Last error")});
+                                            tr("Transfer"), tr("Last program"), tr("Time"),
+                                            tr("Last error")});
     BtnStart->setText(tr("&Start"));
     BtnStart->setToolTip(tr("Serve the selected machines"));
     BtnStartServed->setText(tr("Start &all"));
@@ -109,6 +213,7 @@ void TFServer::SetCaptions()
     BtnClose->setText(tr("&Close"));
     for (int row = 0; row < GrdMachines->rowCount(); ++row)
         ShowRow(row);
+    FitColumns();
 }
 
 void TFServer::changeEvent(QEvent *event)
@@ -145,6 +250,7 @@ void TFServer::Refresh()
             if (selected.contains(names[row]))
                 GrdMachines->selectRow(row);
         }
+        FitColumns();
     });
     m_served.clear();
     ReadConfigNames(m_storeFile, names);
@@ -187,6 +293,9 @@ void TFServer::ShowRow(int row)
     };
     put(ColServed, m_served.value(machine) ? tr("yes") : tr("no"));
     put(ColState, ServeStateText(seen.State));
+    put(ColTransfer, seen.Transfer);
+    GrdMachines->item(row, ColTransfer)
+        ->setData(PercentRole, seen.Percent >= 0 ? QVariant(seen.Percent) : QVariant());
     put(ColProgram, seen.Program);
     put(ColTime,
         seen.Time.isValid() ? QLocale().toString(seen.Time, QLocale::ShortFormat) : QString());
@@ -199,6 +308,11 @@ void TFServer::StateChanged(const QString &machine, TServeState state, const QSt
     seen.State = state;
     if (state == TServeState::Error && !text.isEmpty())
         seen.Error = text;
+    // The figures of a new transfer replace the last one's; the bar goes when it ends, its
+    // bytes stay.
+    if (Transferring(state))
+        seen.Transfer.clear();
+    seen.Percent = -1;
     const int row = RowOf(machine);
     if (row >= 0)
         ShowRow(row);
@@ -210,15 +324,49 @@ void TFServer::EventCame(const TServeEvent &event)
 {
     TSeen &seen = m_seen[event.Machine];
     switch (event.Kind) {
+    case TServeEvent::TKind::Opened:
+        // The line works again: what went wrong before is over.
+        seen.Error.clear();
+        break;
+    case TServeEvent::TKind::Received:
+        seen.Transfer = BytesText(event.Bytes);
+        break;
     case TServeEvent::TKind::Stored:
-    case TServeEvent::TKind::Sent:
         seen.Program = QFileInfo(event.File).fileName();
         seen.Time = event.Time;
+        break;
+    case TServeEvent::TKind::Request:
+        seen.Asked = event.Text;
+        seen.Refusal.clear();
+        break;
+    case TServeEvent::TKind::Refused: {
+        // The answer program goes out under the request's number: the row says what was asked
+        // and why it could not be served.
+        seen.Refusal = event.Text;
+        if (seen.Asked.isEmpty() || seen.Asked == seen.Refusal) {
+            seen.Program = tr("request refused: %1").arg(seen.Refusal);
+        } else {
+            const QString prefix = seen.Asked + u' ';
+            seen.Program = tr("request %1 refused: %2")
+                               .arg(seen.Asked, seen.Refusal.startsWith(prefix)
+                                                    ? seen.Refusal.sliced(prefix.size())
+                                                    : seen.Refusal);
+        }
+        seen.Time = event.Time;
+        break;
+    }
+    case TServeEvent::TKind::Sent:
+        if (std::exchange(seen.Refusal, QString()).isEmpty())
+            seen.Program = QFileInfo(event.File).fileName();
+        seen.Asked.clear();
+        seen.Time = event.Time;
+        seen.Transfer = BytesText(event.Bytes);
         break;
     case TServeEvent::TKind::Incomplete:
         // Kept apart, never under the program's name: the row says so, and why.
         seen.Program = tr("%1 incomplete: %2").arg(QFileInfo(event.File).fileName(), event.Text);
         seen.Time = event.Time;
+        seen.Transfer = BytesText(event.Bytes);
         break;
     case TServeEvent::TKind::Error:
         seen.Error = event.Text;
@@ -227,6 +375,21 @@ void TFServer::EventCame(const TServeEvent &event)
         return;
     }
     const int row = RowOf(event.Machine);
+    if (row >= 0)
+        ShowRow(row);
+}
+
+void TFServer::ProgressCame(const QString &machine, const TTransferProgress &progress)
+{
+    TSeen &seen = m_seen[machine];
+    // Figures that cross from the machine's thread after its transfer ended are old.
+    if (!progress.Active || !Transferring(seen.State))
+        return;
+    seen.Transfer = BytesText(progress.Done);
+    if (const QString figures = ProgressFigures(progress); !figures.isEmpty())
+        seen.Transfer += u"  \u00b7  "_s + figures;
+    seen.Percent = progress.Kind == TTransferFrontEnd::TKind::Send ? progress.Percent() : -1;
+    const int row = RowOf(machine);
     if (row >= 0)
         ShowRow(row);
 }
@@ -270,15 +433,36 @@ void TFServer::BtnStartServedClick()
     Start(names);
 }
 
+bool TFServer::StopConfirmed(const QStringList &names)
+{
+    QStringList moving;
+    for (const QString &name : names) {
+        if (m_server.IsServed(name) && Moving(m_server.State(name)))
+            moving << u'"' + name + u'"';
+    }
+    if (moving.isEmpty())
+        return true;
+    moving.sort();
+    // What comes in is kept apart, and an answer is cut off on the control.
+    return Confirmed(
+        this,
+        tr("A transfer is under way on %1; stop it and stop serving?").arg(moving.join(u", "_s)),
+        u"MsgStopQuestion"_s);
+}
+
 void TFServer::BtnStopClick()
 {
-    for (const QString &name : SelectedMachines())
+    const QStringList names = SelectedMachines();
+    if (!StopConfirmed(names))
+        return;
+    for (const QString &name : names)
         m_server.Stop(name);
 }
 
 void TFServer::BtnStopAllClick()
 {
-    m_server.Stop();
+    if (StopConfirmed(m_server.Machines()))
+        m_server.Stop();
 }
 
 TServerCommand::TServerCommand(QWidget *Main, QMenu *Menu, QAction *Before, QString StoreFile,
@@ -303,9 +487,49 @@ TServerCommand::~TServerCommand()
 
 bool TServerCommand::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_main && event->type() == QEvent::LanguageChange)
+    if (watched == m_main && event->type() == QEvent::LanguageChange) {
         ActServer->setText(tr("Ser&ver..."));
+        ShowServed();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void TServerCommand::ShowServedIn(QStatusBar *Bar)
+{
+    BtnServed = new QToolButton(Bar);
+    BtnServed->setObjectName(u"BtnServed"_s);
+    BtnServed->setAutoRaise(true);
+    Bar->addPermanentWidget(BtnServed);
+    connect(BtnServed, &QToolButton::clicked, ActServer, &QAction::trigger);
+    connect(m_server, &TShopServer::StateChanged, this, &TServerCommand::ShowServed);
+    ShowServed();
+}
+
+void TServerCommand::ShowServed()
+{
+    if (!BtnServed)
+        return;
+    QStringList names = m_server->Machines();
+    names.sort(Qt::CaseInsensitive);
+    QStringList machines;
+    for (const QString &name : std::as_const(names))
+        machines << u"%1 (%2)"_s.arg(name, ServeStateText(m_server->State(name)));
+    const QString all = tr("Served: %1").arg(machines.join(u", "_s));
+    // A shop's worth of machines would push the status bar's messages away: a count then, and
+    // the machines in the hint.
+    BtnServed->setText(names.size() <= 3 ? all
+                                         : tr("Served: %n machine(s)", nullptr, int(names.size())));
+    BtnServed->setToolTip(all + u'\n' + tr("Click to open the server view."));
+    BtnServed->setVisible(!names.isEmpty());
+}
+
+bool TServerCommand::CloseQuery()
+{
+    const qsizetype served = m_server->Machines().size();
+    return served == 0 || Confirmed(m_main,
+                                    tr("%n machine(s) are being served; stop serving and quit?",
+                                       nullptr, int(served)),
+                                    u"MsgQuitQuestion"_s);
 }
 
 void TServerCommand::ActServerExecute()

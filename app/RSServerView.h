@@ -16,7 +16,9 @@
 class QAction;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 class QTableWidget;
+class QToolButton;
 
 // The words of a served machine's state as the window shows them ("open", "receiving").
 QString ServeStateText(TServeState state);
@@ -34,7 +36,19 @@ public:
     // Gives the machine of the store by its name, as the server serves it; raises Error.
     using TMachineLoader = std::function<TServedMachine(const QString &Name)>;
 
-    enum TColumn { ColMachine, ColServed, ColState, ColProgram, ColTime, ColError, ColCount };
+    enum TColumn {
+        ColMachine,
+        ColServed,
+        ColState,
+        ColTransfer,
+        ColProgram,
+        ColTime,
+        ColError,
+        ColCount
+    };
+    // The role of the transfer column that holds the percentage of a send under way, drawn as a
+    // bar; absent otherwise.
+    static constexpr int PercentRole = Qt::UserRole;
 
     TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load,
              QWidget *parent = nullptr);
@@ -59,34 +73,49 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // What the window has seen of a machine since it was opened.
     struct TSeen {
         TServeState State = TServeState::Stopped;
+        // The bytes of the transfer under way, or of the last one, with its figures.
+        QString Transfer;
+        int Percent = -1;
         QString Program;
         QDateTime Time;
         QString Error;
+        // The request being answered, and why it was refused.
+        QString Asked;
+        QString Refusal;
     };
 
     void SetCaptions();
+    // Widens the columns that are narrower than their header or their contents.
+    void FitColumns();
     void Start(const QStringList &names);
+    // Whether the machines may be stopped: when a program comes in or goes out on one of them,
+    // the user is asked first.
+    bool StopConfirmed(const QStringList &names);
     void ShowRow(int row);
     int RowOf(const QString &machine) const;
     void StateChanged(const QString &machine, TServeState state, const QString &text);
     void EventCame(const TServeEvent &event);
+    void ProgressCame(const QString &machine, const TTransferProgress &progress);
 
     TShopServer &m_server;
     QString m_storeFile;
     TMachineLoader m_load;
     QHash<QString, TSeen> m_seen;
     QHash<QString, bool> m_served;
+    bool m_placed = false;
 };
 
 // The shop server as the main window holds it: the server itself, the Tools menu's command that
-// opens its view (one window, not modal), and the check that keeps a manual transfer off the
-// line of a served machine. Created by the main window, whose closing stops the server and
-// waits for it.
+// opens its view (one window, not modal), the served machines and their state on the window's
+// status bar, and the check that keeps a manual transfer off the line of a served machine.
+// Created by the main window, whose closing asks first while machines are served, then stops
+// the server and waits for it.
 class TServerCommand : public QObject
 {
     Q_OBJECT
@@ -117,6 +146,13 @@ public:
     // user first.
     bool MachineFree(QWidget *Owner, const QString &Machine) const;
 
+    // Shows on Bar, while machines are served, which they are and their state; a click opens
+    // the view.
+    void ShowServedIn(QStatusBar *Bar);
+    QToolButton *BtnServed = nullptr;
+
+    // Whether the window may close: while machines are served, the user is asked first.
+    bool CloseQuery();
     // Stops every served machine and waits for them (the window closes).
     void StopAndWait();
 
@@ -124,6 +160,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ShowServed();
+
     QWidget *m_main;
     QString m_storeFile;
     TLogSettings m_logSettings;

@@ -47,6 +47,8 @@ constexpr long ReservedDescriptors = 32;
 // A served machine's log moves its lines to its spill file early: dozens of machines logging
 // every byte keep little in memory.
 constexpr qsizetype LogSpillBytes = 256 * 1024;
+// How often a transfer's figures are told: enough for a display, few signals for many machines.
+constexpr int ProgressMs = 250;
 
 QByteArray ReadHead(const QString &path)
 {
@@ -197,6 +199,12 @@ void TMachineServer::SetState(TServeState state, const QString &text)
     if (state == m_state)
         return;
     m_state = state;
+    if (m_progress) {
+        if (state == TServeState::Receiving || state == TServeState::Sending)
+            m_progress->start();
+        else
+            m_progress->stop();
+    }
     emit StateChanged(Name(), state, text);
 }
 
@@ -241,6 +249,12 @@ void TMachineServer::Run()
         m_engine->SetHoldPort(true);
         m_engine->SetMaxReceiveBytes(qint64(m_machine.Extra.MaxProgramSize) * 1024 * 1024);
         m_session = new TTransferSession(m_engine, m_log, m_frontEnd, this);
+        m_progress = new QTimer(this);
+        m_progress->setInterval(ProgressMs);
+        connect(m_progress, &QTimer::timeout, this, [this] {
+            if (m_session->Busy())
+                emit Progress(Name(), m_session->Progress());
+        });
         // A port that goes away ends the transfer under way; the cause is told here, once.
         connect(m_engine->ComPort(), &TComPort::Failed, this, [this](const QString &message) {
             m_portFailure = message;
@@ -285,6 +299,7 @@ void TMachineServer::Run()
 
 void TMachineServer::Release()
 {
+    delete std::exchange(m_progress, nullptr);
     if (m_engine) {
         const bool wasOpen = m_engine->ComPort()->IsOpen();
         m_engine->SetHoldPort(false);
@@ -763,6 +778,7 @@ TShopServer::TShopServer(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<TServeEvent>();
     qRegisterMetaType<TServeState>();
+    qRegisterMetaType<TTransferProgress>();
     // A shop's machines hold their ports for as long as they are served: the usual soft limit
     // of 1024 open files would end at about 200 of them.
     RaiseOpenFileLimit();
@@ -805,6 +821,7 @@ void TShopServer::Start(const QList<TServedMachine> &machines)
                     emit StateChanged(machine, state, text);
                 });
         connect(running.Server, &TMachineServer::Event, this, &TShopServer::Event);
+        connect(running.Server, &TMachineServer::Progress, this, &TShopServer::Progress);
         connect(running.Server, &TMachineServer::Finished, this, &TShopServer::MachineEnded);
         // Run is started from the thread's own event loop, so that quitting the thread waits
         // for it to return.

@@ -3,6 +3,7 @@
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
+#include "transfer/RSSession.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -21,7 +22,6 @@ class QIODevice;
 class QThread;
 class QTimer;
 class TMySerialCom;
-class TTransferSession;
 
 // What a served machine is doing.
 enum class TServeState : std::uint8_t {
@@ -101,6 +101,8 @@ public:
 signals:
     void StateChanged(const QString &machine, TServeState state, const QString &text);
     void Event(const TServeEvent &event);
+    // Where the program coming in or going out stands, a few times a second while it moves.
+    void Progress(const QString &machine, const TTransferProgress &progress);
     void Finished(const QString &machine);
 
 private:
@@ -173,6 +175,7 @@ private:
     TMySerialCom *m_engine = nullptr;
     TTransferSession *m_session = nullptr;
     QEventLoop *m_pause = nullptr;
+    QTimer *m_progress = nullptr; // runs while a program comes in or goes out
 };
 
 // The server of a shop: every machine it is given served at once, each in a thread of its own.
@@ -207,6 +210,7 @@ public:
 signals:
     void StateChanged(const QString &machine, TServeState state, const QString &text);
     void Event(const TServeEvent &event);
+    void Progress(const QString &machine, const TTransferProgress &progress);
     // A machine has stopped serving.
     void MachineFinished(const QString &machine);
     // The last served machine has stopped.
@@ -244,3 +248,4 @@ QString ServeIncompleteFolder(const QString &folder, const QString &machine);
 
 Q_DECLARE_METATYPE(TServeEvent)
 Q_DECLARE_METATYPE(TServeState)
+Q_DECLARE_METATYPE(TTransferProgress)

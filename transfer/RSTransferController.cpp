@@ -276,15 +276,19 @@ void TTransferController::ShowProgress(const TTransferProgress &p)
 {
     if (!p.Active)
         return;
-    QString text;
-    if (p.Done > 0)
-        text = RateText(p.Rate());
-    if (p.Kind == TKind::Send) {
+    if (p.Kind == TKind::Send)
         m_panel->PgbTransfer->setValue(std::max(0, p.Percent()));
-        if (const qint64 left = p.MsLeft(); left >= 0 && p.Done > 0)
-            text += u"  \u00b7  "_s + tr("%1 left").arg(DurationText(left));
-    }
-    m_panel->LblTransferRate->setText(text);
+    m_panel->LblTransferRate->setText(ProgressFigures(p));
+}
+
+QString ProgressFigures(const TTransferProgress &p)
+{
+    if (p.Done <= 0)
+        return QString();
+    QString text = RateText(p.Rate());
+    if (const qint64 left = p.MsLeft(); left >= 0 && p.Kind == TTransferFrontEnd::TKind::Send)
+        text += u"  \u00b7  "_s + TTransferController::tr("%1 left").arg(DurationText(left));
+    return text;
 }
 
 void TTransferController::AddFollowup(const QString &Line)

@@ -95,3 +95,7 @@ private:
     std::int32_t m_lastCount = 0;
     TTransferProgress m_lastProgress;
 };
+
+// The figures of a running transfer as the machine panel shows them: the rate, and the time left
+// of a send ("0.9 kB/s  ·  0:21 left"); empty before the first byte.
+QString ProgressFigures(const TTransferProgress &p);

@@ -429,6 +429,29 @@ With No they are dropped.</translation>
         <source>%1 incomplete: %2</source>
         <translation>%1 incomplete: %2</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln byte(s)</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Transfer</source>
+        <translation>Transfer</translation>
+    </message>
+    <message>
+        <source>request refused: %1</source>
+        <translation>request refused: %1</translation>
+    </message>
+    <message>
+        <source>request %1 refused: %2</source>
+        <translation>request %1 refused: %2</translation>
+    </message>
+    <message>
+        <source>A transfer is under way on %1; stop it and stop serving?</source>
+        <translation>A transfer is under way on %1; stop it and stop serving?</translation>
+    </message>
 </context>
 <context>
     <name>TFView</name>
@@ -1100,6 +1123,28 @@ Use it all the same?</translation>
     <message>
         <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
         <translation>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</translation>
+    </message>
+    <message>
+        <source>Served: %1</source>
+        <translation>Served: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Served: %n machine(s)</source>
+        <translation>
+            <numerusform>Served: %n machine</numerusform>
+            <numerusform>Served: %n machines</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to open the server view.</source>
+        <translation>Click to open the server view.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n machine(s) are being served; stop serving and quit?</source>
+        <translation>
+            <numerusform>%n machine is being served; stop serving and quit?</numerusform>
+            <numerusform>%n machines are being served; stop serving and quit?</numerusform>
+        </translation>
     </message>
 </context>
 <context>

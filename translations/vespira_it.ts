@@ -429,6 +429,29 @@ Con No vanno perse.</translation>
         <source>%1 incomplete: %2</source>
         <translation>%1 incompleto: %2</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln byte(s)</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln byte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Transfer</source>
+        <translation>Trasferimento</translation>
+    </message>
+    <message>
+        <source>request refused: %1</source>
+        <translation>richiesta rifiutata: %1</translation>
+    </message>
+    <message>
+        <source>request %1 refused: %2</source>
+        <translation>richiesta %1 rifiutata: %2</translation>
+    </message>
+    <message>
+        <source>A transfer is under way on %1; stop it and stop serving?</source>
+        <translation>È in corso un trasferimento su %1; interromperlo e smettere di servire?</translation>
+    </message>
 </context>
 <context>
     <name>TFView</name>
@@ -1100,6 +1123,28 @@ Usarla lo stesso?</translation>
     <message>
         <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
         <translation>La macchina &quot;%1&quot; è impegnata da un trasferimento della finestra: attendine la fine, o disconnettila, prima di servirla.</translation>
+    </message>
+    <message>
+        <source>Served: %1</source>
+        <translation>In servizio: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Served: %n machine(s)</source>
+        <translation>
+            <numerusform>In servizio: %n macchina</numerusform>
+            <numerusform>In servizio: %n macchine</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to open the server view.</source>
+        <translation>Fai clic per aprire la finestra del server.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n machine(s) are being served; stop serving and quit?</source>
+        <translation>
+            <numerusform>%n macchina è servita; smettere di servirla e uscire?</numerusform>
+            <numerusform>%n macchine sono servite; smettere di servirle e uscire?</numerusform>
+        </translation>
     </message>
 </context>
 <context>

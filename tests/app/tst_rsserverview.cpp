@@ -17,13 +17,17 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -165,6 +169,41 @@ bool WaitForState(const TFServer *view, const QString &machine, TServeState stat
         [&] { return Cell(view, machine, TFServer::ColState) == ServeStateText(state); }, Long);
 }
 
+// The percentage a machine's transfer cell draws as a bar; -1 when it draws none.
+int Percent(const TFServer *view, const QString &machine)
+{
+    const int row = RowOf(view, machine);
+    const QTableWidgetItem *item =
+        row < 0 ? nullptr : view->GrdMachines->item(row, TFServer::ColTransfer);
+    const QVariant percent = item ? item->data(TFServer::PercentRole) : QVariant();
+    return percent.isValid() ? percent.toInt() : -1;
+}
+
+// A question box that showed while a command ran: its text and default button.
+struct TQuestion {
+    bool Shown = false;
+    QString Text;
+    QMessageBox::StandardButton Default = QMessageBox::NoButton;
+};
+
+// Runs command and answers the question box that shows meanwhile with Answer.
+TQuestion QuestionDuring(QMessageBox::StandardButton answer, const std::function<void()> &command)
+{
+    TQuestion seen;
+    seen.Shown = AnswerDuring(
+        [&seen, answer](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box || !box->isVisible() || !box->button(answer))
+                return false;
+            seen.Text = box->text();
+            seen.Default = box->standardButton(box->defaultButton());
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+            return true;
+        },
+        command);
+    return seen;
+}
+
 } // namespace
 
 class TestRSServerView : public QObject
@@ -247,6 +286,8 @@ private slots:
         QCOMPARE(ReadFile(inst.Folder(u"MILL 1"_s) + u"O1234.NC"_s), Program);
         QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColError), QString());
 
+        // Once the receive has ended, Stop asks nothing.
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
         QTest::mouseClick(view->BtnStop, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
         QVERIFY(!window->Server()->Server()->IsServed(u"MILL 1"_s));
@@ -293,11 +334,15 @@ private slots:
                 return !part.isEmpty() && part.first().size() > 1000;
             },
             Long));
+        // Both ways of ending it ask first, a program coming in; Yes ends it.
         if (closeWindow) {
-            window->close();
+            QVERIFY(QuestionDuring(QMessageBox::Yes, [&] { window->close(); }).Shown);
+            QVERIFY(!window->isVisible());
             QVERIFY(!window->Server()->Server()->IsRunning());
         } else {
-            QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
+            QVERIFY(QuestionDuring(QMessageBox::Yes, [&] {
+                        QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
+                    }).Shown);
             QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
         }
 
@@ -321,19 +366,241 @@ private slots:
         SelectFile(window.get(), u"Incomplete"_s);
     }
 
-    // A port that cannot be opened shows the machine in error, with the cause.
+    // A port that cannot be opened shows the machine in error, with the cause; once the port is
+    // there and opens, the error goes.
     void aPortThatCannotBeOpenedShowsTheError()
     {
+        TServedCnc cnc(TCncShop::Options(0));
         TShopInstallation inst;
-        inst.AddMachine(u"MILL 1"_s, inst.ProgramFolder() + u"no-such-port"_s, true);
+        const QString port = inst.ProgramFolder() + u"no-such-port"_s;
+        inst.AddMachine(u"MILL 1"_s, port, true);
         auto window = inst.Start();
         TFServer *view = OpenServerView(window.get());
         QVERIFY(view);
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Error));
         QVERIFY(!Cell(view, u"MILL 1"_s, TFServer::ColError).isEmpty());
+
+        QVERIFY(QFile::link(cnc.Path(), port));
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColError), QString());
         QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
+    }
+
+    // Closing the window while machines are served asks first, No being the default: No keeps
+    // them served, Yes stops them and the window closes. The status bar shows which machines
+    // are served, and how they stand.
+    void quittingWhileServingAsks_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("No keeps serving") << false;
+        QTest::newRow("Yes stops and quits") << true;
+    }
+
+    void quittingWhileServingAsks()
+    {
+        QFETCH(bool, quit);
+        TCncShop shop(true);
+        TServedCnc lathe(TCncShop::Options(0));
+        shop.Inst.AddMachine(u"LATHE"_s, lathe.Path(), true);
+        auto window = shop.Inst.Start();
+        auto *served = Named<QToolButton>(window.get(), "BtnServed");
+        QVERIFY(!served->isVisible());
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+        QVERIFY(WaitForState(view, u"LATHE"_s, TServeState::Open));
+        const QString open = ServeStateText(TServeState::Open);
+        QTRY_COMPARE_WITH_TIMEOUT(served->text(),
+                                  TServerCommand::tr("Served: %1")
+                                      .arg(u"%1 (%2)"_s.arg(u"LATHE"_s, open) + u", "_s +
+                                           u"%1 (%2)"_s.arg(u"MILL 1"_s, open)),
+                                  Long);
+        QVERIFY(served->isVisible());
+        QTest::mouseClick(view->BtnClose, Qt::LeftButton);
+        // The status bar opens the view.
+        QTest::mouseClick(served, Qt::LeftButton);
+        QVERIFY(view->isVisible());
+
+        const TQuestion asked =
+            QuestionDuring(quit ? QMessageBox::Yes : QMessageBox::No, [&] { window->close(); });
+        QVERIFY(asked.Shown);
+        QCOMPARE(asked.Text,
+                 TServerCommand::tr("%n machine(s) are being served; stop serving and quit?",
+                                    nullptr, 2));
+        QCOMPARE(asked.Default, QMessageBox::No);
+        QCOMPARE(window->isVisible(), !quit);
+        QCOMPARE(window->Server()->Server()->IsRunning(), !quit);
+        if (quit) {
+            QVERIFY(QTest::qWaitFor([&] { return shop.Cnc->PeerOpens() == 0; }, Long));
+            return;
+        }
+        QVERIFY(shop.Cnc->PeerOpens() > 0);
+        // Still served: what the machine punches is stored.
+        shop.Cnc->Punch(Program.toStdString());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O1234.NC"_s; }, Long));
+        // Once the receive has ended, Stop all asks nothing.
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+        QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
+        QVERIFY(WaitForState(view, u"LATHE"_s, TServeState::Stopped));
+        QTRY_VERIFY_WITH_TIMEOUT(!served->isVisible(), Long);
+        // Nothing served, nothing asked.
+        QVERIFY(!QuestionDuring(QMessageBox::No, [&] { window->close(); }).Shown);
+        QVERIFY(!window->isVisible());
+    }
+
+    // While a program comes in or goes out, its row shows the bytes and how far it is (a bar for
+    // a send); Stop or Stop all asks first, and No lets the transfer go on to its end, whose
+    // bytes stay on show.
+    void aTransferUnderWayShowsItsProgressAndAsksBeforeAStop_data()
+    {
+        QTest::addColumn<bool>("answer"); // false: a punch
+        QTest::addColumn<QString>("button");
+        QTest::newRow("punch, Stop") << false << u"BtnStop"_s;
+        QTest::newRow("punch, Stop all") << false << u"BtnStopAll"_s;
+        QTest::newRow("answer, Stop") << true << u"BtnStop"_s;
+    }
+
+    void aTransferUnderWayShowsItsProgressAndAsksBeforeAStop()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QString, button);
+        // A pseudo-terminal takes about 12 kB from the PC at once: an answer must be longer for
+        // its send to take a while, so the line is faster.
+        TCncShop shop(true, false, answer ? 115200 : 9600);
+        const QString folder = shop.Inst.Folder(u"MILL 1"_s);
+        QByteArray program = "%\r\nO3000\r\n";
+        while (program.size() < (answer ? 48000 : 8000))
+            program += "G1 X10. Y20.\r\n";
+        program += "M30\r\n%\r\n";
+        if (answer)
+            writeBytes(folder + u"O3000.NC"_s, program);
+        auto window = shop.Inst.Start();
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        SelectMachine(view, u"MILL 1"_s);
+        QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+
+        if (answer)
+            shop.Cnc->PunchRequest("O3000");
+        else
+            shop.Cnc->Punch(program.toStdString());
+        const TServeState moving = answer ? TServeState::Sending : TServeState::Receiving;
+        // The figures come while it moves (the cell is empty when it begins): a send's share as
+        // a bar, short of its end.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return Cell(view, u"MILL 1"_s, TFServer::ColState) == ServeStateText(moving) &&
+                       !Cell(view, u"MILL 1"_s, TFServer::ColTransfer).isEmpty();
+            },
+            Long));
+        QVERIFY(Cell(view, u"MILL 1"_s, TFServer::ColTransfer) !=
+                TFServer::tr("%Ln byte(s)", nullptr, int(program.size())));
+        if (answer)
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const int percent = Percent(view, u"MILL 1"_s);
+                    return percent > 0 && percent < 100;
+                },
+                Long));
+        else
+            QCOMPARE(Percent(view, u"MILL 1"_s), -1);
+
+        const TQuestion asked = QuestionDuring(QMessageBox::No, [&] {
+            QTest::mouseClick(Named<QPushButton>(view, qPrintable(button)), Qt::LeftButton);
+        });
+        QVERIFY(asked.Shown);
+        QCOMPARE(asked.Default, QMessageBox::No);
+        QVERIFY2(asked.Text.contains(u"\"MILL 1\""_s), qPrintable(asked.Text));
+
+        // Whole, to its end.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O3000.NC"_s; }, Long));
+        if (answer)
+            QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc.Received(), program, Long);
+        else
+            QCOMPARE(ReadFile(folder + u"O3000.NC"_s), program);
+        QVERIFY(window->Server()->Server()->IsServed(u"MILL 1"_s));
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColTransfer),
+                 TFServer::tr("%Ln byte(s)", nullptr, int(program.size())));
+        QCOMPARE(Percent(view, u"MILL 1"_s), -1);
+    }
+
+    // A request that cannot be served shows what was asked and why it was refused; one that is
+    // served shows the program sent.
+    void aRequestShowsWhatWasAsked_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("sent"); // empty: refused
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("why");
+        const auto request = [](const char *comment) {
+            return QByteArray::fromStdString(TVirtualCnc::RequestProgram(comment));
+        };
+        QTest::newRow("served") << request("O1000") << u"O1000.NC"_s << QString() << QString();
+        QTest::newRow("no such program")
+            << request("O7777") << QString() << u"O7777"_s << u"NOT FOUND"_s;
+        QTest::newRow("no block") << request("O1000 N900") << QString() << u"O1000 N900"_s
+                                  << u"NOT FOUND"_s;
+        QTest::newRow("no comment") << QByteArray("%\r\nO9999\r\nM30\r\n%\r\n") << QString()
+                                    << QString() << u"NO COMMENT"_s;
+    }
+
+    void aRequestShowsWhatWasAsked()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, sent);
+        QFETCH(QString, asked);
+        QFETCH(QString, why);
+        TCncShop shop(true);
+        auto window = shop.Inst.Start();
+        // In the window's language.
+        const QString shown = !sent.isEmpty() ? sent
+                              : asked.isEmpty()
+                                  ? TFServer::tr("request refused: %1").arg(why)
+                                  : TFServer::tr("request %1 refused: %2").arg(asked, why);
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+        shop.Cnc->Punch(request.toStdString());
+        // The answer has gone out.
+        QVERIFY(QTest::qWaitFor([&] { return shop.Cnc.Received().endsWith("%\r\n"); }, Long));
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(view, u"MILL 1"_s, TFServer::ColProgram), shown, Long);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), shown);
+    }
+
+    // Every column is as wide as its header at least, the whole header in sight, and the view
+    // opens over the middle of the main window.
+    void theViewFitsItsHeadersOverTheWindow()
+    {
+        TShopInstallation inst;
+        inst.AddMachine(u"MILL 1"_s, u"/nonexistent/a"_s, true);
+        auto window = inst.Start();
+        window->setGeometry(100, 80, 640, 480);
+        TFServer *view = OpenServerView(window.get());
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        const QHeaderView *header = view->GrdMachines->horizontalHeader();
+        QCOMPARE(view->GrdMachines->model()->headerData(TFServer::ColProgram, Qt::Horizontal),
+                 TFServer::tr("Last program"));
+        for (int column = 0; column < TFServer::ColCount; ++column) {
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(QString::number(column)));
+            QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
+                         view->GrdMachines->viewport()->width(),
+                     qPrintable(QString::number(column)));
+        }
+        const QPoint offset = view->geometry().center() - window->geometry().center();
+        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+                 qPrintable(u"%1,%2"_s.arg(offset.x()).arg(offset.y())));
     }
 
     // Send and Receive on a served machine say so and move nothing; closing the window stops
@@ -373,7 +640,7 @@ private slots:
         // Another machine's transfer is no business of the server's check.
         QVERIFY(window->Server()->MachineFree(window.get(), u"LATHE"_s));
 
-        window->close();
+        QVERIFY(QuestionDuring(QMessageBox::Yes, [&] { window->close(); }).Shown);
         QVERIFY(!window->Server()->Server()->IsRunning());
         QVERIFY(QTest::qWaitFor([&] { return cnc->PeerOpens() == 0; }, Long));
     }
