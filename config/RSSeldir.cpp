@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTreeView>
 
@@ -110,6 +111,16 @@ TFSelectDir::TFSelectDir(QWidget *parent)
         if (m_currentDir.startsWith(WithBackslash(path)))
             RevealCurrentDir();
     });
+    // Folders that come in or are sorted above the current one push it out of view: the tree
+    // follows it until the user scrolls the tree himself.
+    const auto follow = [this] {
+        if (m_followCurrent)
+            RevealCurrentDir();
+    };
+    connect(m_folders, &QAbstractItemModel::rowsInserted, this, follow, Qt::QueuedConnection);
+    connect(m_folders, &QAbstractItemModel::layoutChanged, this, follow, Qt::QueuedConnection);
+    connect(DlbDirectory->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_followCurrent = false; });
 
     SetCaptions();
     FillDrives();
@@ -171,6 +182,7 @@ void TFSelectDir::SetCurrentDir(const QString &path)
     RevealCurrentDir();
     FlbFile->setRootIndex(m_files->setRootPath(folder));
     LblSelectedDir->setText(m_currentDir);
+    m_followCurrent = true;
 }
 
 void TFSelectDir::RevealCurrentDir()

@@ -57,4 +57,5 @@ private:
     QFileSystemModel *m_folders;
     QFileSystemModel *m_files;
     QString m_currentDir;
+    bool m_followCurrent = true; // the tree keeps the current folder in view
 };
