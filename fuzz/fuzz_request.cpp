@@ -179,8 +179,11 @@ void CheckAnswer(const QByteArray &program, std::optional<int> number)
     const QByteArray answer = AnswerProgram(requestNumber, QString::fromLatin1(program));
     FUZZ_CHECK(answer.count('(') == 1 && answer.count(')') == 1);
     FUZZ_CHECK(answer.count('%') == 2);
-    for (const char c : answer)
-        FUZZ_CHECK((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n');
+    // Printable characters of Latin-1, as a request takes the bytes it is punched with.
+    for (const char c : answer) {
+        const auto u = static_cast<unsigned char>(c);
+        FUZZ_CHECK((u >= 0x20 && u < 0x7F) || u >= 0xA0 || c == '\r' || c == '\n');
+    }
     FUZZ_CHECK(FindProgramNumber(answer) == requestNumber);
 }
 
