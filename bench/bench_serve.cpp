@@ -8,6 +8,9 @@
 //
 //     bench_serve [SECONDS] [MACHINES]
 //
+// The server starts under the open-file limits the bench was started with: under a shop PC's
+// usual soft limit (ulimit -Sn 1024) 256 machines need the server to raise its own.
+//
 // A request from a block of a large program (megabytes, default 100): the server reads the
 // program a piece at a time, so its peak resident size grows by little whatever the size. The
 // answer (the program's head and its last few thousand blocks) is compared byte for byte.
@@ -22,6 +25,7 @@
 //     bench_serve punch [MEGABYTES] [tcp]
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
+#include "platform/ProcessLimits.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -38,6 +42,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +51,10 @@ namespace
 {
 
 constexpr int Baud = 115200;
+
+// The open-file limits the bench was started with: the server gets them as a shop's PC gives
+// them, while the bench, which holds the line of every CNC, takes what it may.
+rlimit StartLimits{};
 
 QByteArray ReadFile(const QString &path)
 {
@@ -143,6 +152,7 @@ public:
         server.setWorkingDirectory(m_folder);
         server.setProgram(m_folder + "vespira"_L1);
         server.setArguments({u"serve"_s});
+        server.setChildProcessModifier([] { ::setrlimit(RLIMIT_NOFILE, &StartLimits); });
         server.start();
         server.waitForStarted();
     }
@@ -377,6 +387,8 @@ int PunchOverTheLimit(int megabytes, bool tcp)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    ::getrlimit(RLIMIT_NOFILE, &StartLimits);
+    RaiseOpenFileLimit();
     if (argc > 1 && qstrcmp(argv[1], "punch") == 0)
         return PunchOverTheLimit(argc > 2 ? std::max(65, atoi(argv[2])) : 200,
                                  argc > 3 && qstrcmp(argv[3], "tcp") == 0);
