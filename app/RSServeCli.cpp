@@ -9,7 +9,6 @@
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
 
-#include <QDateTime>
 #include <QEventLoop>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -113,10 +112,8 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
     // Errors that reach the general report (a port that failed, told by the engine) become
     // lines of the journal too.
     const ErrorReporter previous = SetErrorReporter([](const QString &message) {
-        TServeEvent event;
-        event.Time = QDateTime::currentDateTime();
-        event.Text = message;
-        PrintServeLine(ServeEventLine(event));
+        PrintServeLine(
+            ServeEventLine(TServeEvent::Now(TServeEvent::TKind::Error, QString(), message)));
     });
     const auto restore = qScopeGuard([&previous] { SetErrorReporter(previous); });
 

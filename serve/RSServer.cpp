@@ -181,17 +181,23 @@ TMachineServer::~TMachineServer()
     Release();
 }
 
-void TMachineServer::Emit(TServeEvent::TKind kind, const QString &text, const QString &file,
-                          qint64 bytes)
+TServeEvent TServeEvent::Now(TKind kind, const QString &machine, const QString &text,
+                             const QString &file, qint64 bytes)
 {
     TServeEvent event;
     event.Kind = kind;
-    event.Machine = Name();
+    event.Machine = machine;
     event.Time = QDateTime::currentDateTime();
     event.Text = text;
     event.File = file;
     event.Bytes = bytes;
-    emit Event(event);
+    return event;
+}
+
+void TMachineServer::Emit(TServeEvent::TKind kind, const QString &text, const QString &file,
+                          qint64 bytes)
+{
+    emit Event(TServeEvent::Now(kind, Name(), text, file, bytes));
 }
 
 void TMachineServer::SetState(TServeState state, const QString &text)
@@ -798,14 +804,11 @@ void TShopServer::Start(const QList<TServedMachine> &machines)
         // A thread that cannot make its wake-up descriptor ends the whole process: a machine
         // that would take the last descriptors is not started, and the others go on.
         if (const long free = FreeFileDescriptors(); free >= 0 && free < ReservedDescriptors) {
-            TServeEvent event;
-            event.Kind = TServeEvent::TKind::Error;
-            event.Machine = name;
-            event.Time = QDateTime::currentDateTime();
-            event.Text = tr("Too many open files: the machine is not served (%n machine(s) are "
-                            "served; raise the open-file limit).",
-                            nullptr, int(m_machines.size()));
-            emit Event(event);
+            emit Event(TServeEvent::Now(
+                TServeEvent::TKind::Error, name,
+                tr("Too many open files: the machine is not served (%n machine(s) are served; "
+                   "raise the open-file limit).",
+                   nullptr, int(m_machines.size()))));
             continue;
         }
         TRunning running;

@@ -55,6 +55,10 @@ struct TServeEvent {
     QString Text;
     QString File; // full path
     qint64 Bytes = -1;
+
+    // An event of the machine that happens now.
+    static TServeEvent Now(TKind kind, const QString &machine, const QString &text = QString(),
+                           const QString &file = QString(), qint64 bytes = -1);
 };
 
 // A machine as the server serves it: its record, its server settings and its own transfer log.
