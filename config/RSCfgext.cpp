@@ -22,6 +22,9 @@ const QString ExtensionKey = u"Extension"_s;
 const QString MaxProgramSizeKey = u"MaxProgramSize"_s;
 const QString MaxListEntriesKey = u"MaxListEntries"_s;
 const QString MaxBackupsKey = u"MaxBackups"_s;
+const QString HistoryKey = u"History"_s;
+const QString HistoryRemoteKey = u"HistoryRemote"_s;
+const QString HistoryCredentialsKey = u"HistoryCredentials"_s;
 
 constexpr qsizetype MaxExtensionLength = 16;
 
@@ -72,6 +75,7 @@ QStringList MachineExtraLines(const TMachineExtra &Extra)
         return name.leftJustified(20) + value;
     };
     const auto yesNo = [](bool value) { return value ? u"yes"_s : u"no"_s; };
+    const auto orNone = [](const QString &value) { return value.isEmpty() ? u"none"_s : value; };
     return {
         line(ServedKey, yesNo(Extra.Served)),
         line(AutoReceiveKey, yesNo(Extra.AutoReceive)),
@@ -82,6 +86,9 @@ QStringList MachineExtraLines(const TMachineExtra &Extra)
         line(MaxProgramSizeKey, QString::number(Extra.MaxProgramSize) + " MB"_L1),
         line(MaxListEntriesKey, QString::number(Extra.MaxListEntries)),
         line(MaxBackupsKey, QString::number(Extra.MaxBackups)),
+        line(HistoryKey, yesNo(Extra.History)),
+        line(HistoryRemoteKey, orNone(Extra.HistoryRemote)),
+        line(HistoryCredentialsKey, orNone(Extra.HistoryCredentials)),
     };
 }
 
@@ -168,6 +175,10 @@ TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
                                        TMachineExtra::MostListEntries, defaults.MaxListEntries);
     extra.MaxBackups = ReadBounded(ini, section, MaxBackupsKey, 1, TMachineExtra::MostBackups,
                                    defaults.MaxBackups);
+    extra.History = ini.readBool(section, HistoryKey, defaults.History);
+    extra.HistoryRemote = ini.readString(section, HistoryRemoteKey, defaults.HistoryRemote).trimmed();
+    extra.HistoryCredentials =
+        ini.readString(section, HistoryCredentialsKey, defaults.HistoryCredentials).trimmed();
     return extra;
 }
 
@@ -200,6 +211,9 @@ void WriteMachineExtra(const QString &FileName, const QString &Machine, const TM
     put(MaxProgramSizeKey, &TMachineExtra::MaxProgramSize);
     put(MaxListEntriesKey, &TMachineExtra::MaxListEntries);
     put(MaxBackupsKey, &TMachineExtra::MaxBackups);
+    put(HistoryKey, &TMachineExtra::History);
+    put(HistoryRemoteKey, &TMachineExtra::HistoryRemote);
+    put(HistoryCredentialsKey, &TMachineExtra::HistoryCredentials);
     ini.updateFile();
 }
 

@@ -28,6 +28,13 @@ struct TMachineExtra {
     std::int32_t MaxProgramSize = 64;
     std::int32_t MaxListEntries = 200; // programs that the answer to "(LIST)" names
     std::int32_t MaxBackups = 10;      // dated backups kept of each program, the newest
+    // Every program stored in the machine's folder is a version in the git repository that
+    // holds the folder (made there when there is none); no dated backups are made then.
+    bool History = true;
+    // The shop's central repository the history is pushed to (a URL or a path); empty: none.
+    QString HistoryRemote;
+    // The file that lets the program into it: an SSH private key, or a file holding a token.
+    QString HistoryCredentials;
 
     static constexpr std::int32_t MaxRequestNumber = 9999;
     static constexpr std::int32_t MaxRequestDelay = 3600;

@@ -20,6 +20,7 @@ LAYERS = [
     ["lang"],
     ["prefs"],
     ["log", "config"],
+    ["history"],
     ["transfer"],
     ["viewer"],
     ["serve"],

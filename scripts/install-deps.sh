@@ -8,6 +8,9 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libqscintill
           clang libclang-rt-dev)
 # The viewer's print test reads the text of the PDF it prints.
 packages+=(poppler-utils)
+# The program history of the machines' folders is kept in git repositories through libgit2;
+# the tests inspect them with the git command.
+packages+=(libgit2-dev git)
 # The installation and its Debian package: icons rendered from the SVG, manual pages from the
 # help, the package's library dependencies (dpkg-shlibdeps), and the checks of
 # scripts/check-package.sh.

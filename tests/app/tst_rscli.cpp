@@ -536,6 +536,8 @@ void TestRSCli::show()
         u"RequestNumber       8000"_s,    u"RequestDelay        3 s"_s,
         u"Extension           .NC"_s,     u"MaxProgramSize      64 MB"_s,
         u"MaxListEntries      200"_s,     u"MaxBackups          10"_s,
+        u"History             yes"_s,     u"HistoryRemote       none"_s,
+        u"HistoryCredentials  none"_s,
     });
     for (const QStringList &arguments :
          {QStringList{u"show"_s, u"-m"_s, u"Alpha"_s}, QStringList{u"show"_s}}) {

@@ -126,6 +126,12 @@ private slots:
             << QByteArray("MaxProgramSize=65537") << TMachineExtra{};
         QTest::newRow("backups that are no number")
             << QByteArray("MaxBackups=ten") << TMachineExtra{};
+        QTest::newRow("history off, shared")
+            << QByteArray("History=0\r\nHistoryRemote= /srv/git/cnc.git \r\n"
+                          "HistoryCredentials=/etc/vespira/token")
+            << TMachineExtra{.History = false,
+                             .HistoryRemote = u"/srv/git/cnc.git"_s,
+                             .HistoryCredentials = u"/etc/vespira/token"_s};
         QTest::newRow("extension without dot") << QByteArray("Extension=NC") << TMachineExtra{};
         QTest::newRow("extension with a path") << QByteArray("Extension=./../x") << TMachineExtra{};
         QTest::newRow("empty extension") << QByteArray("Extension=") << TMachineExtra{};
@@ -194,7 +200,8 @@ private slots:
                               u"RemoteRequest       yes"_s, u"RequestNumber       9999"_s,
                               u"RequestDelay        3 s"_s, u"Extension           .NC"_s,
                               u"MaxProgramSize      64 MB"_s, u"MaxListEntries      200"_s,
-                              u"MaxBackups          10"_s}));
+                              u"MaxBackups          10"_s, u"History             yes"_s,
+                              u"HistoryRemote       none"_s, u"HistoryCredentials  none"_s}));
         const TMachineExtra served{.Served = true,
                                    .AutoReceive = false,
                                    .RemoteRequest = false,
@@ -203,13 +210,18 @@ private slots:
                                    .Extension = u".nc"_s,
                                    .MaxProgramSize = 1,
                                    .MaxListEntries = 5000,
-                                   .MaxBackups = 1};
+                                   .MaxBackups = 1,
+                                   .History = false,
+                                   .HistoryRemote = u"ssh://git@shop/cnc.git"_s,
+                                   .HistoryCredentials = u"/etc/vespira/key"_s};
         QCOMPARE(MachineExtraLines(served),
                  QStringList({u"Served              yes"_s, u"AutoReceive         no"_s,
                               u"RemoteRequest       no"_s, u"RequestNumber       12"_s,
                               u"RequestDelay        0 s"_s, u"Extension           .nc"_s,
                               u"MaxProgramSize      1 MB"_s, u"MaxListEntries      5000"_s,
-                              u"MaxBackups          1"_s}));
+                              u"MaxBackups          1"_s, u"History             no"_s,
+                              u"HistoryRemote       ssh://git@shop/cnc.git"_s,
+                              u"HistoryCredentials  /etc/vespira/key"_s}));
     }
 
     void deleteKeepsTheOthers()
