@@ -335,6 +335,10 @@ void TFServer::EventCame(const TServeEvent &event)
         seen.Program = QFileInfo(event.File).fileName();
         seen.Time = event.Time;
         break;
+    case TServeEvent::TKind::Unchanged:
+        seen.Program = tr("%1 unchanged").arg(QFileInfo(event.File).fileName());
+        seen.Time = event.Time;
+        break;
     case TServeEvent::TKind::Request:
         seen.Asked = event.Text;
         seen.Refusal.clear();

@@ -1,5 +1,7 @@
 #include "serve/RSServer.h"
 
+#include "history/RSHistory.h"
+#include "history/RSHistoryPush.h"
 #include "lang/RSLng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -103,6 +106,51 @@ QString StoredName(const QByteArray &head, const QDateTime &moment, const QStrin
 {
     const std::optional<int> number = FindProgramNumber(head);
     return number ? ProgramFileName(*number, extension) : TimedFileName(moment, extension);
+}
+
+// Whether two files hold the same bytes.
+bool SameContent(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    constexpr qint64 Piece = 64 * 1024;
+    while (!a.atEnd()) {
+        if (a.read(Piece) != b.read(Piece))
+            return false;
+    }
+    return true;
+}
+
+// Renames From to To, replacing a file To in one step.
+bool ReplaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// "3 lines added, 1 removed".
+QString ChangesText(const TLineChanges &changes)
+{
+    return TMachineServer::tr("%n line(s) added", nullptr, changes.Added) + u", "_s +
+           TMachineServer::tr("%n removed", nullptr, changes.Removed);
+}
+
+// The lines added and removed from the program before to the one after, when both are of a
+// size to compare at once; empty otherwise.
+QString ChangesText(const QString &before, const QString &after)
+{
+    constexpr qint64 MostCompared = 8 * 1024 * 1024;
+    QFile a(before);
+    QFile b(after);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() > MostCompared ||
+        b.size() > MostCompared)
+        return QString();
+    try {
+        return ChangesText(CountLineChanges(a.readAll(), b.readAll()));
+    } catch (...) {
+        return QString();
+    }
 }
 
 // A code of the machine's record as the character the answer programs begin and end with.
@@ -328,6 +376,8 @@ void TMachineServer::Release()
     delete std::exchange(m_session, nullptr);
     delete std::exchange(m_engine, nullptr);
     delete std::exchange(m_frontEnd, nullptr);
+    delete std::exchange(m_push, nullptr);
+    m_history.reset();
     if (m_log) {
         m_log->Save();
         delete std::exchange(m_log, nullptr);
@@ -580,8 +630,30 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
     const QDir folder(m_machine.Config.WorkingDir);
     const QString name = StoredName(head, now, extra.Extension);
     const QString target = folder.filePath(name);
+    const bool taken = TextFile::pathTaken(target);
+    if (taken && SameContent(target, temporary)) {
+        // Punched again as it was: no new file, backup or version.
+        QFile::remove(temporary);
+        Emit(TServeEvent::TKind::Unchanged, QString(), target, bytes);
+        return;
+    }
+    // With a history the file as it stands is a version before it is replaced, and no backup
+    // is made; a history that cannot take it gets the backup as ever.
+    THistory *history = History();
+    bool kept = false;
+    if (history && taken) {
+        try {
+            history->KeepOutsideEdit(target);
+            kept = true;
+        } catch (...) {
+            Emit(TServeEvent::TKind::Error,
+                 tr("The file as found cannot be kept in the history, a backup is made: %1")
+                     .arg(CurrentExceptionMessage()),
+                 target);
+        }
+    }
     QString backup;
-    if (TextFile::pathTaken(target)) {
+    if (taken && !kept) {
         // In a folder of its own, so that no request or listing takes it for a program.
         const QString backups = folder.filePath(u"Backup"_s);
         if (!QDir().mkpath(backups))
@@ -591,17 +663,72 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
         if (!QFile::rename(target, backup))
             throw Error(tr("The file \"%1\" cannot be moved aside to \"%2\".").arg(target, backup));
     }
-    if (!QFile::rename(temporary, target)) {
+    // The file a history kept is replaced in one step; any other was moved aside above.
+    if (!(kept ? ReplaceFile(temporary, target) : QFile::rename(temporary, target))) {
         // The program of that name stays as it was.
         if (!backup.isEmpty())
             QFile::rename(backup, target);
         throw Error(tr("The program received cannot take the name \"%1\".").arg(target));
     }
+    QString changes;
     if (!backup.isEmpty()) {
         Emit(TServeEvent::TKind::Backup, QString(), backup);
         RemoveOldBackups(QFileInfo(backup).path(), name);
+        changes = ChangesText(backup, target);
     }
-    Emit(TServeEvent::TKind::Stored, QString(), target, bytes);
+    // The program is stored: the version follows it.
+    if (history) {
+        const QString committed = CommitStored(target);
+        if (changes.isEmpty())
+            changes = committed;
+    }
+    Emit(TServeEvent::TKind::Stored, changes, target, bytes);
+}
+
+THistory *TMachineServer::History()
+{
+    if (!m_machine.Extra.History)
+        return nullptr;
+    if (!m_history) {
+        try {
+            m_history = std::make_unique<THistory>(m_machine.Config.WorkingDir, true);
+        } catch (...) {
+            Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), m_machine.Config.WorkingDir);
+            return nullptr;
+        }
+        const THistoryRemote remote{m_machine.Extra.HistoryRemote,
+                                    m_machine.Extra.HistoryCredentials};
+        if (!remote.Url.isEmpty()) {
+            m_push = new THistoryPush(m_history->WorkTree(), remote, {}, this);
+            connect(m_push, &THistoryPush::Failed, this,
+                    [this](const QString &reason, int retryMs) {
+                        if (std::exchange(m_pushFailure, reason) == reason)
+                            return;
+                        Emit(TServeEvent::TKind::Error,
+                             tr("%1 (tried again in %n s)", nullptr, (retryMs + 999) / 1000)
+                                 .arg(reason));
+                    });
+            connect(m_push, &THistoryPush::Pushed, this, [this] { m_pushFailure.clear(); });
+        }
+    }
+    return m_history.get();
+}
+
+QString TMachineServer::CommitStored(const QString &target)
+{
+    try {
+        const THistory::TCommit commit = m_history->Commit(target, Name(), u"punched"_s);
+        if (m_push)
+            m_push->Request();
+        return commit.Made && !commit.New ? ChangesText(commit.Changes) : QString();
+    } catch (...) {
+        Emit(TServeEvent::TKind::Error,
+             tr("The program is stored, but not yet in the history (the next program takes it "
+                "there): %1")
+                 .arg(CurrentExceptionMessage()),
+             target);
+        return QString();
+    }
 }
 
 void TMachineServer::RemoveOldBackups(const QString &folder, const QString &name)
@@ -919,6 +1046,8 @@ QString ServeEventName(TServeEvent::TKind kind)
         return u"received"_s;
     case TServeEvent::TKind::Stored:
         return u"stored"_s;
+    case TServeEvent::TKind::Unchanged:
+        return u"unchanged"_s;
     case TServeEvent::TKind::Backup:
         return u"backup"_s;
     case TServeEvent::TKind::Incomplete:

@@ -16,9 +16,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class QEventLoop;
 class QIODevice;
+class THistory;
+class THistoryPush;
 class QThread;
 class QTimer;
 class TMySerialCom;
@@ -38,7 +41,9 @@ struct TServeEvent {
     enum class TKind : std::uint8_t {
         Opened,   // the port is held (at the start, and again after an error)
         Received, // a program came in: Bytes, File its temporary name
-        Stored,   // the program that came in took its name: File, Bytes
+        Stored,   // the program that came in took its name: File, Bytes; Text, the lines
+                  // added and removed when it replaced one
+        Unchanged, // the program that came in is the one stored under its name: File, Bytes
         Backup,   // an existing file was moved aside first: File its new name
         // A program that is not whole (cut short, or its folder could not take it) was kept
         // apart: File where, Bytes, Text why
@@ -132,6 +137,12 @@ private:
     // it); empty when it did.
     QString CutShort(const QString &failure) const;
     void Store(const QString &temporary, qint64 bytes);
+    // The history of the machine's folder, opened (or made) at its first use; null when the
+    // machine keeps none, or it cannot be opened now (told as an error, tried again next time).
+    THistory *History();
+    // Commits the program stored under Target and has it pushed; a failure is an error event,
+    // the next commit catches up. The lines added and removed, or empty when not known.
+    QString CommitStored(const QString &target);
     // Of the program Name's dated backups in Folder, removes the oldest beyond MaxBackups.
     void RemoveOldBackups(const QString &folder, const QString &name);
     // Moves a program that is not whole into the folder Incomplete of the machine's folder, or
@@ -178,6 +189,9 @@ private:
     TFrontEnd *m_frontEnd = nullptr;
     TMySerialCom *m_engine = nullptr;
     TTransferSession *m_session = nullptr;
+    std::unique_ptr<THistory> m_history;
+    THistoryPush *m_push = nullptr;
+    QString m_pushFailure; // told once per change
     QEventLoop *m_pause = nullptr;
     QTimer *m_progress = nullptr; // runs while a program comes in or goes out
 };

@@ -8,6 +8,7 @@
 #include "serve/RSRequest.h"
 #include "serve/RSServedMachine.h"
 #include "tests/TestFiles.h"
+#include "tests/history/GitTest.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -179,6 +180,8 @@ private slots:
     void storesProgramsPunchedBackToBack();
     void keepsExistingFileAsBackup();
     void backupsKeptUpToTheBound();
+    void historyKeepsEveryPunchedProgram();
+    void historyFailureKeepsTheProgram();
     void answersRequest_data();
     void answersRequest();
     void blockOfAProgramOverTheFileCap();
@@ -279,7 +282,9 @@ void TstRsServer::keepsExistingFileAsBackup()
 {
     TShop shop(1);
     WriteFile(shop.File(0, u"O1234.NC"_s), "old program");
-    shop.Start(1);
+    TServedMachine machine = shop.Machine(0);
+    machine.Extra.History = false;
+    shop.Server.Start({machine});
     QVERIFY(shop.Opened(0));
     // Twice: the second backup of the same second gets a name of its own.
     shop.Cnc(0)->Punch(Program.toStdString());
@@ -320,6 +325,7 @@ void TstRsServer::backupsKeptUpToTheBound()
     WriteFile(backups + u"NOTES.TXT"_s, "notes");
     TServedMachine machine = shop.Machine(0);
     machine.Extra.MaxBackups = 2;
+    machine.Extra.History = false;
     shop.Server.Start({machine});
     QVERIFY(shop.Opened(0));
 
@@ -332,6 +338,90 @@ void TstRsServer::backupsKeptUpToTheBound()
              (QStringList{u"NOTES.TXT"_s, u"O1234.20250101-080000-2.NC"_s,
                           QFileInfo(made.first().File).fileName(), u"O5555.20240101-080000.NC"_s}));
     QVERIFY(shop.Of(TKind::Error).isEmpty());
+}
+
+void TstRsServer::historyKeepsEveryPunchedProgram()
+{
+    TShop shop(1);
+    shop.Start(1);
+    QVERIFY(shop.Opened(0));
+    const QString file = shop.File(0, u"O1234.NC"_s);
+    const auto log = [&shop] {
+        return QString::fromUtf8(Git(shop.Folder(0), {u"log"_s, u"--format=%an|%cn|%s"_s}))
+            .trimmed();
+    };
+    shop.Cnc(0)->Punch(Program.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    QCOMPARE(log(), u"MILL 0|Vespira|MILL 0 punched O1234 (%1 bytes, new)"_s.arg(Program.size()));
+    QCOMPARE(shop.Of(TKind::Stored).first().Text, QString());
+
+    // The same program again: nothing new anywhere.
+    shop.Cnc(0)->Punch(Program.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Unchanged).size(), 1, Long);
+    QCOMPARE(shop.Of(TKind::Unchanged).first().File, file);
+    QCOMPARE(shop.Of(TKind::Unchanged).first().Bytes, Program.size());
+    QCOMPARE(shop.Of(TKind::Stored).size(), 1);
+    QCOMPARE(log().count(u'\n'), 0);
+
+    // Edited at the PC, then punched changed: the edit is a version before it is replaced, and
+    // no backup is made.
+    const QByteArray edited = QByteArray(Program).replace("(FLANGE)", "(FLANGE REV B)");
+    WriteFile(file, edited);
+    const QByteArray changed = QByteArray(Program).replace("X10", "X11").replace("M30", "G0 Z50\r\nM30");
+    shop.Cnc(0)->Punch(changed.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 2, Long);
+    QCOMPARE(ReadFile(file), changed);
+    // "3 lines added, 2 removed" (the plural of a translation).
+    static const QRegularExpression counted(u"^3 line(s|\\(s\\)) added, 2 removed$"_s);
+    QVERIFY2(counted.match(shop.Of(TKind::Stored).last().Text).hasMatch(),
+             qPrintable(shop.Of(TKind::Stored).last().Text));
+    QCOMPARE(log(),
+             u"MILL 0|Vespira|MILL 0 punched O1234 (%1 bytes, 3 lines changed)\n"
+             "Vespira|Vespira|O1234 changed outside Vespira (%2 bytes, 1 line changed)\n"
+             "MILL 0|Vespira|MILL 0 punched O1234 (%3 bytes, new)"_s.arg(changed.size())
+                 .arg(edited.size())
+                 .arg(Program.size()));
+    QCOMPARE(Git(shop.Folder(0), {u"show"_s, u"HEAD~1:O1234.NC"_s}), edited);
+    QVERIFY(shop.Of(TKind::Backup).isEmpty());
+    QVERIFY(!QFileInfo::exists(shop.Folder(0) + u"/Backup"_s));
+    QVERIFY(shop.Of(TKind::Error).isEmpty());
+    // The repository is no program: a listing names only the program.
+    shop.Cnc(0)->PunchRequest("LIST");
+    QTRY_VERIFY_WITH_TIMEOUT(shop.Cnc(0).Received().contains("(1 PROGRAM)"), Long);
+}
+
+void TstRsServer::historyFailureKeepsTheProgram()
+{
+    TShop shop(1);
+    shop.Start(1);
+    QVERIFY(shop.Opened(0));
+    shop.Cnc(0)->Punch(Program.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+
+    // Another git holds the repository's lock while the next program comes.
+    const QString lock = shop.Folder(0) + u"/.git/index.lock"_s;
+    WriteFile(lock, "");
+    const QByteArray second = "%\r\nO42\r\nG0 X1\r\nM30\r\n%\r\n";
+    shop.Cnc(0)->Punch(second.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 2, Long);
+    QCOMPARE(ReadFile(shop.File(0, u"O0042.NC"_s)), second);
+    const QList<TServeEvent> errors = shop.Of(TKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().File, shop.File(0, u"O0042.NC"_s));
+    QVERIFY2(errors.first().Text.contains(u"lock"_s), qPrintable(errors.first().Text));
+    QCOMPARE(Git(shop.Folder(0), {u"fsck"_s, u"--no-progress"_s, u"--no-dangling"_s}), QByteArray());
+
+    // The lock goes: the next program's commit takes the one that was left out first.
+    QVERIFY(QFile::remove(lock));
+    shop.Cnc(0)->Punch(QByteArray(Program).replace("X10", "X12").toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 3, Long);
+    QCOMPARE(Git(shop.Folder(0), {u"log"_s, u"--format=%s"_s}),
+             u"MILL 0 punched O1234 (%1 bytes, 1 line changed)\n"
+             "MILL 0 punched O0042 (%2 bytes, new)\n"
+             "MILL 0 punched O1234 (%1 bytes, new)\n"_s.arg(Program.size())
+                 .arg(second.size())
+                 .toUtf8());
+    QCOMPARE(shop.Of(TKind::Error).size(), 1);
 }
 
 void TstRsServer::answersRequest_data()
