@@ -57,6 +57,12 @@ bool TakeName(TCliRequest &request, const QString &value, QString &)
     return true;
 }
 
+bool TakeIgnoreBlanks(TCliRequest &request, const QString &, QString &)
+{
+    request.IgnoreBlanks = true;
+    return true;
+}
+
 // The options of the commands, in the order of the general help.
 constexpr TCliOptionRow Options[] = {
     {OptMachine, "-m"_L1, "--machine"_L1, "a machine name", TakeMachine, "-m, --machine NAME"_L1,
@@ -72,6 +78,8 @@ constexpr TCliOptionRow Options[] = {
      "end a receive after so long without a byte (receive)"_L1},
     {OptName, ""_L1, "--name"_L1, "a configuration name", TakeName, "--name NAME"_L1,
      "the name of an imported configuration (import)"_L1},
+    {OptIgnoreBlanks, "-w"_L1, "--ignore-blanks"_L1, nullptr, TakeIgnoreBlanks,
+     "-w, --ignore-blanks"_L1, "pass over changes of blanks within lines (diff)"_L1},
 };
 
 // The option that the argument names, by one of its names or as "--long=value"; null when

@@ -25,6 +25,7 @@ enum TCliOption : unsigned {
     OptName = 0x20,    // --name NAME
     // Not an option of its own: -m may be given several times.
     OptMachines = 0x40,
+    OptIgnoreBlanks = 0x80, // -w, --ignore-blanks
 };
 using TCliOptions = unsigned;
 
@@ -87,6 +88,7 @@ struct TCliRequest {
     bool Force = false;
     double IdleSeconds = 0; // --idle (receive); 0: no idle time
     QString NewName;        // --name (import); without it the name the file carries
+    bool IgnoreBlanks = false; // -w (diff)
     QStringList Files;
 
     bool Has(TCliOption option) const { return Given.contains(option); }

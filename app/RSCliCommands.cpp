@@ -3,6 +3,7 @@
 #include "app/RSCliArgs.h"
 #include "app/RSCliConsole.h"
 #include "app/RSCliHelp.h"
+#include "app/RSHistoryCli.h"
 #include "app/RSServeCli.h"
 #include "config/RSCfgext.h"
 #include "platform/ErrorReport.h"
@@ -299,6 +300,23 @@ int RunServeCommand(TCliContext &context, const TCliRequest &request)
     return RunServe(context.Files.Store, context.Log, request.Machines);
 }
 
+int RunHistoryCommand(TCliContext &, const TCliRequest &request)
+{
+    return RunHistoryList(request.Files);
+}
+
+int RunDiffCommand(TCliContext &, const TCliRequest &request)
+{
+    return RunHistoryDiff(request.Files, request.IgnoreBlanks);
+}
+
+int RunRestoreCommand(TCliContext &, const TCliRequest &request)
+{
+    // The machine named, else the user at the terminal, is the restored version's author.
+    QString author = request.Has(OptMachine) ? request.Machine : qEnvironmentVariable("USER");
+    return RunHistoryRestore(request.Files, author.isEmpty() ? u"Vespira"_s : author);
+}
+
 } // namespace
 
 std::span<const TCliCommand> CliCommands()
@@ -325,6 +343,14 @@ std::span<const TCliCommand> CliCommands()
          ""_L1, false, RunPorts, CliHelp::Ports},
         {"serve"_L1, "serve"_L1, "serve machines: store what they punch, answer their requests"_L1,
          OptMachine | OptMachines, TCliFiles::None, ""_L1, false, RunServeCommand, CliHelp::Serve},
+        {"history"_L1, "history FILE"_L1, "list the versions of a file in its history"_L1, 0,
+         TCliFiles::OneOrMore, "a file"_L1, false, RunHistoryCommand, CliHelp::History},
+        {"diff"_L1, "diff FILE [VERSION [VERSION]]"_L1,
+         "show what changed between versions of a file, or since one"_L1, OptIgnoreBlanks,
+         TCliFiles::OneOrMore, "a file"_L1, false, RunDiffCommand, CliHelp::Diff},
+        {"restore"_L1, "restore FILE VERSION"_L1,
+         "put a version of a file back, as a new version"_L1, OptMachine, TCliFiles::OneOrMore,
+         "a file and a version"_L1, false, RunRestoreCommand, CliHelp::Restore},
         {"help"_L1, "help [COMMAND]"_L1, "this text, or the text of a command"_L1, 0,
          TCliFiles::None, ""_L1, false, nullptr, nullptr},
     };

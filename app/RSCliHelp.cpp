@@ -34,12 +34,16 @@ machine, missing file) with one line on standard error that names the problem.
 )";
 
 // A line of a list: the synopsis, then the text; the text's further lines are indented under
-// its first.
+// its first, and so is the text of a synopsis too long for its column.
 QString ListLine(QLatin1StringView synopsis, QLatin1StringView summary)
 {
+    const QString indent(ListColumn, u' ');
     QString text = summary.toString();
-    text.replace(u'\n', u'\n' + QString(ListColumn, u' '));
-    return QString(u"  "_s + synopsis).leftJustified(ListColumn) + text + u'\n';
+    text.replace(u'\n', u'\n' + indent);
+    const QString head = u"  "_s + synopsis;
+    if (head.size() >= ListColumn)
+        return head + u'\n' + indent + text + u'\n';
+    return head.leftJustified(ListColumn) + text + u'\n';
 }
 
 QString GeneralHelp()
@@ -164,7 +168,8 @@ Serves machines until it is stopped (SIGTERM, SIGINT or Ctrl+C): the port of eac
 opened and held, and a port that cannot be opened or goes away is tried again every few
 seconds. Whatever a served machine punches is received without anyone at the PC and
 stored in its folder under the program's number (O1234.NC; a name from the date and time
-when it has none); an existing file of that name is moved aside to a dated backup first.
+when it has none); an existing file of that name is kept first: in the machine's history
+(a git repository, vespira history) or, with history off, as a dated backup.
 A program under the request number (9999) asks for a program to be sent back; its first
 comment names it: (O1234), (1234), (FLANGE-2.NC), (O1234 N500) from block N500, or
 (LIST) for the list of the machine's programs.
@@ -175,11 +180,49 @@ comment names it: (O1234), (1234), (FLANGE-2.NC), (O1234 N500) from block N500, 
 
 One line per event goes to standard output, in logfmt:
   time=2026-12-14T16:30:05.123+01:00 machine="MILL 1" event=stored file="/shop/O1234.NC" bytes=1234
-Events: opened, received, stored, backup, request, sent, refused, error, closed. Each
-machine writes its transfer log to a file of its own in the data folder.
+Events: opened, received, stored, unchanged, backup, request, sent, refused, error,
+closed. Each machine writes its transfer log to a file of its own in the data folder.
 
 Exit status: 0 stopped by a signal (what was received is kept), 1 failed, 2 usage error
 (no such machine, no machine to serve).
+)";
+
+const char16_t CliHelp::History[] = uR"(Usage: vespira history [-L] FILE
+
+Lists the versions of FILE, newest first, one a line: the version's short id, its date and
+time, its author (the machine that punched it), the file's size and what happened. The
+versions are commits of the git repository that holds the file's folder: with history on
+(the machine's History setting, on by default), every program the server stores in a
+machine's folder is one, and so is a restore. git log FILE shows the same.
+
+Exit status: 0 listed, 1 no repository holds the folder or it cannot be read, 2 usage error.
+)";
+
+const char16_t CliHelp::Diff[] = uR"(Usage: vespira diff [-w] [-L] FILE [VERSION [VERSION]]
+
+Prints what changed in FILE as a unified difference, as git diff prints it: from its last
+version to the file as it is now; with one VERSION, from that version to the file; with
+two, from the first version to the second. A version is named by its id as vespira history
+lists it (a few of its first digits are enough), or as git names commits (HEAD~1). Nothing
+is printed when they are the same.
+
+  -w, --ignore-blanks  pass over changes of blanks within lines (a control that adds or
+                       drops spaces when it punches)
+
+Exit status: 0 printed, 1 no repository, no such version or the file is not in it, 2 usage
+error.
+)";
+
+const char16_t CliHelp::Restore[] = uR"(Usage: vespira restore [-m MACHINE] [-L] FILE VERSION
+
+Puts FILE back as it was in VERSION (an id as vespira history lists it), and commits it as
+a new version, so that nothing is lost: an edit made to FILE since its last version is
+committed first.
+
+  -m, --machine NAME  the machine named as the new version's author; without it the user
+
+Exit status: 0 restored, 1 no repository, no such version or FILE cannot be written, 2
+usage error.
 )";
 
 QString CommandLineHelp(const TCliCommand *command)

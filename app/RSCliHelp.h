@@ -18,6 +18,9 @@ extern const char16_t Export[];
 extern const char16_t Import[];
 extern const char16_t Ports[];
 extern const char16_t Serve[];
+extern const char16_t History[];
+extern const char16_t Diff[];
+extern const char16_t Restore[];
 } // namespace CliHelp
 
 // The help text of a command; the general text for a null command or one without a text.

@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 
 #include "tests/TestFiles.h"
+#include "tests/history/GitTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
@@ -230,6 +231,7 @@ private slots:
     void startUp_data();
     void startUp();
     void help();
+    void historyDiffRestore();
     void helpOfEveryCommand();
     void machines_data();
     void machines();
@@ -428,6 +430,54 @@ void TestRSCli::parse()
     QVERIFY2(ok, qPrintable(problem));
     QCOMPARE(request.Command->Name, command);
     QCOMPARE(request.Files.join(u',') + u'|' + request.Machine + u'|' + request.Topic, detail);
+}
+
+void TestRSCli::historyDiffRestore()
+{
+    // A shop's repository, looked at and changed with the git command as well.
+    TProgramFolder folder;
+    QVERIFY(QDir(folder.Folder).mkdir(u"shop"_s));
+    const QString shop = folder.Folder + u"/shop"_s;
+    QCOMPARE(Git(shop, {u"init"_s, u"-q"_s}), QByteArray());
+    const QByteArray first = "%\r\nO1\r\nG0 X1 Y1\r\nG1 Z-2\r\nM30\r\n%\r\n";
+    folder.Write(u"shop/O1.NC"_s, first);
+    Git(shop, {u"add"_s, u"O1.NC"_s});
+    Git(shop, {u"commit"_s, u"-q"_s, u"-m"_s, u"first"_s});
+    const QString firstId = QString::fromLatin1(Git(shop, {u"rev-parse"_s, u"HEAD"_s}).trimmed());
+    // A control that adds blanks, and one real change.
+    const QByteArray edited = "%\r\nO1\r\nG0  X1  Y1\r\nG1 Z-3\r\nM30\r\n%\r\n";
+    folder.Write(u"shop/O1.NC"_s, edited);
+
+    TRun run = folder.Run({u"diff"_s, u"shop/O1.NC"_s});
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(run.Out, Git(shop, {u"diff"_s, u"HEAD"_s, u"--"_s, u"O1.NC"_s}));
+    QVERIFY(run.Out.contains("-G0 X1 Y1"));
+    run = folder.Run({u"diff"_s, u"-w"_s, u"shop/O1.NC"_s, firstId.left(7)});
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(run.Out, Git(shop, {u"diff"_s, u"-w"_s, u"HEAD"_s, u"--"_s, u"O1.NC"_s}));
+    QVERIFY(!run.Out.contains("-G0 X1 Y1"));
+    QVERIFY(run.Out.contains("-G1 Z-2"));
+
+    run = folder.Run({u"restore"_s, u"-m"_s, u"Mill 1"_s, u"shop/O1.NC"_s, firstId.left(7)});
+    QCOMPARE(run.Status, ExitDone);
+    QCOMPARE(folder.Read(u"shop/O1.NC"_s), first);
+    run = folder.Run({u"history"_s, u"shop/O1.NC"_s});
+    QCOMPARE(run.Status, ExitDone);
+    const QList<QByteArray> lines = run.Out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(0).contains(QByteArray("  Mill 1  33 bytes  Mill 1 restored O1 from " +
+                                             firstId.left(7).toLatin1())),
+             lines.at(0).constData());
+    QVERIFY2(lines.at(1).contains("O1 changed outside Vespira"), lines.at(1).constData());
+    QVERIFY2(lines.at(2).startsWith(firstId.left(7).toLatin1()), lines.at(2).constData());
+    // Between two versions: the edit that was kept.
+    run = folder.Run({u"diff"_s, u"shop/O1.NC"_s, firstId, u"HEAD~1"_s});
+    QCOMPARE(run.Out, Git(shop, {u"diff"_s, firstId, u"HEAD~1"_s, u"--"_s, u"O1.NC"_s}));
+    QCOMPARE(Git(shop, {u"status"_s, u"--porcelain"_s}), QByteArray());
+
+    QCOMPARE(folder.Run({u"restore"_s, u"shop/O1.NC"_s}).Status, ExitUsage);
+    QCOMPARE(folder.Run({u"diff"_s, u"shop/O1.NC"_s, u"nosuch"_s}).Status, ExitFailed);
+    QCOMPARE(folder.Run({u"history"_s, folder.DataHome + u"/O1.NC"_s}).Status, ExitFailed);
 }
 
 void TestRSCli::help()
