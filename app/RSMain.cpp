@@ -2,6 +2,7 @@
 
 #include "app/RSAbout.h"
 #include "app/RSDialogLocale.h"
+#include "app/RSHistoryDlg.h"
 #include "app/RSPCPanel.h"
 #include "app/RSServerView.h"
 #include "app/RSStartup.h"
@@ -125,6 +126,13 @@ TFMain::TFMain(const QString &executablePath, const QStringList &arguments, QWid
             if (view.Bounds().isValid())
                 m_appliCfg->ViewerRect = BoundsOf(view.Bounds());
         }
+        PnlPC->ActReadDir->trigger();
+    });
+    connect(PnlPC, &TPCPanel::HistoryRequested, this, [this](const QString &path) {
+        Guarded([&] {
+            TFHistory history(path, m_currentCfg->ConfigName, this);
+            history.exec();
+        });
         PnlPC->ActReadDir->trigger();
     });
 

@@ -233,6 +233,10 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
     PmnuDisplay->setObjectName(QStringLiteral("PmnuDisplay"));
     PmnuDisplay->setStatusTip(tr("Shows the selected file."));
     PmnuDisplay->setToolTip(PmnuDisplay->statusTip());
+    PmnuHistory = PopMnuPCFileList->addAction(tr("History..."));
+    PmnuHistory->setObjectName(QStringLiteral("PmnuHistory"));
+    PmnuHistory->setStatusTip(tr("Shows the versions of the selected file and what changed."));
+    PmnuHistory->setToolTip(PmnuHistory->statusTip());
 
     PnlInfo = new QWidget(this);
     PnlInfo->setObjectName(QStringLiteral("PnlInfo"));
@@ -280,6 +284,11 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
             [this] { LvFileList->SetDisplayStyle(StyleDetail); });
     connect(PmnuRefresh, &QAction::triggered, ActReadDir, &QAction::trigger);
     connect(PmnuDisplay, &QAction::triggered, ActViewFile, &QAction::trigger);
+    connect(PmnuHistory, &QAction::triggered, this, [this] {
+        const int row = FirstSelectedRow();
+        if (row >= 0 && !::IsFolder(m_model->Entries[size_t(row)]))
+            emit HistoryRequested(m_currentFolder + m_model->Entries[size_t(row)].Name);
+    });
     connect(DcbPCDriveList, &QComboBox::activated, ActDriveChange, &QAction::trigger);
     connect(LvFileList, &QAbstractItemView::doubleClicked, this,
             [this] { Guarded([&] { LvFileListDblClick(); }); });

@@ -53,6 +53,7 @@ public:
     QMenu *PopMnuPCFileList;
     QAction *PmnuRefresh;
     QAction *PmnuDisplay;
+    QAction *PmnuHistory;
     // Placeholder under the list for the signal lamps; the main window fills, shows and hides it.
     QWidget *PnlInfo;
 
@@ -103,6 +104,8 @@ signals:
     // F3, the pop-up entry or a double-click on a file: the file to show in the viewer. The viewer
     // runs ActReadDir when it closes.
     void ViewFileRequested(const QString &path);
+    // The pop-up entry History: the file whose versions to show.
+    void HistoryRequested(const QString &path);
     // The mouse moved over the list: the name of the entry under it, empty over no entry and
     // when the mouse leaves the list.
     void FileListMouseMove(const QString &name);

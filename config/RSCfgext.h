@@ -32,9 +32,9 @@ struct TMachineExtra {
     // holds the folder (made there when there is none); no dated backups are made then.
     bool History = true;
     // The shop's central repository the history is pushed to (a URL or a path); empty: none.
-    QString HistoryRemote;
+    QString HistoryRemote = QString();
     // The file that lets the program into it: an SSH private key, or a file holding a token.
-    QString HistoryCredentials;
+    QString HistoryCredentials = QString();
 
     static constexpr std::int32_t MaxRequestNumber = 9999;
     static constexpr std::int32_t MaxRequestDelay = 3600;

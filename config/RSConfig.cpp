@@ -224,6 +224,11 @@ void TFConfig::CreateControls()
     EdtMaxListEntries = named(new QLineEdit(TshServer), "EdtMaxListEntries");
     LblMaxBackups = named(new QLabel(TshServer), "LblMaxBackups");
     EdtMaxBackups = named(new QLineEdit(TshServer), "EdtMaxBackups");
+    ChbHistory = named(new QCheckBox(TshServer), "ChbHistory");
+    LblHistoryRemote = named(new QLabel(TshServer), "LblHistoryRemote");
+    EdtHistoryRemote = named(new QLineEdit(TshServer), "EdtHistoryRemote");
+    LblHistoryCredentials = named(new QLabel(TshServer), "LblHistoryCredentials");
+    EdtHistoryCredentials = named(new QLineEdit(TshServer), "EdtHistoryCredentials");
     LblServerIdleTime = named(new QLabel(TshServer), "LblServerIdleTime");
     LblServerIdleTime->setWordWrap(true);
     auto *serverForm = new QFormLayout;
@@ -236,6 +241,9 @@ void TFConfig::CreateControls()
     serverForm->addRow(LblMaxProgramSize, EdtMaxProgramSize);
     serverForm->addRow(LblMaxListEntries, EdtMaxListEntries);
     serverForm->addRow(LblMaxBackups, EdtMaxBackups);
+    serverForm->addRow(ChbHistory);
+    serverForm->addRow(LblHistoryRemote, EdtHistoryRemote);
+    serverForm->addRow(LblHistoryCredentials, EdtHistoryCredentials);
     auto *serverPage = new QVBoxLayout(TshServer);
     serverPage->addLayout(serverForm);
     serverPage->addWidget(LblServerIdleTime);
@@ -405,7 +413,7 @@ void TFConfig::SetCaptions()
     ChbAutoReceive->setText(tr("Store the programs that the machine punches"));
     ChbAutoReceive->setToolTip(
         tr("A punched program is stored in the machine's folder under its number (O1234 and the "
-           "extension); a file of that name is first kept as a dated backup."));
+           "extension); a file of that name is first kept in the history, or as a dated backup."));
     ChbRemoteRequest->setText(tr("Answer requests from the control"));
     ChbRemoteRequest->setToolTip(
         tr("A program punched under the request number asks for a program by its comment: "
@@ -429,6 +437,20 @@ void TFConfig::SetCaptions()
     LblMaxBackups->setText(tr("Backups kept of a program:"));
     EdtMaxBackups->setToolTip(tr("The dated backups in the subfolder Backup kept of each program; "
                                  "the oldest goes first; 1 to 1000."));
+    ChbHistory->setText(tr("Keep every stored program as a version (history)"));
+    ChbHistory->setToolTip(
+        tr("The machine's folder is kept in a git repository (made there when it lies in none): "
+           "every program stored is a version, and a file replaced is kept as a version first, "
+           "in place of a dated backup."));
+    LblHistoryRemote->setText(tr("Share the history with:"));
+    EdtHistoryRemote->setToolTip(
+        tr("A shop's central git repository (ssh://, https:// or a folder), to which every new "
+           "version is pushed in the background, on a branch of this computer's own; empty: "
+           "none."));
+    LblHistoryCredentials->setText(tr("Key or token file:"));
+    EdtHistoryCredentials->setToolTip(
+        tr("The file with the SSH private key, or with the token, that the central repository "
+           "asks for; the key or token itself is never kept in the settings."));
     LblServerIdleTime->setText(tr("A punched program without an end code ends after the idle "
                                   "time on the Receiving page."));
     MnuItemNew->setText(GetLngText(1081));
@@ -620,6 +642,9 @@ void TFConfig::ShowExtra(const TMachineExtra &extra)
     EdtMaxProgramSize->setText(QString::number(extra.MaxProgramSize));
     EdtMaxListEntries->setText(QString::number(extra.MaxListEntries));
     EdtMaxBackups->setText(QString::number(extra.MaxBackups));
+    ChbHistory->setChecked(extra.History);
+    EdtHistoryRemote->setText(extra.HistoryRemote);
+    EdtHistoryCredentials->setText(extra.HistoryCredentials);
 }
 
 // Kept as soon as the record is taken from the controls (OK, Save and the commands that save),
@@ -644,6 +669,9 @@ TMachineExtra TFConfig::ShownExtra() const
     extra.MaxProgramSize = EdtMaxProgramSize->text().toInt();
     extra.MaxListEntries = EdtMaxListEntries->text().toInt();
     extra.MaxBackups = EdtMaxBackups->text().toInt();
+    extra.History = ChbHistory->isChecked();
+    extra.HistoryRemote = EdtHistoryRemote->text().trimmed();
+    extra.HistoryCredentials = EdtHistoryCredentials->text().trimmed();
     return extra;
 }
 

@@ -127,6 +127,11 @@ public:
     QLineEdit *EdtMaxListEntries;
     QLabel *LblMaxBackups;
     QLineEdit *EdtMaxBackups;
+    QCheckBox *ChbHistory;
+    QLabel *LblHistoryRemote;
+    QLineEdit *EdtHistoryRemote;
+    QLabel *LblHistoryCredentials;
+    QLineEdit *EdtHistoryCredentials;
     QLabel *LblServerIdleTime;
 
     QPushButton *BtnOk;

@@ -866,10 +866,11 @@ private slots:
         QStringList fields;
         const auto shown = [&](TFConfig &d) {
             boxes = {d.ChbServed->isChecked(), d.ChbAutoReceive->isChecked(),
-                     d.ChbRemoteRequest->isChecked()};
+                     d.ChbRemoteRequest->isChecked(), d.ChbHistory->isChecked()};
             fields = QStringList{d.EdtRequestNumber->text(),  d.EdtRequestDelay->text(),
                                  d.EdtExtension->text(),      d.EdtMaxProgramSize->text(),
-                                 d.EdtMaxListEntries->text(), d.EdtMaxBackups->text()};
+                                 d.EdtMaxListEntries->text(), d.EdtMaxBackups->text(),
+                                 d.EdtHistoryRemote->text(),  d.EdtHistoryCredentials->text()};
         };
         const auto type = [](QLineEdit *e, const QString &text) {
             e->setFocus();
@@ -883,12 +884,14 @@ private slots:
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
             shown(d);
             // On the box itself: a check box spans its row, its text may not reach the middle.
-            for (QCheckBox *box : {d.ChbServed, d.ChbRemoteRequest})
+            for (QCheckBox *box : {d.ChbServed, d.ChbRemoteRequest, d.ChbHistory})
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
             type(d.EdtRequestNumber, u"8000"_s);
             type(d.EdtRequestDelay, u"0"_s);
             type(d.EdtExtension, u" .mpf"_s);
             type(d.EdtMaxBackups, u"3"_s);
+            type(d.EdtHistoryRemote, u"/srv/git/cnc.git "_s);
+            type(d.EdtHistoryCredentials, u"/etc/vespira/token"_s);
         };
 
         QVERIFY(!edit(cfg, true, [&](TFConfig &d) {
@@ -896,8 +899,9 @@ private slots:
             QTest::mouseClick(d.BtnCancel, Qt::LeftButton);
         }));
         QCOMPARE(caption, u"Server"_s);
-        QCOMPARE(boxes, (QList<bool>{false, true, true}));
-        QCOMPARE(fields, (QStringList{u"9999"_s, u"3"_s, u".NC"_s, u"64"_s, u"200"_s, u"10"_s}));
+        QCOMPARE(boxes, (QList<bool>{false, true, true, true}));
+        QCOMPARE(fields, (QStringList{u"9999"_s, u"3"_s, u".NC"_s, u"64"_s, u"200"_s, u"10"_s,
+                                      QString(), QString()}));
         QVERIFY(!QFileInfo::exists(extra));
 
         QVERIFY(edit(cfg, true, [&](TFConfig &d) {
@@ -905,7 +909,9 @@ private slots:
             QTest::mouseClick(d.BtnOk, Qt::LeftButton);
         }));
         const QByteArray section("Served=1\r\nRemoteRequest=0\r\nRequestNumber=8000\r\n"
-                                 "RequestDelay=0\r\nExtension=.mpf\r\nMaxBackups=3\r\n");
+                                 "RequestDelay=0\r\nExtension=.mpf\r\nMaxBackups=3\r\n"
+                                 "History=0\r\nHistoryRemote=/srv/git/cnc.git\r\n"
+                                 "HistoryCredentials=/etc/vespira/token\r\n");
         QCOMPARE(readBytes(extra), "[Fresa]\r\n" + section);
         QCOMPARE(readBytes(m_store), store);
 
@@ -914,8 +920,9 @@ private slots:
             AnswerNamePicker(u"Fresa copia"_s);
             choose(rightClick(d), d.MnuItemCopy);
         });
-        QCOMPARE(boxes, (QList<bool>{true, true, false}));
-        QCOMPARE(fields, (QStringList{u"8000"_s, u"0"_s, u".mpf"_s, u"64"_s, u"200"_s, u"3"_s}));
+        QCOMPARE(boxes, (QList<bool>{true, true, false, false}));
+        QCOMPARE(fields, (QStringList{u"8000"_s, u"0"_s, u".mpf"_s, u"64"_s, u"200"_s, u"3"_s,
+                                      u"/srv/git/cnc.git"_s, u"/etc/vespira/token"_s}));
         QCOMPARE(readBytes(extra), "[Fresa]\r\n" + section + "[Fresa copia]\r\n" + section);
     }
 
