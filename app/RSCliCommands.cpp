@@ -6,6 +6,7 @@
 #include "app/RSHistoryCli.h"
 #include "app/RSServeCli.h"
 #include "config/RSCfgext.h"
+#include "history/RSHistory.h"
 #include "platform/ErrorReport.h"
 #include "platform/PortName.h"
 #include "platform/TextFile.h"
@@ -288,7 +289,15 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
         }
     } command{target, idle, context.Current.ReceiveFindStartEnd, received};
     const int errorsBefore = *context.Reported;
+    // A program received into the machine's folder becomes a version of its history.
+    const TMachineExtra extra = ReadMachineExtra(context.Files.Extra, context.Current.ConfigName);
+    TReceiveHistory history(context.Current.WorkingDir, target, context.Current.ConfigName,
+                            extra.History);
     const int status = RunTransfer(context, false, command);
+    if (received)
+        history.Commit();
+    if (!history.Failure.isEmpty())
+        PrintLine(stderr, ProgramName() + ": the history keeps no version: "_L1 + history.Failure);
     if (!received && *context.Reported == errorsBefore)
         PrintLine(stderr, ProgramName() + ": nothing was received; "_L1 + request.Files.first() +
                               (existed ? " was left as it was"_L1 : " was not created"_L1));

@@ -487,3 +487,34 @@ THistory::TCommit THistory::Restore(const QString &File, const QString &Version,
         throw Error(Tr("The file \"%1\" cannot be written: %2").arg(File, file.errorString()));
     return Commit(File, Author, u"restored"_s, u" from "_s + id.left(7));
 }
+
+TReceiveHistory::TReceiveHistory(const QString &Folder, const QString &File,
+                                 const QString &Machine, bool On)
+    : m_file(File), m_machine(Machine)
+{
+    if (!On || Folder.isEmpty())
+        return;
+    const QString folder = QFileInfo(Folder).canonicalFilePath();
+    const QString fileFolder = QFileInfo(QFileInfo(File).absolutePath()).canonicalFilePath();
+    if (folder.isEmpty() || (fileFolder != folder && !fileFolder.startsWith(folder + u'/')))
+        return;
+    try {
+        m_history = std::make_unique<THistory>(Folder, true);
+        m_history->KeepOutsideEdit(File);
+    } catch (const Error &error) {
+        Failure = error.message();
+    }
+}
+
+TReceiveHistory::~TReceiveHistory() = default;
+
+void TReceiveHistory::Commit()
+{
+    if (!m_history || !QFileInfo(m_file).isFile())
+        return;
+    try {
+        m_history->Commit(m_file, m_machine, u"received"_s);
+    } catch (const Error &error) {
+        Failure = error.message();
+    }
+}

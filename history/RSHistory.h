@@ -102,6 +102,26 @@ private:
     std::unique_ptr<TState> d;
 };
 
+// The history a receive into a machine's folder goes into, by the window or the command line.
+// With history on and the file inside the folder, the repository is opened (made at the folder
+// when none holds it) and an edit of the file made outside is kept before the receive replaces
+// it; Commit after the receive makes the program a version, as received by the machine.
+// Nothing is raised: a failure is noted in Failure, and the program is received all the same.
+class TReceiveHistory
+{
+public:
+    TReceiveHistory(const QString &Folder, const QString &File, const QString &Machine, bool On);
+    ~TReceiveHistory();
+    void Commit();
+
+    QString Failure;
+
+private:
+    std::unique_ptr<THistory> m_history;
+    QString m_file;
+    QString m_machine;
+};
+
 // The message of a version: its subject ("Mill 1 punched O1234") and what the commit holds
 // (" (2,341 bytes, 3 lines changed)", " (120 bytes, new)").
 QString HistoryMessage(const QString &Subject, qint64 Bytes, const THistory::TCommit &Commit);

@@ -2,6 +2,7 @@
 
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
+#include "history/RSHistory.h"
 #include "lang/RSLng.h"
 #include "lang/RSMsg.h"
 #include "log/RSLog.h"
@@ -117,9 +118,16 @@ void TTransferController::ActReceiveExecute()
             break;
         folder = QFileInfo(fileName).absolutePath() + u'/';
     }
-    const TMachineExtra extra =
-        ReadMachineExtra(MachineExtraFile(m_storeFile), m_session->Engine()->Config()->ConfigName);
+    const TCfgSerial &machine = *m_session->Engine()->Config();
+    const TMachineExtra extra = ReadMachineExtra(MachineExtraFile(m_storeFile), machine.ConfigName);
+    // A program received into the machine's folder becomes a version of its history.
+    TReceiveHistory history(machine.WorkingDir, fileName, machine.ConfigName, extra.History);
     m_session->Receive(fileName, extra.IdleTime);
+    if (m_session->Received())
+        history.Commit();
+    if (!history.Failure.isEmpty())
+        ReportError(tr("The program was received, but its history keeps no version of it: %1")
+                        .arg(history.Failure));
 }
 
 bool TTransferController::DlgSaveExecute(const QString &Folder, QString &FileName)

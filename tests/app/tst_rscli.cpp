@@ -506,7 +506,10 @@ void TestRSCli::helpOfEveryCommand()
 {
     const QString general = CommandLineHelp(nullptr);
     for (const TCliCommand &command : CliCommands()) {
-        QVERIFY2(general.contains(u"\n  "_s + command.Synopsis + u' '), command.Name.data());
+        // A synopsis too long for its column has its text on the next line.
+        QVERIFY2(general.contains(u"\n  "_s + command.Synopsis + u' ') ||
+                     general.contains(u"\n  "_s + command.Synopsis + u'\n'),
+                 command.Name.data());
         TCliRequest request;
         QString problem;
         QVERIFY(ParseCommandLine({command.Name.toString(), u"--help"_s}, request, problem));
