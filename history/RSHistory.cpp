@@ -24,18 +24,13 @@ namespace
 // What a version of a file is read as at most: a machine's program limit is 64 MB.
 constexpr qint64 MaxFileBytes = qint64(1) << 30;
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("THistory", text);
-}
-
 QByteArray ReadWhole(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(TextFile::cannotRead(path, file.errorString()));
     if (file.size() > MaxFileBytes)
-        throw Error(Tr("The file \"%1\" is too large for the history.").arg(path));
+        throw Error(THistory::tr("The file \"%1\" is too large for the history.").arg(path));
     return file.readAll();
 }
 
@@ -108,7 +103,7 @@ TPatch PatchOf(const QByteArray &before, const QByteArray &after, const QByteArr
     Check(git_patch_from_buffers(&patch, before.constData(), size_t(before.size()),
                                  path.constData(), after.constData(), size_t(after.size()),
                                  path.constData(), &options),
-          Tr("The difference cannot be made"));
+          THistory::tr("The difference cannot be made"));
     return TPatch(patch);
 }
 
@@ -154,10 +149,10 @@ struct THistory::TState {
         const int rc = git_reference_name_to_id(&id, Repository.get(), "HEAD");
         if (rc == GIT_ENOTFOUND || rc == GIT_EUNBORNBRANCH)
             return nullptr;
-        Check(rc, Tr("The repository's last version cannot be read"));
+        Check(rc, THistory::tr("The repository's last version cannot be read"));
         git_commit *commit = nullptr;
         Check(git_commit_lookup(&commit, Repository.get(), &id),
-              Tr("The repository's last version cannot be read"));
+              THistory::tr("The repository's last version cannot be read"));
         return TCommitPtr(commit);
     }
 
@@ -168,7 +163,7 @@ struct THistory::TState {
         if (!commit)
             return false;
         git_tree *tree = nullptr;
-        Check(git_commit_tree(&tree, commit), Tr("A version cannot be read"));
+        Check(git_commit_tree(&tree, commit), THistory::tr("A version cannot be read"));
         const TTree owned(tree);
         git_tree_entry *entry = nullptr;
         if (git_tree_entry_bypath(&entry, tree, path.constData()) < 0)
@@ -185,7 +180,7 @@ struct THistory::TState {
     QByteArray BlobContent(const git_oid &id) const
     {
         git_blob *blob = nullptr;
-        Check(git_blob_lookup(&blob, Repository.get(), &id), Tr("A version cannot be read"));
+        Check(git_blob_lookup(&blob, Repository.get(), &id), THistory::tr("A version cannot be read"));
         const TBlob owned(blob);
         return QByteArray(static_cast<const char *>(git_blob_rawcontent(blob)),
                           qsizetype(git_blob_rawsize(blob)));
@@ -205,7 +200,7 @@ struct THistory::TState {
         // The bytes as they are: no filter of the repository's attributes changes a program.
         Check(git_blob_create_from_buffer(&newBlob, Repository.get(), bytes.constData(),
                                           size_t(bytes.size())),
-              Tr("The version cannot be written"));
+              THistory::tr("The version cannot be written"));
         if (had && git_oid_equal(&oldBlob, &newBlob))
             return result;
         result.New = !had;
@@ -217,17 +212,17 @@ struct THistory::TState {
         // tree or the index goes in.
         git_tree *baseTree = nullptr;
         if (head)
-            Check(git_commit_tree(&baseTree, head.get()), Tr("A version cannot be read"));
+            Check(git_commit_tree(&baseTree, head.get()), THistory::tr("A version cannot be read"));
         TTree base(baseTree);
         if (!base) {
             git_treebuilder *builder = nullptr;
             Check(git_treebuilder_new(&builder, Repository.get(), nullptr),
-                  Tr("The version cannot be written"));
+                  THistory::tr("The version cannot be written"));
             const TTreeBuilder ownedBuilder(builder);
             git_oid empty;
-            Check(git_treebuilder_write(&empty, builder), Tr("The version cannot be written"));
+            Check(git_treebuilder_write(&empty, builder), THistory::tr("The version cannot be written"));
             Check(git_tree_lookup(&baseTree, Repository.get(), &empty),
-                  Tr("The version cannot be written"));
+                  THistory::tr("The version cannot be written"));
             base.reset(baseTree);
         }
         git_tree_update update = {};
@@ -237,34 +232,34 @@ struct THistory::TState {
         update.path = path.constData();
         git_oid treeId;
         Check(git_tree_create_updated(&treeId, Repository.get(), base.get(), 1, &update),
-              Tr("The version cannot be written"));
+              THistory::tr("The version cannot be written"));
         git_tree *tree = nullptr;
         Check(git_tree_lookup(&tree, Repository.get(), &treeId),
-              Tr("The version cannot be written"));
+              THistory::tr("The version cannot be written"));
         const TTree newTree(tree);
 
         // The index takes the file too, so that git status shows it as committed; the lock of
         // another git on it fails the commit before anything moves.
         git_index *indexPtr = nullptr;
         Check(git_repository_index(&indexPtr, Repository.get()),
-              Tr("The repository's index cannot be read"));
+              THistory::tr("The repository's index cannot be read"));
         const TIndex index(indexPtr);
-        Check(git_index_read(indexPtr, 1), Tr("The repository's index cannot be read"));
+        Check(git_index_read(indexPtr, 1), THistory::tr("The repository's index cannot be read"));
         git_index_entry entry = {};
         entry.mode = mode;
         entry.id = newBlob;
         entry.path = path.constData();
         entry.file_size = uint32_t(bytes.size());
-        Check(git_index_add(indexPtr, &entry), Tr("The repository's index cannot be written"));
-        Check(git_index_write(indexPtr), Tr("The repository's index cannot be written"));
+        Check(git_index_add(indexPtr, &entry), THistory::tr("The repository's index cannot be written"));
+        Check(git_index_write(indexPtr), THistory::tr("The repository's index cannot be written"));
 
         git_signature *authorSig = nullptr;
         Check(git_signature_now(&authorSig, SignatureName(author).constData(), Email.constData()),
-              Tr("The version cannot be written"));
+              THistory::tr("The version cannot be written"));
         const TSignature ownedAuthor(authorSig);
         git_signature *committer = nullptr;
         Check(git_signature_now(&committer, "Vespira", Email.constData()),
-              Tr("The version cannot be written"));
+              THistory::tr("The version cannot be written"));
         const TSignature ownedCommitter(committer);
         const QByteArray text = message(result).toUtf8() + '\n';
         const git_commit *parents[] = {head.get()};
@@ -273,7 +268,7 @@ struct THistory::TState {
         // meanwhile fails this one, which the next commit catches up.
         Check(git_commit_create(&commitId, Repository.get(), "HEAD", authorSig, committer, nullptr,
                                 text.constData(), tree, head ? 1 : 0, parents),
-              Tr("The version cannot be committed"));
+              THistory::tr("The version cannot be committed"));
         result.Made = true;
         result.Id = OidText(commitId);
         return result;
@@ -289,12 +284,12 @@ THistory::THistory(const QString &Folder, bool Create) : d(std::make_unique<TSta
     if (rc == GIT_ENOTFOUND && Create)
         rc = git_repository_init(&repository, folder.constData(), 0);
     if (rc == GIT_ENOTFOUND)
-        throw Error(Tr("The folder \"%1\" lies in no git repository.").arg(Folder));
-    Check(rc, Tr("The git repository of \"%1\" cannot be opened").arg(Folder));
+        throw Error(THistory::tr("The folder \"%1\" lies in no git repository.").arg(Folder));
+    Check(rc, THistory::tr("The git repository of \"%1\" cannot be opened").arg(Folder));
     d->Repository.reset(repository);
     const char *workdir = git_repository_workdir(repository);
     if (!workdir)
-        throw Error(Tr("The git repository of \"%1\" has no work tree.").arg(Folder));
+        throw Error(THistory::tr("The git repository of \"%1\" has no work tree.").arg(Folder));
     d->WorkTree = QDir::cleanPath(QFile::decodeName(workdir));
     d->GitDir = QDir::cleanPath(QFile::decodeName(git_repository_path(repository)));
     d->Email = "vespira@" + HostName().toUtf8();
@@ -320,7 +315,7 @@ QString THistory::PathOf(const QString &File) const
                                  .relativeFilePath(folder + u'/' + file.fileName());
     if (relative.startsWith("../"_L1) || relative == ".."_L1 || QDir::isAbsolutePath(relative) ||
         relative.startsWith(".git/"_L1))
-        throw Error(Tr("The file \"%1\" lies outside the repository \"%2\".")
+        throw Error(THistory::tr("The file \"%1\" lies outside the repository \"%2\".")
                         .arg(File, d->WorkTree));
     return relative;
 }
@@ -376,11 +371,11 @@ QString THistory::Resolve(const QString &Version) const
 {
     git_object *object = nullptr;
     if (git_revparse_single(&object, d->Repository.get(), Version.toUtf8().constData()) < 0)
-        throw Error(Tr("There is no version \"%1\".").arg(Version));
+        throw Error(THistory::tr("There is no version \"%1\".").arg(Version));
     const TObject owned(object);
     git_object *commit = nullptr;
     if (git_object_peel(&commit, object, GIT_OBJECT_COMMIT) < 0)
-        throw Error(Tr("There is no version \"%1\".").arg(Version));
+        throw Error(THistory::tr("There is no version \"%1\".").arg(Version));
     const TObject ownedCommit(commit);
     return OidText(*git_object_id(commit));
 }
@@ -393,15 +388,15 @@ QList<THistoryVersion> THistory::Versions(const QString &File) const
     if (!head)
         return versions;
     git_revwalk *walkPtr = nullptr;
-    Check(git_revwalk_new(&walkPtr, d->Repository.get()), Tr("The history cannot be read"));
+    Check(git_revwalk_new(&walkPtr, d->Repository.get()), THistory::tr("The history cannot be read"));
     const TRevwalk walk(walkPtr);
     git_revwalk_sorting(walkPtr, GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
-    Check(git_revwalk_push(walkPtr, git_commit_id(head.get())), Tr("The history cannot be read"));
+    Check(git_revwalk_push(walkPtr, git_commit_id(head.get())), THistory::tr("The history cannot be read"));
     git_oid id;
     while (git_revwalk_next(&id, walkPtr) == 0) {
         git_commit *commitPtr = nullptr;
         Check(git_commit_lookup(&commitPtr, d->Repository.get(), &id),
-              Tr("The history cannot be read"));
+              THistory::tr("The history cannot be read"));
         const TCommitPtr commit(commitPtr);
         git_oid blob;
         if (!d->EntryOf(commitPtr, path, blob))
@@ -446,11 +441,11 @@ QByteArray THistory::Content(const QString &File, const QString &Version) const
     git_oid oid;
     git_oid_fromstr(&oid, id.toLatin1().constData());
     git_commit *commitPtr = nullptr;
-    Check(git_commit_lookup(&commitPtr, d->Repository.get(), &oid), Tr("A version cannot be read"));
+    Check(git_commit_lookup(&commitPtr, d->Repository.get(), &oid), THistory::tr("A version cannot be read"));
     const TCommitPtr commit(commitPtr);
     git_oid blob;
     if (!d->EntryOf(commitPtr, PathOf(File).toUtf8(), blob))
-        throw Error(Tr("The version %1 holds no file \"%2\".").arg(Version, PathOf(File)));
+        throw Error(THistory::tr("The version %1 holds no file \"%2\".").arg(Version, PathOf(File)));
     return d->BlobContent(blob);
 }
 
@@ -468,7 +463,7 @@ THistoryDiff THistory::Diff(const QString &File, const QString &From, const QStr
     diff.AddedLines = std::move(facts.AddedLines);
     if (git_patch_num_hunks(patch.get()) > 0) {
         git_buf buf = GIT_BUF_INIT;
-        Check(git_patch_to_buf(&buf, patch.get()), Tr("The difference cannot be made"));
+        Check(git_patch_to_buf(&buf, patch.get()), THistory::tr("The difference cannot be made"));
         diff.Unified = QByteArray(buf.ptr, qsizetype(buf.size));
         git_buf_dispose(&buf);
     }
@@ -484,7 +479,7 @@ THistory::TCommit THistory::Restore(const QString &File, const QString &Version,
     QSaveFile file(File);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit())
-        throw Error(Tr("The file \"%1\" cannot be written: %2").arg(File, file.errorString()));
+        throw Error(THistory::tr("The file \"%1\" cannot be written: %2").arg(File, file.errorString()));
     return Commit(File, Author, u"restored"_s, u" from "_s + id.left(7));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -51,6 +52,8 @@ TLineChanges CountLineChanges(const QByteArray &before, const QByteArray &after)
 // commits of objects on one repository in the same process take turns.
 class THistory
 {
+    Q_DECLARE_TR_FUNCTIONS(THistory)
+
 public:
     // The repository that holds Folder (Folder or a folder above it); with Create, one is made
     // at Folder when none does. Raises Error when there is none, or it cannot be opened or made.

@@ -17,11 +17,6 @@ using namespace HistoryGit;
 namespace
 {
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("THistoryPush", text);
-}
-
 // What a push's callbacks need: the credentials' file, the tries made with it, the stop, and
 // the remote's refusal of the branch.
 struct TPushCall {
@@ -46,7 +41,7 @@ int GiveCredentials(git_credential **out, const char *url, const char *userFromU
     if (allowed & GIT_CREDENTIAL_USERPASS_PLAINTEXT) {
         QFile tokenFile(call->Credentials);
         if (!tokenFile.open(QIODevice::ReadOnly)) {
-            git_error_set_str(GIT_ERROR_NET, qPrintable(Tr("The token file \"%1\" cannot be read: %2")
+            git_error_set_str(GIT_ERROR_NET, qPrintable(THistoryPush::tr("The token file \"%1\" cannot be read: %2")
                                                             .arg(call->Credentials,
                                                                  tokenFile.errorString())));
             return GIT_EUSER;
@@ -136,12 +131,12 @@ private:
         try {
             git_repository *repositoryPtr = nullptr;
             Check(git_repository_open(&repositoryPtr, QFile::encodeName(m_workTree).constData()),
-                  Tr("The repository cannot be opened"));
+                  THistoryPush::tr("The repository cannot be opened"));
             const TRepository repository(repositoryPtr);
             git_remote *remotePtr = nullptr;
             Check(git_remote_create_anonymous(&remotePtr, repositoryPtr,
                                               m_remote.Url.toUtf8().constData()),
-                  Tr("The remote repository \"%1\" cannot be used").arg(m_remote.Url));
+                  THistoryPush::tr("The remote repository \"%1\" cannot be used").arg(m_remote.Url));
             const TRemote remote(remotePtr);
             TPushCall call;
             call.Credentials = m_remote.Credentials;
@@ -155,9 +150,9 @@ private:
             char *specs[] = {const_cast<char *>(spec.constData())};
             const git_strarray refspecs = {specs, 1};
             Check(git_remote_push(remotePtr, &refspecs, &options),
-                  Tr("The history cannot be pushed to \"%1\"").arg(m_remote.Url));
+                  THistoryPush::tr("The history cannot be pushed to \"%1\"").arg(m_remote.Url));
             if (!call.Refused.isEmpty())
-                return Tr("The history cannot be pushed to \"%1\": %2")
+                return THistoryPush::tr("The history cannot be pushed to \"%1\": %2")
                     .arg(m_remote.Url, call.Refused);
             return QString();
         } catch (const Error &error) {

@@ -201,10 +201,6 @@ With No they are dropped.</translation>
         <translation>Store the programs that the machine punches</translation>
     </message>
     <message>
-        <source>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept as a dated backup.</source>
-        <translation>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept as a dated backup.</translation>
-    </message>
-    <message>
         <source>Answer requests from the control</source>
         <translation>Answer requests from the control</translation>
     </message>
@@ -299,6 +295,85 @@ With No they are dropped.</translation>
     <message>
         <source>The dated backups in the subfolder Backup kept of each program; the oldest goes first; 1 to 1000.</source>
         <translation>The dated backups in the subfolder Backup kept of each program; the oldest goes first; 1 to 1000.</translation>
+    </message>
+    <message>
+        <source>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept in the history, or as a dated backup.</source>
+        <translation>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept in the history, or as a dated backup.</translation>
+    </message>
+    <message>
+        <source>Keep every stored program as a version (history)</source>
+        <translation>Keep every stored program as a version (history)</translation>
+    </message>
+    <message>
+        <source>The machine&apos;s folder is kept in a git repository (made there when it lies in none): every program stored is a version, and a file replaced is kept as a version first, in place of a dated backup.</source>
+        <translation>The machine&apos;s folder is kept in a git repository (made there when it lies in none): every program stored is a version, and a file replaced is kept as a version first, in place of a dated backup.</translation>
+    </message>
+    <message>
+        <source>Share the history with:</source>
+        <translation>Share the history with:</translation>
+    </message>
+    <message>
+        <source>A shop&apos;s central git repository (ssh://, https:// or a folder), to which every new version is pushed in the background, on a branch of this computer&apos;s own; empty: none.</source>
+        <translation>A shop&apos;s central git repository (ssh://, https:// or a folder), to which every new version is pushed in the background, on a branch of this computer&apos;s own; empty: none.</translation>
+    </message>
+    <message>
+        <source>Key or token file:</source>
+        <translation>Key or token file:</translation>
+    </message>
+    <message>
+        <source>The file with the SSH private key, or with the token, that the central repository asks for; the key or token itself is never kept in the settings.</source>
+        <translation>The file with the SSH private key, or with the token, that the central repository asks for; the key or token itself is never kept in the settings.</translation>
+    </message>
+</context>
+<context>
+    <name>TFHistory</name>
+    <message>
+        <source>History of %1</source>
+        <translation>History of %1</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Ignore blank changes</source>
+        <translation>Ignore blank changes</translation>
+    </message>
+    <message>
+        <source>Pass over blanks added or dropped within lines, as a control may punch them.</source>
+        <translation>Pass over blanks added or dropped within lines, as a control may punch them.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Writes the selected version back to the file, as a new version.</source>
+        <translation>Writes the selected version back to the file, as a new version.</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>The file now</source>
+        <translation>The file now</translation>
     </message>
 </context>
 <context>
@@ -451,6 +526,10 @@ With No they are dropped.</translation>
     <message>
         <source>A transfer is under way on %1; stop it and stop serving?</source>
         <translation>A transfer is under way on %1; stop it and stop serving?</translation>
+    </message>
+    <message>
+        <source>%1 unchanged</source>
+        <translation>%1 unchanged</translation>
     </message>
 </context>
 <context>
@@ -670,6 +749,96 @@ Cancel: Goes back to the text.</translation>
     </message>
 </context>
 <context>
+    <name>THistory</name>
+    <message>
+        <source>The file &quot;%1&quot; is too large for the history.</source>
+        <translation>The file &quot;%1&quot; is too large for the history.</translation>
+    </message>
+    <message>
+        <source>The difference cannot be made</source>
+        <translation>The difference cannot be made</translation>
+    </message>
+    <message>
+        <source>The repository&apos;s last version cannot be read</source>
+        <translation>The repository&apos;s last version cannot be read</translation>
+    </message>
+    <message>
+        <source>A version cannot be read</source>
+        <translation>A version cannot be read</translation>
+    </message>
+    <message>
+        <source>The version cannot be written</source>
+        <translation>The version cannot be written</translation>
+    </message>
+    <message>
+        <source>The repository&apos;s index cannot be read</source>
+        <translation>The repository&apos;s index cannot be read</translation>
+    </message>
+    <message>
+        <source>The repository&apos;s index cannot be written</source>
+        <translation>The repository&apos;s index cannot be written</translation>
+    </message>
+    <message>
+        <source>The version cannot be committed</source>
+        <translation>The version cannot be committed</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; lies in no git repository.</source>
+        <translation>The folder &quot;%1&quot; lies in no git repository.</translation>
+    </message>
+    <message>
+        <source>The git repository of &quot;%1&quot; cannot be opened</source>
+        <translation>The git repository of &quot;%1&quot; cannot be opened</translation>
+    </message>
+    <message>
+        <source>The git repository of &quot;%1&quot; has no work tree.</source>
+        <translation>The git repository of &quot;%1&quot; has no work tree.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; lies outside the repository &quot;%2&quot;.</source>
+        <translation>The file &quot;%1&quot; lies outside the repository &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>There is no version &quot;%1&quot;.</source>
+        <translation>There is no version &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The history cannot be read</source>
+        <translation>The history cannot be read</translation>
+    </message>
+    <message>
+        <source>The version %1 holds no file &quot;%2&quot;.</source>
+        <translation>The version %1 holds no file &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written: %2</source>
+        <translation>The file &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+</context>
+<context>
+    <name>THistoryPush</name>
+    <message>
+        <source>The token file &quot;%1&quot; cannot be read: %2</source>
+        <translation>The token file &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>The repository cannot be opened</source>
+        <translation>The repository cannot be opened</translation>
+    </message>
+    <message>
+        <source>The remote repository &quot;%1&quot; cannot be used</source>
+        <translation>The remote repository &quot;%1&quot; cannot be used</translation>
+    </message>
+    <message>
+        <source>The history cannot be pushed to &quot;%1&quot;</source>
+        <translation>The history cannot be pushed to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>The history cannot be pushed to &quot;%1&quot;: %2</source>
+        <translation>The history cannot be pushed to &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
     <name>TLanguage</name>
     <message>
         <source>Language file %1, line %2: &quot;%3&quot;: %4</source>
@@ -819,6 +988,35 @@ Cancel: Goes back to the text.</translation>
     <message>
         <source>The old backup cannot be removed.</source>
         <translation>The old backup cannot be removed.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n line(s) added</source>
+        <translation>
+            <numerusform>%n line added</numerusform>
+            <numerusform>%n lines added</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n removed</source>
+        <translation>
+            <numerusform>%n removed</numerusform>
+            <numerusform>%n removed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The file as found cannot be kept in the history, a backup is made: %1</source>
+        <translation>The file as found cannot be kept in the history, a backup is made: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (tried again in %n s)</source>
+        <translation>
+            <numerusform>%1 (tried again in %n s)</numerusform>
+            <numerusform>%1 (tried again in %n s)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The program is stored, but not yet in the history (the next program takes it there): %1</source>
+        <translation>The program is stored, but not yet in the history (the next program takes it there): %1</translation>
     </message>
 </context>
 <context>
@@ -1047,6 +1245,14 @@ The folder is not empty or is protected.</translation>
         <source>Shows the selected file.</source>
         <translation>Shows the selected file.</translation>
     </message>
+    <message>
+        <source>History...</source>
+        <translation>History...</translation>
+    </message>
+    <message>
+        <source>Shows the versions of the selected file and what changed.</source>
+        <translation>Shows the versions of the selected file and what changed.</translation>
+    </message>
 </context>
 <context>
     <name>TPortCheck</name>
@@ -1186,6 +1392,10 @@ Use it all the same?</translation>
     <message>
         <source>ISO files (*.iso)</source>
         <translation>ISO files (*.iso)</translation>
+    </message>
+    <message>
+        <source>The program was received, but its history keeps no version of it: %1</source>
+        <translation>The program was received, but its history keeps no version of it: %1</translation>
     </message>
 </context>
 <context>

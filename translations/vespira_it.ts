@@ -201,10 +201,6 @@ Con No vanno perse.</translation>
         <translation>Salva i programmi che la macchina trasmette</translation>
     </message>
     <message>
-        <source>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept as a dated backup.</source>
-        <translation>Un programma trasmesso è salvato nella cartella della macchina con il suo numero (O1234 e l&apos;estensione); un file con quel nome è prima conservato come copia datata.</translation>
-    </message>
-    <message>
         <source>Answer requests from the control</source>
         <translation>Rispondi alle richieste del controllo</translation>
     </message>
@@ -299,6 +295,85 @@ Con No vanno perse.</translation>
     <message>
         <source>The dated backups in the subfolder Backup kept of each program; the oldest goes first; 1 to 1000.</source>
         <translation>Le copie di riserva datate nella sottocartella Backup tenute per ogni programma; la più vecchia viene eliminata per prima; da 1 a 1000.</translation>
+    </message>
+    <message>
+        <source>A punched program is stored in the machine&apos;s folder under its number (O1234 and the extension); a file of that name is first kept in the history, or as a dated backup.</source>
+        <translation>Un programma trasmesso è salvato nella cartella della macchina con il suo numero (O1234 e l&apos;estensione); un file con quel nome è prima conservato nella cronologia, o come copia datata.</translation>
+    </message>
+    <message>
+        <source>Keep every stored program as a version (history)</source>
+        <translation>Conserva ogni programma salvato come versione (cronologia)</translation>
+    </message>
+    <message>
+        <source>The machine&apos;s folder is kept in a git repository (made there when it lies in none): every program stored is a version, and a file replaced is kept as a version first, in place of a dated backup.</source>
+        <translation>La cartella della macchina è tenuta in un repository git (creato lì se non si trova in nessuno): ogni programma salvato è una versione, e un file sostituito è prima conservato come versione, al posto di una copia datata.</translation>
+    </message>
+    <message>
+        <source>Share the history with:</source>
+        <translation>Condividi la cronologia con:</translation>
+    </message>
+    <message>
+        <source>A shop&apos;s central git repository (ssh://, https:// or a folder), to which every new version is pushed in the background, on a branch of this computer&apos;s own; empty: none.</source>
+        <translation>Il repository git centrale dell&apos;officina (ssh://, https:// o una cartella), a cui ogni nuova versione è inviata in background, su un ramo proprio di questo computer; vuoto: nessuno.</translation>
+    </message>
+    <message>
+        <source>Key or token file:</source>
+        <translation>File della chiave o del token:</translation>
+    </message>
+    <message>
+        <source>The file with the SSH private key, or with the token, that the central repository asks for; the key or token itself is never kept in the settings.</source>
+        <translation>Il file con la chiave privata SSH, o con il token, che il repository centrale richiede; la chiave o il token non sono mai tenuti nelle impostazioni.</translation>
+    </message>
+</context>
+<context>
+    <name>TFHistory</name>
+    <message>
+        <source>History of %1</source>
+        <translation>Cronologia di %1</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Versione</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Macchina</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Dimensione</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Messaggio</translation>
+    </message>
+    <message>
+        <source>Ignore blank changes</source>
+        <translation>Ignora le modifiche degli spazi</translation>
+    </message>
+    <message>
+        <source>Pass over blanks added or dropped within lines, as a control may punch them.</source>
+        <translation>Trascura gli spazi aggiunti o tolti nelle righe, come un controllo può trasmetterli.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Ripristina</translation>
+    </message>
+    <message>
+        <source>Writes the selected version back to the file, as a new version.</source>
+        <translation>Riscrive nel file la versione selezionata, come nuova versione.</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versione %1</translation>
+    </message>
+    <message>
+        <source>The file now</source>
+        <translation>Il file attuale</translation>
     </message>
 </context>
 <context>
@@ -451,6 +526,10 @@ Con No vanno perse.</translation>
     <message>
         <source>A transfer is under way on %1; stop it and stop serving?</source>
         <translation>È in corso un trasferimento su %1; interromperlo e smettere di servire?</translation>
+    </message>
+    <message>
+        <source>%1 unchanged</source>
+        <translation>%1 invariato</translation>
     </message>
 </context>
 <context>
@@ -670,6 +749,96 @@ Annulla: Torna al testo.</translation>
     </message>
 </context>
 <context>
+    <name>THistory</name>
+    <message>
+        <source>The file &quot;%1&quot; is too large for the history.</source>
+        <translation>Il file &quot;%1&quot; è troppo grande per la cronologia.</translation>
+    </message>
+    <message>
+        <source>The difference cannot be made</source>
+        <translation>Impossibile calcolare le differenze</translation>
+    </message>
+    <message>
+        <source>The repository&apos;s last version cannot be read</source>
+        <translation>Impossibile leggere l&apos;ultima versione del repository</translation>
+    </message>
+    <message>
+        <source>A version cannot be read</source>
+        <translation>Impossibile leggere una versione</translation>
+    </message>
+    <message>
+        <source>The version cannot be written</source>
+        <translation>Impossibile scrivere la versione</translation>
+    </message>
+    <message>
+        <source>The repository&apos;s index cannot be read</source>
+        <translation>Impossibile leggere l&apos;indice del repository</translation>
+    </message>
+    <message>
+        <source>The repository&apos;s index cannot be written</source>
+        <translation>Impossibile scrivere l&apos;indice del repository</translation>
+    </message>
+    <message>
+        <source>The version cannot be committed</source>
+        <translation>Impossibile registrare la versione</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; lies in no git repository.</source>
+        <translation>La cartella &quot;%1&quot; non si trova in nessun repository git.</translation>
+    </message>
+    <message>
+        <source>The git repository of &quot;%1&quot; cannot be opened</source>
+        <translation>Impossibile aprire il repository git di &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>The git repository of &quot;%1&quot; has no work tree.</source>
+        <translation>Il repository git di &quot;%1&quot; non ha una cartella di lavoro.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; lies outside the repository &quot;%2&quot;.</source>
+        <translation>Il file &quot;%1&quot; si trova fuori dal repository &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>There is no version &quot;%1&quot;.</source>
+        <translation>Non esiste la versione &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The history cannot be read</source>
+        <translation>Impossibile leggere la cronologia</translation>
+    </message>
+    <message>
+        <source>The version %1 holds no file &quot;%2&quot;.</source>
+        <translation>La versione %1 non contiene il file &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written: %2</source>
+        <translation>Impossibile scrivere il file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>THistoryPush</name>
+    <message>
+        <source>The token file &quot;%1&quot; cannot be read: %2</source>
+        <translation>Impossibile leggere il file del token &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The repository cannot be opened</source>
+        <translation>Impossibile aprire il repository</translation>
+    </message>
+    <message>
+        <source>The remote repository &quot;%1&quot; cannot be used</source>
+        <translation>Impossibile usare il repository remoto &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>The history cannot be pushed to &quot;%1&quot;</source>
+        <translation>Impossibile inviare la cronologia a &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>The history cannot be pushed to &quot;%1&quot;: %2</source>
+        <translation>Impossibile inviare la cronologia a &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
     <name>TLanguage</name>
     <message>
         <source>Language file %1, line %2: &quot;%3&quot;: %4</source>
@@ -819,6 +988,35 @@ Annulla: Torna al testo.</translation>
     <message>
         <source>The old backup cannot be removed.</source>
         <translation>La vecchia copia di riserva non può essere eliminata.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n line(s) added</source>
+        <translation>
+            <numerusform>%n riga aggiunta</numerusform>
+            <numerusform>%n righe aggiunte</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n removed</source>
+        <translation>
+            <numerusform>%n tolta</numerusform>
+            <numerusform>%n tolte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The file as found cannot be kept in the history, a backup is made: %1</source>
+        <translation>Il file trovato non può essere conservato nella cronologia, ne viene fatta una copia datata: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (tried again in %n s)</source>
+        <translation>
+            <numerusform>%1 (nuovo tentativo tra %n s)</numerusform>
+            <numerusform>%1 (nuovo tentativo tra %n s)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The program is stored, but not yet in the history (the next program takes it there): %1</source>
+        <translation>Il programma è salvato, ma non ancora nella cronologia (il prossimo programma ve lo porta): %1</translation>
     </message>
 </context>
 <context>
@@ -1047,6 +1245,14 @@ Cartella non vuota o protetta.</translation>
         <source>Shows the selected file.</source>
         <translation>Visualizza il file selezionato.</translation>
     </message>
+    <message>
+        <source>History...</source>
+        <translation>Cronologia...</translation>
+    </message>
+    <message>
+        <source>Shows the versions of the selected file and what changed.</source>
+        <translation>Mostra le versioni del file selezionato e cosa è cambiato.</translation>
+    </message>
 </context>
 <context>
     <name>TPortCheck</name>
@@ -1186,6 +1392,10 @@ Usarla lo stesso?</translation>
     <message>
         <source>ISO files (*.iso)</source>
         <translation>Files ISO (*.iso)</translation>
+    </message>
+    <message>
+        <source>The program was received, but its history keeps no version of it: %1</source>
+        <translation>Il programma è stato ricevuto, ma la sua cronologia non ne conserva una versione: %1</translation>
     </message>
 </context>
 <context>
