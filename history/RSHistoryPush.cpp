@@ -171,7 +171,7 @@ private:
 
 THistoryPush::THistoryPush(const QString &WorkTree, const THistoryRemote &Remote,
                            const THistoryPushTiming &Timing, QObject *parent)
-    : QObject(parent), m_thread(new QThread), m_link(std::make_shared<TLink>())
+    : QObject(parent), m_thread(new QThread), m_link(new TLink)
 {
     m_link->Owner = this;
     m_thread->setObjectName(u"History push"_s);
@@ -187,10 +187,11 @@ THistoryPush::THistoryPush(const QString &WorkTree, const THistoryRemote &Remote
 
 THistoryPush::~THistoryPush()
 {
+    TLink &link = *m_link;
     {
-        const QMutexLocker locker(&m_link->Mutex);
-        m_link->Stopping = true;
-        m_link->Owner = nullptr;
+        const QMutexLocker locker(&link.Mutex);
+        link.Stopping.store(true);
+        link.Owner = nullptr;
     }
     m_thread->quit();
     // A push that hangs on the network is not waited for at a stop; the thread ends on its own.
