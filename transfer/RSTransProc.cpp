@@ -5,6 +5,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/DeferredFile.h"
 #include "platform/Error.h"
+#include "platform/FileError.h"
 #include "transfer/RSCoding.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <limits>
 #include <utility>
@@ -381,7 +381,7 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         };
         const QByteArray folder = QFile::encodeName(QFileInfo(FileName).absolutePath());
         if (::access(folder.constData(), W_OK) != 0)
-            otherwise(QString::fromLocal8Bit(std::strerror(errno)));
+            otherwise(SystemErrorText(errno));
         std::optional<TDeferredFile> file;
         const auto ensureOpen = [&] {
             while (!file) {
