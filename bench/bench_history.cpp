@@ -170,8 +170,8 @@ int main(int argc, char *argv[])
     Write(plainFile, Program(1, 0));
     Print("store, history off", Measure(rounds, [&](int i) {
               Write(plainTemporary, Program(1 + i % 2000, 300000 + i));
-              const QString backup = BackupPath(plain + u"/Backup/O1234.NC"_s,
-                                                QDateTime::currentDateTime());
+              const QString backup =
+                  BackupPath(plain + u"/Backup/O1234.NC"_s, QDateTime::currentDateTime());
               QFile::rename(plainFile, backup);
               QFile::rename(plainTemporary, plainFile);
               QFile before(backup);

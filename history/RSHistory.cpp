@@ -120,12 +120,11 @@ QString HistoryMessage(const QString &Subject, qint64 Bytes, const THistory::TCo
     // The same words on every computer: a shop reads its history with git's own tools.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const int changed = Commit.Changes.Changed();
-    const QString what =
-        Commit.New ? u"new"_s
-                   : english.toString(changed) + (changed == 1 ? " line changed"_L1
-                                                               : " lines changed"_L1);
-    return Subject + u" ("_s + english.toString(Bytes) + (Bytes == 1 ? " byte, "_L1 : " bytes, "_L1) +
-           what + u')';
+    const QString what = Commit.New ? u"new"_s
+                                    : english.toString(changed) +
+                                          (changed == 1 ? " line changed"_L1 : " lines changed"_L1);
+    return Subject + u" ("_s + english.toString(Bytes) +
+           (Bytes == 1 ? " byte, "_L1 : " bytes, "_L1) + what + u')';
 }
 
 struct THistory::TState {
@@ -180,7 +179,8 @@ struct THistory::TState {
     QByteArray BlobContent(const git_oid &id) const
     {
         git_blob *blob = nullptr;
-        Check(git_blob_lookup(&blob, Repository.get(), &id), THistory::tr("A version cannot be read"));
+        Check(git_blob_lookup(&blob, Repository.get(), &id),
+              THistory::tr("A version cannot be read"));
         const TBlob owned(blob);
         return QByteArray(static_cast<const char *>(git_blob_rawcontent(blob)),
                           qsizetype(git_blob_rawsize(blob)));
@@ -205,8 +205,7 @@ struct THistory::TState {
             return result;
         result.New = !had;
         if (had)
-            result.Changes =
-                Facts(PatchOf(BlobContent(oldBlob), bytes, path, false).get()).Changes;
+            result.Changes = Facts(PatchOf(BlobContent(oldBlob), bytes, path, false).get()).Changes;
 
         // The tree of the last version with this one file changed: nothing else of the work
         // tree or the index goes in.
@@ -220,7 +219,8 @@ struct THistory::TState {
                   THistory::tr("The version cannot be written"));
             const TTreeBuilder ownedBuilder(builder);
             git_oid empty;
-            Check(git_treebuilder_write(&empty, builder), THistory::tr("The version cannot be written"));
+            Check(git_treebuilder_write(&empty, builder),
+                  THistory::tr("The version cannot be written"));
             Check(git_tree_lookup(&baseTree, Repository.get(), &empty),
                   THistory::tr("The version cannot be written"));
             base.reset(baseTree);
@@ -250,7 +250,8 @@ struct THistory::TState {
         entry.id = newBlob;
         entry.path = path.constData();
         entry.file_size = uint32_t(bytes.size());
-        Check(git_index_add(indexPtr, &entry), THistory::tr("The repository's index cannot be written"));
+        Check(git_index_add(indexPtr, &entry),
+              THistory::tr("The repository's index cannot be written"));
         Check(git_index_write(indexPtr), THistory::tr("The repository's index cannot be written"));
 
         git_signature *authorSig = nullptr;
@@ -278,7 +279,8 @@ struct THistory::TState {
 THistory::THistory(const QString &Folder, bool Create) : d(std::make_unique<TState>())
 {
     EnsureLibrary();
-    const QByteArray folder = QFile::encodeName(QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()));
+    const QByteArray folder =
+        QFile::encodeName(QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()));
     git_repository *repository = nullptr;
     int rc = git_repository_open_ext(&repository, folder.constData(), 0, nullptr);
     if (rc == GIT_ENOTFOUND && Create)
@@ -311,8 +313,8 @@ QString THistory::PathOf(const QString &File) const
     if (folder.isEmpty())
         folder = file.absolutePath();
     const QString root = QFileInfo(d->WorkTree).canonicalFilePath();
-    const QString relative = QDir(root.isEmpty() ? d->WorkTree : root)
-                                 .relativeFilePath(folder + u'/' + file.fileName());
+    const QString relative =
+        QDir(root.isEmpty() ? d->WorkTree : root).relativeFilePath(folder + u'/' + file.fileName());
     if (relative.startsWith("../"_L1) || relative == ".."_L1 || QDir::isAbsolutePath(relative) ||
         relative.startsWith(".git/"_L1))
         throw Error(THistory::tr("The file \"%1\" lies outside the repository \"%2\".")
@@ -320,8 +322,8 @@ QString THistory::PathOf(const QString &File) const
     return relative;
 }
 
-THistory::TCommit THistory::Commit(const QString &File, const QString &Author,
-                                   const QString &Verb, const QString &Note)
+THistory::TCommit THistory::Commit(const QString &File, const QString &Author, const QString &Verb,
+                                   const QString &Note)
 {
     // What failed before goes first, unless this commit takes the same file now.
     d->Pending.removeIf([&File](const TState::TPending &p) { return p.File == File; });
@@ -334,7 +336,8 @@ THistory::TCommit THistory::Commit(const QString &File, const QString &Author,
                 break;
             }
         }
-        d->Pending.removeIf([&pending](const TState::TPending &p) { return p.File == pending.File; });
+        d->Pending.removeIf(
+            [&pending](const TState::TPending &p) { return p.File == pending.File; });
     }
     try {
         const QByteArray bytes = ReadWhole(File);
@@ -342,7 +345,8 @@ THistory::TCommit THistory::Commit(const QString &File, const QString &Author,
         return d->CommitBytes(
             PathOf(File).toUtf8(), bytes,
             [&](const TCommit &c) {
-                return HistoryMessage(Author + u' ' + Verb + u' ' + program + Note, bytes.size(), c);
+                return HistoryMessage(Author + u' ' + Verb + u' ' + program + Note, bytes.size(),
+                                      c);
             },
             Author);
     } catch (const Error &) {
@@ -388,10 +392,12 @@ QList<THistoryVersion> THistory::Versions(const QString &File) const
     if (!head)
         return versions;
     git_revwalk *walkPtr = nullptr;
-    Check(git_revwalk_new(&walkPtr, d->Repository.get()), THistory::tr("The history cannot be read"));
+    Check(git_revwalk_new(&walkPtr, d->Repository.get()),
+          THistory::tr("The history cannot be read"));
     const TRevwalk walk(walkPtr);
     git_revwalk_sorting(walkPtr, GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
-    Check(git_revwalk_push(walkPtr, git_commit_id(head.get())), THistory::tr("The history cannot be read"));
+    Check(git_revwalk_push(walkPtr, git_commit_id(head.get())),
+          THistory::tr("The history cannot be read"));
     git_oid id;
     while (git_revwalk_next(&id, walkPtr) == 0) {
         git_commit *commitPtr = nullptr;
@@ -441,11 +447,13 @@ QByteArray THistory::Content(const QString &File, const QString &Version) const
     git_oid oid;
     git_oid_fromstr(&oid, id.toLatin1().constData());
     git_commit *commitPtr = nullptr;
-    Check(git_commit_lookup(&commitPtr, d->Repository.get(), &oid), THistory::tr("A version cannot be read"));
+    Check(git_commit_lookup(&commitPtr, d->Repository.get(), &oid),
+          THistory::tr("A version cannot be read"));
     const TCommitPtr commit(commitPtr);
     git_oid blob;
     if (!d->EntryOf(commitPtr, PathOf(File).toUtf8(), blob))
-        throw Error(THistory::tr("The version %1 holds no file \"%2\".").arg(Version, PathOf(File)));
+        throw Error(
+            THistory::tr("The version %1 holds no file \"%2\".").arg(Version, PathOf(File)));
     return d->BlobContent(blob);
 }
 
@@ -477,14 +485,14 @@ THistory::TCommit THistory::Restore(const QString &File, const QString &Version,
     const QByteArray content = Content(File, id);
     KeepOutsideEdit(File);
     QSaveFile file(File);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit())
-        throw Error(THistory::tr("The file \"%1\" cannot be written: %2").arg(File, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw Error(
+            THistory::tr("The file \"%1\" cannot be written: %2").arg(File, file.errorString()));
     return Commit(File, Author, u"restored"_s, u" from "_s + id.left(7));
 }
 
-TReceiveHistory::TReceiveHistory(const QString &Folder, const QString &File,
-                                 const QString &Machine, bool On)
+TReceiveHistory::TReceiveHistory(const QString &Folder, const QString &File, const QString &Machine,
+                                 bool On)
     : m_file(File), m_machine(Machine)
 {
     if (!On || Folder.isEmpty())

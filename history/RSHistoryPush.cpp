@@ -41,9 +41,10 @@ int GiveCredentials(git_credential **out, const char *url, const char *userFromU
     if (allowed & GIT_CREDENTIAL_USERPASS_PLAINTEXT) {
         QFile tokenFile(call->Credentials);
         if (!tokenFile.open(QIODevice::ReadOnly)) {
-            git_error_set_str(GIT_ERROR_NET, qPrintable(THistoryPush::tr("The token file \"%1\" cannot be read: %2")
-                                                            .arg(call->Credentials,
-                                                                 tokenFile.errorString())));
+            git_error_set_str(
+                GIT_ERROR_NET,
+                qPrintable(THistoryPush::tr("The token file \"%1\" cannot be read: %2")
+                               .arg(call->Credentials, tokenFile.errorString())));
             return GIT_EUSER;
         }
         const QByteArray token = tokenFile.read(4096).trimmed();
@@ -121,8 +122,8 @@ private:
     {
         const QMutexLocker locker(&m_link->Mutex);
         if (THistoryPush *owner = m_link->Owner)
-            QMetaObject::invokeMethod(owner, [owner, signal] { signal(owner); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [owner, signal] { signal(owner); }, Qt::QueuedConnection);
     }
 
     QString Push()
@@ -134,9 +135,10 @@ private:
                   THistoryPush::tr("The repository cannot be opened"));
             const TRepository repository(repositoryPtr);
             git_remote *remotePtr = nullptr;
-            Check(git_remote_create_anonymous(&remotePtr, repositoryPtr,
-                                              m_remote.Url.toUtf8().constData()),
-                  THistoryPush::tr("The remote repository \"%1\" cannot be used").arg(m_remote.Url));
+            Check(
+                git_remote_create_anonymous(&remotePtr, repositoryPtr,
+                                            m_remote.Url.toUtf8().constData()),
+                THistoryPush::tr("The remote repository \"%1\" cannot be used").arg(m_remote.Url));
             const TRemote remote(remotePtr);
             TPushCall call;
             call.Credentials = m_remote.Credentials;

@@ -46,8 +46,8 @@ int RunHistoryDiff(const QStringList &Words, bool IgnoreBlanks)
     if (Words.size() > 3)
         return CommandLineUsageError(u"diff takes a file and at most two versions"_s);
     const QString file = AbsolutePath(Words.first());
-    const THistoryDiff diff = HistoryOf(file).Diff(file, Words.value(1), Words.value(2),
-                                                   IgnoreBlanks);
+    const THistoryDiff diff =
+        HistoryOf(file).Diff(file, Words.value(1), Words.value(2), IgnoreBlanks);
     // The bytes as they are, as git prints them: a program's own line ends included.
     std::fwrite(diff.Unified.constData(), 1, size_t(diff.Unified.size()), stdout);
     std::fflush(stdout);

@@ -17,21 +17,17 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace
 {
 
-template <typename T> T *named(T *object, const char *name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
-
 QsciScintilla *MakeEditor(QWidget *parent, const char *name)
 {
-    auto *editor = named(new QsciScintilla(parent), name);
+    auto *editor = new QsciScintilla(parent);
+    editor->setObjectName(QLatin1String(name));
     editor->setReadOnly(true);
     editor->setUtf8(true);
     editor->setMarginLineNumbers(0, true);
@@ -60,23 +56,27 @@ TFHistory::TFHistory(const QString &File, const QString &Author, QWidget *parent
 {
     setObjectName(u"FHistory"_s);
     setWindowTitle(tr("History of %1").arg(QFileInfo(File).fileName()));
-    LvVersions = named(new QTreeWidget(this), "LvVersions");
+    LvVersions = new QTreeWidget(this);
     LvVersions->setRootIsDecorated(false);
     LvVersions->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LvVersions->setHeaderLabels(
         {tr("Version"), tr("Date"), tr("Machine"), tr("Size"), tr("Message")});
-    ChbIgnoreBlanks = named(new QCheckBox(tr("Ignore blank changes"), this), "ChbIgnoreBlanks");
+    ChbIgnoreBlanks = new QCheckBox(tr("Ignore blank changes"), this);
     ChbIgnoreBlanks->setToolTip(
         tr("Pass over blanks added or dropped within lines, as a control may punch them."));
-    LblOld = named(new QLabel(this), "LblOld");
-    LblNew = named(new QLabel(this), "LblNew");
+    LblOld = new QLabel(this);
+    LblNew = new QLabel(this);
     EdtOld = MakeEditor(this, "EdtOld");
     EdtNew = MakeEditor(this, "EdtNew");
     auto *buttons = new QDialogButtonBox(this);
-    BtnRestore = named(buttons->addButton(tr("Restore"), QDialogButtonBox::ActionRole),
-                       "BtnRestore");
+    BtnRestore = buttons->addButton(tr("Restore"), QDialogButtonBox::ActionRole);
     BtnRestore->setToolTip(tr("Writes the selected version back to the file, as a new version."));
-    BtnClose = named(buttons->addButton(QDialogButtonBox::Close), "BtnClose");
+    BtnClose = buttons->addButton(QDialogButtonBox::Close);
+    const std::pair<QObject *, const char *> names[] = {
+        {LvVersions, "LvVersions"}, {ChbIgnoreBlanks, "ChbIgnoreBlanks"}, {LblOld, "LblOld"},
+        {LblNew, "LblNew"},         {BtnRestore, "BtnRestore"},           {BtnClose, "BtnClose"}};
+    for (const auto &[control, name] : names)
+        control->setObjectName(QLatin1String(name));
 
     auto *sides = new QGridLayout;
     sides->addWidget(LblOld, 0, 0);
@@ -148,8 +148,7 @@ void TFHistory::ShowDifference()
     }
     const THistoryVersion &from = m_versions.at(rows.first());
     const QString to = rows.size() == 2 ? m_versions.at(rows.last()).Id : QString();
-    const THistoryDiff diff =
-        m_history->Diff(m_file, from.Id, to, ChbIgnoreBlanks->isChecked());
+    const THistoryDiff diff = m_history->Diff(m_file, from.Id, to, ChbIgnoreBlanks->isChecked());
     LblOld->setText(tr("Version %1").arg(from.ShortId));
     LblNew->setText(to.isEmpty() ? tr("The file now")
                                  : tr("Version %1").arg(m_versions.at(rows.last()).ShortId));

@@ -126,9 +126,9 @@ void TstRsHistory::restoreMakesVersionOfOldBytes()
     QVERIFY(restored.Made);
     QCOMPARE(readBytes(file), mixed);
     QCOMPARE(history.Content(file, restored.Id), mixed);
-    QCOMPARE(Log(dir.path(), u"%an|%s"_s).section(u'\n', 0, 0),
-             u"Mario|Mario restored O1234 from %1 (89 bytes, 6 lines changed)"_s.arg(
-                 first.left(7)));
+    QCOMPARE(
+        Log(dir.path(), u"%an|%s"_s).section(u'\n', 0, 0),
+        u"Mario|Mario restored O1234 from %1 (89 bytes, 6 lines changed)"_s.arg(first.left(7)));
     QCOMPARE(history.Versions(file).size(), 3);
     // An edit made since is kept before the restore replaces it.
     writeBytes(file, "edited");
@@ -154,22 +154,19 @@ void TstRsHistory::diff_data()
                                   << TLineChanges{1, 1} << QList<int>{5} << QList<int>{5};
     QTest::newRow("line added") << Program << QByteArray(Program).insert(10, "(NEW)\r\n") << false
                                 << TLineChanges{1, 0} << QList<int>{} << QList<int>{3};
-    QTest::newRow("lines removed")
-        << Program << QByteArray(Program).remove(10, 10) << false << TLineChanges{0, 1}
-        << QList<int>{3} << QList<int>{};
+    QTest::newRow("lines removed") << Program << QByteArray(Program).remove(10, 10) << false
+                                   << TLineChanges{0, 1} << QList<int>{3} << QList<int>{};
     QTest::newRow("blanks") << Program << blanks << false << TLineChanges{2, 2} << QList<int>{4, 6}
                             << QList<int>{4, 6};
-    QTest::newRow("blanks ignored") << Program << blanks << true << TLineChanges{} << QList<int>{}
-                                    << QList<int>{};
+    QTest::newRow("blanks ignored")
+        << Program << blanks << true << TLineChanges{} << QList<int>{} << QList<int>{};
     QTest::newRow("blanks ignored, a change kept")
         << Program << QByteArray(blanks).replace("X10", "X15") << true << TLineChanges{1, 1}
         << QList<int>{5} << QList<int>{5};
     QTest::newRow("line end only") << Program << QByteArray(Program).replace("M30\r\n", "M30\n")
-                                   << false << TLineChanges{1, 1} << QList<int>{8}
-                                   << QList<int>{8};
-    QTest::newRow("last line without end")
-        << Program << Program.chopped(2) << false << TLineChanges{1, 1} << QList<int>{9}
-        << QList<int>{9};
+                                   << false << TLineChanges{1, 1} << QList<int>{8} << QList<int>{8};
+    QTest::newRow("last line without end") << Program << Program.chopped(2) << false
+                                           << TLineChanges{1, 1} << QList<int>{9} << QList<int>{9};
 }
 
 void TstRsHistory::diff()
@@ -264,10 +261,9 @@ void TstRsHistory::heldLockFailsCleanlyAndIsCaughtUp()
     QVERIFY(QFile::remove(dir.filePath(u".git/index.lock"_s)));
     writeBytes(first, Program + "M99\r\n");
     history.Commit(first, u"Mill 1"_s, u"punched"_s);
-    QCOMPARE(Log(dir.path(), u"%s"_s),
-             u"Mill 1 punched O1 (78 bytes, 1 line changed)\n"
-             "Mill 1 punched O2 (15 bytes, new)\n"
-             "Mill 1 punched O1 (73 bytes, new)"_s);
+    QCOMPARE(Log(dir.path(), u"%s"_s), u"Mill 1 punched O1 (78 bytes, 1 line changed)\n"
+                                       "Mill 1 punched O2 (15 bytes, new)\n"
+                                       "Mill 1 punched O1 (73 bytes, new)"_s);
     QCOMPARE(Git(dir.path(), {u"status"_s, u"--porcelain"_s}), QByteArray());
 }
 

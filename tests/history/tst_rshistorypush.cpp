@@ -21,8 +21,8 @@ constexpr int Long = 30000; // ms: generous, for a loaded machine
 // The commit the remote's branch of this computer is on, or "<failed: ...>".
 QByteArray RemoteBranch(const QString &bare)
 {
-    return Git(bare, {u"rev-parse"_s, u"--verify"_s, u"-q"_s,
-                      u"refs/heads/"_s + THistoryPush::Branch()})
+    return Git(bare,
+               {u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/heads/"_s + THistoryPush::Branch()})
         .trimmed();
 }
 
