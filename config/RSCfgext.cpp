@@ -176,7 +176,8 @@ TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
     extra.MaxBackups = ReadBounded(ini, section, MaxBackupsKey, 1, TMachineExtra::MostBackups,
                                    defaults.MaxBackups);
     extra.History = ini.readBool(section, HistoryKey, defaults.History);
-    extra.HistoryRemote = ini.readString(section, HistoryRemoteKey, defaults.HistoryRemote).trimmed();
+    extra.HistoryRemote =
+        ini.readString(section, HistoryRemoteKey, defaults.HistoryRemote).trimmed();
     extra.HistoryCredentials =
         ini.readString(section, HistoryCredentialsKey, defaults.HistoryCredentials).trimmed();
     return extra;

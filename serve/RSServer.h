@@ -43,7 +43,8 @@ struct TServeEvent {
         Received, // a program came in: Bytes, File its temporary name
         Stored,   // the program that came in took its name: File, Bytes; Text, the lines
                   // added and removed when it replaced one
-        Unchanged, // the program that came in is the one stored under its name: File, Bytes
+        // The program that came in is the one stored under its name: File, Bytes
+        Unchanged,
         Backup,   // an existing file was moved aside first: File its new name
         // A program that is not whole (cut short, or its folder could not take it) was kept
         // apart: File where, Bytes, Text why

@@ -367,7 +367,8 @@ void TstRsServer::historyKeepsEveryPunchedProgram()
     // no backup is made.
     const QByteArray edited = QByteArray(Program).replace("(FLANGE)", "(FLANGE REV B)");
     WriteFile(file, edited);
-    const QByteArray changed = QByteArray(Program).replace("X10", "X11").replace("M30", "G0 Z50\r\nM30");
+    const QByteArray changed =
+        QByteArray(Program).replace("X10", "X11").replace("M30", "G0 Z50\r\nM30");
     shop.Cnc(0)->Punch(changed.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 2, Long);
     QCOMPARE(ReadFile(file), changed);
@@ -375,12 +376,11 @@ void TstRsServer::historyKeepsEveryPunchedProgram()
     static const QRegularExpression counted(u"^3 line(s|\\(s\\)) added, 2 removed$"_s);
     QVERIFY2(counted.match(shop.Of(TKind::Stored).last().Text).hasMatch(),
              qPrintable(shop.Of(TKind::Stored).last().Text));
-    QCOMPARE(log(),
-             u"MILL 0|Vespira|MILL 0 punched O1234 (%1 bytes, 3 lines changed)\n"
-             "Vespira|Vespira|O1234 changed outside Vespira (%2 bytes, 1 line changed)\n"
-             "MILL 0|Vespira|MILL 0 punched O1234 (%3 bytes, new)"_s.arg(changed.size())
-                 .arg(edited.size())
-                 .arg(Program.size()));
+    QCOMPARE(log(), u"MILL 0|Vespira|MILL 0 punched O1234 (%1 bytes, 3 lines changed)\n"
+                    "Vespira|Vespira|O1234 changed outside Vespira (%2 bytes, 1 line changed)\n"
+                    "MILL 0|Vespira|MILL 0 punched O1234 (%3 bytes, new)"_s.arg(changed.size())
+                        .arg(edited.size())
+                        .arg(Program.size()));
     QCOMPARE(Git(shop.Folder(0), {u"show"_s, u"HEAD~1:O1234.NC"_s}), edited);
     QVERIFY(shop.Of(TKind::Backup).isEmpty());
     QVERIFY(!QFileInfo::exists(shop.Folder(0) + u"/Backup"_s));
@@ -409,7 +409,8 @@ void TstRsServer::historyFailureKeepsTheProgram()
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().File, shop.File(0, u"O0042.NC"_s));
     QVERIFY2(errors.first().Text.contains(u"lock"_s), qPrintable(errors.first().Text));
-    QCOMPARE(Git(shop.Folder(0), {u"fsck"_s, u"--no-progress"_s, u"--no-dangling"_s}), QByteArray());
+    QCOMPARE(Git(shop.Folder(0), {u"fsck"_s, u"--no-progress"_s, u"--no-dangling"_s}),
+             QByteArray());
 
     // The lock goes: the next program's commit takes the one that was left out first.
     QVERIFY(QFile::remove(lock));
