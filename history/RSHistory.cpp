@@ -26,9 +26,11 @@ constexpr qint64 MaxFileBytes = qint64(1) << 30;
 
 QByteArray ReadWhole(const QString &path)
 {
+    // A FIFO or device in a program's place is never waited on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(TextFile::cannotRead(path, file.errorString()));
+    QString why;
+    if (!TextFile::openRegular(file, QIODevice::ReadOnly, why))
+        throw Error(TextFile::cannotRead(path, why));
     if (file.size() > MaxFileBytes)
         throw Error(THistory::tr("The file \"%1\" is too large for the history.").arg(path));
     return file.readAll();
@@ -283,8 +285,11 @@ THistory::THistory(const QString &Folder, bool Create) : d(std::make_unique<TSta
         QFile::encodeName(QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()));
     git_repository *repository = nullptr;
     int rc = git_repository_open_ext(&repository, folder.constData(), 0, nullptr);
-    if (rc == GIT_ENOTFOUND && Create)
+    bool made = false;
+    if (rc == GIT_ENOTFOUND && Create) {
         rc = git_repository_init(&repository, folder.constData(), 0);
+        made = rc == 0;
+    }
     if (rc == GIT_ENOTFOUND)
         throw Error(THistory::tr("The folder \"%1\" lies in no git repository.").arg(Folder));
     Check(rc, THistory::tr("The git repository of \"%1\" cannot be opened").arg(Folder));
@@ -295,6 +300,13 @@ THistory::THistory(const QString &Folder, bool Create) : d(std::make_unique<TSta
     d->WorkTree = QDir::cleanPath(QFile::decodeName(workdir));
     d->GitDir = QDir::cleanPath(QFile::decodeName(git_repository_path(repository)));
     d->Email = "vespira@" + HostName().toUtf8();
+    if (made) {
+        // What the server keeps beside the programs is no program: git status passes over it.
+        // The list lives in the repository's own folder, not among the machine's files.
+        QFile exclude(d->GitDir + u"/info/exclude"_s);
+        if (QDir().mkpath(d->GitDir + u"/info"_s) && exclude.open(QIODevice::Append))
+            exclude.write("/Backup/\n/Incomplete/\n.vespira-receive-*\n.*.part-*\n");
+    }
 }
 
 THistory::~THistory() = default;

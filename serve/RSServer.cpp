@@ -637,7 +637,9 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
     const QString name = StoredName(head, now, extra.Extension);
     const QString target = folder.filePath(name);
     const bool taken = TextFile::pathTaken(target);
-    if (taken && SameContent(target, temporary)) {
+    // Only a regular file is read: a FIFO in its place would hold the server.
+    const bool regular = taken && QFileInfo(target).isFile();
+    if (regular && SameContent(target, temporary)) {
         // Punched again as it was: no new file, backup or version.
         QFile::remove(temporary);
         Emit(TServeEvent::TKind::Unchanged, QString(), target, bytes);
@@ -647,7 +649,7 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
     // is made; a history that cannot take it gets the backup as ever.
     THistory *history = History();
     bool kept = false;
-    if (history && taken) {
+    if (history && regular) {
         try {
             history->KeepOutsideEdit(target);
             kept = true;
@@ -715,6 +717,8 @@ THistory *TMachineServer::History()
                                  .arg(reason));
                     });
             connect(m_push, &THistoryPush::Pushed, this, [this] { m_pushFailure.clear(); });
+            // What an earlier run committed and could not push goes now.
+            m_push->Request();
         }
     }
     return m_history.get();

@@ -59,7 +59,9 @@ void TstRsHistory::commitMakesVersionOfAuthorAndMessage()
              u"Mill 1|Vespira|Mill 1 punched O1234 (78 bytes, 3 lines changed)\n"
              "Mill 1|Vespira|Mill 1 punched O1234 (73 bytes, new)"_s);
     QCOMPARE(Log(dir.path(), u"%H"_s).section(u'\n', 0, 0), second.Id);
-    // git sees the work tree as committed.
+    // git sees the work tree as committed; what the server keeps apart is no program.
+    QVERIFY(QDir(dir.path()).mkdir(u"Incomplete"_s));
+    writeBytes(dir.filePath(u"Incomplete/O1234.20261214-163005.NC"_s), "%\r\nO1234\r\n");
     QCOMPARE(Git(dir.path(), {u"status"_s, u"--porcelain"_s}), QByteArray());
     const QList<THistoryVersion> versions = history.Versions(file);
     QCOMPARE(versions.size(), 2);
