@@ -15,14 +15,17 @@
 
 #include <git2.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace HistoryGit;
 
 namespace
 {
 
-// What a version of a file is read as at most: a machine's program limit is 64 MB.
-constexpr qint64 MaxFileBytes = qint64(1) << 30;
+// A version is held in memory whole: a larger file (far beyond a machine's usual 64 MB limit
+// of a punched program) is kept out of the history.
+constexpr qint64 MaxFileBytes = qint64(256) << 20;
 
 QByteArray ReadWhole(const QString &path)
 {
