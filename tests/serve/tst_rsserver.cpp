@@ -378,7 +378,7 @@ void TstRsServer::answersRequest()
     TServedMachine machine = shop.Machine(0);
     machine.Extra.MaxListEntries = 2;
     if (answer.isEmpty()) {
-        answer = ListProgram(9999, shop.Folder(0), 2);
+        answer = ListProgram(9999, ReadProgramFolder(shop.Folder(0)), 2);
         QVERIFY(answer.contains("(3 PROGRAMS)\r\n") && answer.contains("(1 MORE NOT LISTED)"));
     }
     shop.Server.Start({machine});
