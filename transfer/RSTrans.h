@@ -81,6 +81,8 @@ public:
     void SetStopped(bool stopped);
     std::uint8_t SendingMode() const { return m_sendingMode; }
     void SetSendingMode(std::uint8_t mode) { m_sendingMode = mode; }
+    // The characters of the command under way: those sent, and during a receive those received
+    // too (the counter the window shows for either).
     std::int32_t NbTransmittedChar() const { return m_nbTransmittedChar; }
     void SetNbTransmittedChar(std::int32_t count) { m_nbTransmittedChar = count; }
 
