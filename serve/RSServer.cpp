@@ -677,7 +677,7 @@ void TMachineServer::Answer(const QByteArray &program)
     Emit(TServeEvent::TKind::Request, asked);
     // A machine whose codes cannot be read gets no answer: the error names the field.
     const TAnswerRules rules{extra.RequestNumber, extra.MaxListEntries,
-                             ReadMachineCodes(m_machine.Config)};
+                             TMySerialCom::ReadCodes(m_machine.Config)};
     TRequestAnswer answer =
         AnswerRequest(request, ReadProgramFolder(m_machine.Config.WorkingDir), rules);
 

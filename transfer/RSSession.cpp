@@ -414,7 +414,7 @@ bool TTransferSession::Send(const QList<TSendFile> &Files)
             } else if (result == 2) {
                 // Refused at the start code: the codes were read.
                 const QString character =
-                    TextFile::fromCp1252(QByteArray(1, char(ReadMachineCodes(cfg).Start)));
+                    TextFile::fromCp1252(QByteArray(1, char(TMySerialCom::ReadCodes(cfg).Start)));
                 m_frontEnd->ShowSendError(m_texts.Text(1233),
                                           {cfg.StartCode + u" ("_s + character + u')'});
             }

@@ -41,9 +41,6 @@ struct TMachineCodes {
 
     bool operator==(const TMachineCodes &) const = default;
 };
-// Raises Error naming the machine and the field when a code is no number or no character code
-// (0 to 255).
-TMachineCodes ReadMachineCodes(const TCfgSerial &cfg);
 
 // The transfer engine: applies the current machine's configuration to the serial port, opens
 // and closes it, writes single bytes with software or hardware flow control, and takes in the
@@ -112,6 +109,10 @@ public:
 
     // A code or count of the record as a number; empty or not a number gives nothing.
     static bool CodeValue(const QString &text, int &value);
+    // The start and end codes of the record, read as every transfer and answer reads them;
+    // raises Error naming the machine and the field when a code is no number or no character
+    // code (0 to 255).
+    static TMachineCodes ReadCodes(const TCfgSerial &cfg);
 
     // The send and receive procedures (RSTransProc.cpp). Failures raise Error with Stopped set.
     void WaitForSending();

@@ -63,13 +63,13 @@ std::pair<int, int> StartEndCodes(const TCfgSerial &cfg, bool findStartEnd)
 {
     if (!findStartEnd)
         return {-1, -1};
-    const TMachineCodes codes = ReadMachineCodes(cfg);
+    const TMachineCodes codes = TMySerialCom::ReadCodes(cfg);
     return {codes.Start, codes.End};
 }
 
 } // namespace
 
-TMachineCodes ReadMachineCodes(const TCfgSerial &cfg)
+TMachineCodes TMySerialCom::ReadCodes(const TCfgSerial &cfg)
 {
     return {RecordCharacter(cfg, cfg.StartCode, QT_TRANSLATE_NOOP("TMySerialCom", "start code")),
             RecordCharacter(cfg, cfg.EndCode, QT_TRANSLATE_NOOP("TMySerialCom", "end code"))};

@@ -652,7 +652,7 @@ private slots:
         cfg.ConfigName = u"MILL 1"_s;
         cfg.StartCode = startCode;
         cfg.EndCode = endCode;
-        const TAnswerRules rules{requestNumber, maxEntries, ReadMachineCodes(cfg)};
+        const TAnswerRules rules{requestNumber, maxEntries, TMySerialCom::ReadCodes(cfg)};
         // The listing is what the answer depends on: its moments are the case's, not the
         // checkout's.
         TFolderListing listing = ReadProgramFolder(folder + u"/folder"_s);
@@ -699,7 +699,7 @@ private slots:
         cfg.StartCode = startCode;
         cfg.EndCode = endCode;
         try {
-            ReadMachineCodes(cfg);
+            TMySerialCom::ReadCodes(cfg);
             QFAIL("the codes were read");
         } catch (const Error &e) {
             QCOMPARE(e.message(), message);
