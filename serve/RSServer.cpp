@@ -569,7 +569,7 @@ void TMachineServer::StoreOrAnswer(const QString &temporary, qint64 bytes)
 void TMachineServer::StoreProgram(const QString &temporary, const QByteArray &head, qint64 bytes)
 {
     const TMachineExtra &extra = m_machine.Extra;
-    // A request needs nothing of the folder but to read it; a program needs to be written there.
+    // A program is written to the folder; a request only reads it, and was answered all the same.
     if (!m_diskProblem.isEmpty())
         throw Error(m_diskProblem);
     if (!extra.AutoReceive) {

@@ -18,7 +18,6 @@ class QPushButton;
 class QStatusBar;
 class QTableView;
 class QToolButton;
-class TServerTableModel;
 
 // The server window: the machines of the store in a view over the server's table model, and
 // commands that start and stop serving the selected machines or all of them. It holds nothing of
