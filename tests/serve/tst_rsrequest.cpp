@@ -67,6 +67,16 @@ class TstRsRequest : public QObject
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     // Files of the folder, and folders where a name ends with "/".
+    // The record of MILL 1 with the start and end codes given.
+    static TCfgSerial Mill(const QString &startCode, const QString &endCode)
+    {
+        TCfgSerial cfg;
+        cfg.ConfigName = u"MILL 1"_s;
+        cfg.StartCode = startCode;
+        cfg.EndCode = endCode;
+        return cfg;
+    }
+
     void makeEntries(const QStringList &names) const
     {
         for (const QString &name : names) {
@@ -648,10 +658,7 @@ private slots:
         QFETCH(int, maxEntries);
         QFETCH(QString, startCode);
         QFETCH(QString, endCode);
-        TCfgSerial cfg;
-        cfg.ConfigName = u"MILL 1"_s;
-        cfg.StartCode = startCode;
-        cfg.EndCode = endCode;
+        const TCfgSerial cfg = Mill(startCode, endCode);
         const TAnswerRules rules{requestNumber, maxEntries, TMySerialCom::ReadCodes(cfg)};
         // The listing is what the answer depends on: its moments are the case's, not the
         // checkout's.
@@ -694,10 +701,7 @@ private slots:
         QFETCH(QString, startCode);
         QFETCH(QString, endCode);
         QFETCH(QString, message);
-        TCfgSerial cfg;
-        cfg.ConfigName = u"MILL 1"_s;
-        cfg.StartCode = startCode;
-        cfg.EndCode = endCode;
+        const TCfgSerial cfg = Mill(startCode, endCode);
         try {
             TMySerialCom::ReadCodes(cfg);
             QFAIL("the codes were read");
