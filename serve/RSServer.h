@@ -130,6 +130,8 @@ private:
     // bytes punched outside a program since the last report are told.
     void LineRests();
     void ReportNoise();
+    // The port stopped working: the receive or send under way ends, the line is tried again.
+    void PortFailed(const QString &message);
     void TellOpened();
     // An error event, unless it is the last one told (a failure told once, however often
     // tried).
@@ -137,7 +139,11 @@ private:
     // Why the receive that just ended brought no whole program (Failure: the error that ended
     // it); empty when it did.
     QString CutShort(const QString &failure) const;
-    void Store(const QString &temporary, qint64 bytes);
+    // What came in whole: a request of the machine is answered, any other program stored.
+    void StoreOrAnswer(const QString &temporary, qint64 bytes);
+    // Stores the program under its name (Head: its first bytes), an older file of that name
+    // moved aside first.
+    void StoreProgram(const QString &temporary, const QByteArray &head, qint64 bytes);
     // The history of the machine's folder, opened (or made) at its first use; null when the
     // machine keeps none, or it cannot be opened now (told as an error, tried again next time).
     THistory *History();
@@ -153,6 +159,7 @@ private:
     // Keeps apart what receives of an earlier run left in the machine's folder.
     void TakeInLeftovers();
     void LetPortGo();
+    // Sends the answer to a request program, after the machine's request delay.
     void Answer(const QByteArray &program);
     bool SendProgram(QIODevice &program, const QString &file);
     void ReportDropped(qsizetype punched, const QString &text);
