@@ -148,9 +148,9 @@ private:
             options.callbacks.push_transfer_progress = Progress;
             options.callbacks.push_update_reference = UpdateReference;
             options.callbacks.payload = &call;
-            const QByteArray spec = "HEAD:refs/heads/" + Branch().toUtf8();
-            char *specs[] = {const_cast<char *>(spec.constData())};
-            const git_strarray refspecs = {specs, 1};
+            const QByteArray refspec = "HEAD:refs/heads/" + Branch().toUtf8();
+            char *refspecList[] = {const_cast<char *>(refspec.constData())};
+            const git_strarray refspecs = {refspecList, 1};
             Check(git_remote_push(remotePtr, &refspecs, &options),
                   THistoryPush::tr("The history cannot be pushed to \"%1\"").arg(m_remote.Url));
             if (!call.Refused.isEmpty())
