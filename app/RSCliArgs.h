@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prefs/RSAppliCfg.h"
+
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
@@ -25,6 +27,14 @@ enum TCliOption : unsigned {
     OptName = 0x20,    // --name NAME
     // Not an option of its own: -m may be given several times.
     OptMachines = 0x40,
+    OptHttp = 0x80,              // --http [ADDRESS:]PORT
+    OptHttpTokenFile = 0x100,    // --http-token-file FILE
+    OptMqtt = 0x200,             // --mqtt URL
+    OptMqttCaFile = 0x400,       // --mqtt-ca-file FILE
+    OptMqttUser = 0x800,         // --mqtt-user NAME
+    OptMqttPasswordFile = 0x1000, // --mqtt-password-file FILE
+    OptShopView = OptHttp | OptHttpTokenFile | OptMqtt | OptMqttCaFile | OptMqttUser |
+                  OptMqttPasswordFile,
 };
 using TCliOptions = unsigned;
 
@@ -87,6 +97,8 @@ struct TCliRequest {
     bool Force = false;
     double IdleSeconds = 0; // --idle (receive); 0: no idle time
     QString NewName;        // --name (import); without it the name the file carries
+    // --http and --mqtt with their files (serve); those given replace the settings' own.
+    TShopViewSettings ShopView;
     QStringList Files;
 
     bool Has(TCliOption option) const { return Given.contains(option); }

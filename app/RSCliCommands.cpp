@@ -296,7 +296,20 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
 
 int RunServeCommand(TCliContext &context, const TCliRequest &request)
 {
-    return RunServe(context.Files.Store, context.Log, request.Machines);
+    // The options given take the place of the settings' own.
+    TShopViewSettings view = context.AppliCfg.ShopView;
+    const std::pair<TCliOption, QString TShopViewSettings::*> fields[] = {
+        {OptHttp, &TShopViewSettings::Http},
+        {OptHttpTokenFile, &TShopViewSettings::HttpTokenFile},
+        {OptMqtt, &TShopViewSettings::Mqtt},
+        {OptMqttCaFile, &TShopViewSettings::MqttCaFile},
+        {OptMqttUser, &TShopViewSettings::MqttUser},
+        {OptMqttPasswordFile, &TShopViewSettings::MqttPasswordFile}};
+    for (const auto &[option, field] : fields) {
+        if (request.Has(option))
+            view.*field = request.ShopView.*field;
+    }
+    return RunServe(context.Files.Store, context.Log, request.Machines, view);
 }
 
 } // namespace
@@ -324,7 +337,8 @@ std::span<const TCliCommand> CliCommands()
         {"ports"_L1, "ports"_L1, "list the serial ports of this computer"_L1, 0, TCliFiles::None,
          ""_L1, false, RunPorts, CliHelp::Ports},
         {"serve"_L1, "serve"_L1, "serve machines: store what they punch, answer their requests"_L1,
-         OptMachine | OptMachines, TCliFiles::None, ""_L1, false, RunServeCommand, CliHelp::Serve},
+         OptMachine | OptMachines | OptShopView, TCliFiles::None, ""_L1, false, RunServeCommand,
+         CliHelp::Serve},
         {"help"_L1, "help [COMMAND]"_L1, "this text, or the text of a command"_L1, 0,
          TCliFiles::None, ""_L1, false, nullptr, nullptr},
     };

@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
+#include "shopview/RSShopView.h"
 
 #include <QEventLoop>
 #include <QScopeGuard>
@@ -82,7 +83,8 @@ private:
 
 } // namespace
 
-int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines)
+int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines,
+             const TShopViewSettings &View)
 {
     QStringList names;
     ReadConfigNames(StoreFile, names);
@@ -127,6 +129,12 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
     QObject::connect(&server, &TShopServer::Event, &server,
                      [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
     QObject::connect(&server, &TShopServer::Finished, &loop, &QEventLoop::quit);
+    // The page and MQTT start first: a setting that cannot be used serves nothing.
+    TShopView view(server, served);
+    QObject::connect(&view, &TShopView::Notice, &view,
+                     [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
+    if (QString problem; !view.Start(View, problem))
+        return CommandLineUsageError(problem);
     bool stopping = false;
     stopSignals.OnSignal([&](int signal) {
         // The terminal that started the server closed, or a reload was asked for: the server

@@ -23,6 +23,7 @@ LAYERS = [
     ["transfer"],
     ["viewer"],
     ["serve"],
+    ["shopview"],
     ["app"],
 ]
 OUTSIDE = ["tools", "tests", "bench", "fuzz"]

@@ -8,6 +8,9 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libqscintill
           clang libclang-rt-dev)
 # The viewer's print test reads the text of the PDF it prints.
 packages+=(poppler-utils)
+# The shop view: its HTTP library and MQTT client, and for its tests a broker, a headless
+# browser and Prometheus' checker of the metrics' format.
+packages+=(libcpp-httplib-dev libmosquitto-dev mosquitto chromium prometheus)
 # The installation and its Debian package: icons rendered from the SVG, manual pages from the
 # help, the package's library dependencies (dpkg-shlibdeps), and the checks of
 # scripts/check-package.sh.
