@@ -48,7 +48,8 @@ bool ParseMqttUrl(const QString &text, TShopMqttSettings &settings, QString &pro
         prefix.remove(0, 1);
     while (prefix.endsWith(u'/'))
         prefix.chop(1);
-    if (prefix.contains(u'+') || prefix.contains(u'#')) {
+    // A '#' starts the address's fragment: it is no part of the path, yet meant for it.
+    if (prefix.contains(u'+') || url.hasFragment() || url.hasQuery()) {
         problem = u"the MQTT prefix \"%1\" holds a wildcard"_s.arg(prefix);
         return false;
     }
@@ -256,7 +257,6 @@ void TShopMqtt::TImpl::Pump()
 {
     for (;;) {
         TMessage message;
-        bool status = false;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] {
@@ -269,7 +269,6 @@ void TShopMqtt::TImpl::Pump()
             if (m_catchUp) {
                 // Back on the broker: the status, and every machine's state as it is now.
                 m_catchUp = false;
-                status = true;
                 lock.unlock();
                 const auto all = m_all ? m_all() : QList<std::pair<QString, TMessage>>();
                 lock.lock();
@@ -295,10 +294,9 @@ void TShopMqtt::TImpl::Pump()
         const std::lock_guard lock(m_mutex);
         if (rc == MOSQ_ERR_SUCCESS) {
             m_inFlight.insert(mid);
-        } else if (message.Retain && !status) {
-            // Not taken (the connection just dropped): a state waits for the next one, which
-            // publishes every state anyway; an event is lost and counted.
         } else if (!message.Retain) {
+            // Not taken (the connection just dropped): the event is lost and counted. A state
+            // or the status is published again with every state once the broker is back.
             ++m_dropped;
         }
     }
