@@ -309,7 +309,8 @@ int RunServeCommand(TCliContext &context, const TCliRequest &request)
         if (request.Has(option))
             view.*field = request.ShopView.*field;
     }
-    return RunServe(context.Files.Store, context.Log, request.Machines, view);
+    return RunServe(context.Files.Store, context.Log, request.Machines, view,
+                    context.AppliCfg.Language);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "platform/Folders.h"
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
+#include "app/RSTranslator.h"
+#include "shopview/RSShopPage.h"
 #include "shopview/RSShopView.h"
 
 #include <QEventLoop>
@@ -84,7 +86,7 @@ private:
 } // namespace
 
 int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines,
-             const TShopViewSettings &View)
+             const TShopViewSettings &View, const QString &Language)
 {
     QStringList names;
     ReadConfigNames(StoreFile, names);
@@ -133,7 +135,14 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
     TShopView view(server, served);
     QObject::connect(&view, &TShopView::Notice, &view,
                      [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
-    if (QString problem; !view.Start(View, problem))
+    // The page speaks the chosen language; the journal keeps its own.
+    QByteArray page;
+    if (!View.Http.isEmpty()) {
+        TTranslator translator;
+        translator.SetLanguage(Language);
+        page = TShopPage::Html();
+    }
+    if (QString problem; !view.Start(View, problem, page))
         return CommandLineUsageError(problem);
     bool stopping = false;
     stopSignals.OnSignal([&](int signal) {

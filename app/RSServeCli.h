@@ -16,6 +16,6 @@ class TRSLog;
 // status: 0 once stopped by a signal (transfers under way stopped as Cancel does, what was received
 // kept, ports let go), 2 for a usage error (no such machine, no machine to serve, a web page or
 // MQTT setting that cannot be used: nothing is served then). View says where the web page
-// and MQTT are, when anywhere.
+// and MQTT are, when anywhere; the page speaks Language (a language file's name).
 int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines,
-             const TShopViewSettings &View = {});
+             const TShopViewSettings &View = {}, const QString &Language = {});

@@ -114,7 +114,7 @@ TShopView::~TShopView()
     Stop();
 }
 
-bool TShopView::Start(const TShopViewSettings &settings, QString &problem)
+bool TShopView::Start(const TShopViewSettings &settings, QString &problem, QByteArray page)
 {
     TShopHttpSettings http;
     if (!settings.Http.isEmpty() && !ShopHttpAccess(settings.Http, settings.HttpTokenFile, http,
@@ -127,7 +127,8 @@ bool TShopView::Start(const TShopViewSettings &settings, QString &problem)
     if (!settings.Mqtt.isEmpty())
         m_mqtt = std::make_unique<TShopMqtt>(m_state, mqtt);
     if (!settings.Http.isEmpty()) {
-        m_http = std::make_unique<TShopHttp>(m_state, http, TShopPage::Html());
+        m_http = std::make_unique<TShopHttp>(m_state, http,
+                                             page.isEmpty() ? TShopPage::Html() : page);
         if (m_mqtt)
             m_http->SetExtraCounters([mqtt = m_mqtt.get()] { return mqtt->Counters(); });
         connect(m_http.get(), &TShopHttp::Refused, this, [this](const QString &address) {

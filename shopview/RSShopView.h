@@ -34,7 +34,9 @@ public:
 
     // Starts the page and MQTT that the settings ask for; false with why, and nothing started,
     // when a setting cannot be used.
-    bool Start(const TShopViewSettings &settings, QString &problem);
+    // Page: the live page in the chosen language (TShopPage::Html under its translations); empty:
+    // made with the translations installed now.
+    bool Start(const TShopViewSettings &settings, QString &problem, QByteArray page = {});
     void Stop();
 
     TShopState &State() { return m_state; }
