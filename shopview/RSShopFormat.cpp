@@ -10,7 +10,10 @@ namespace
 
 QJsonValue TimeJson(const QDateTime &time)
 {
-    return time.isValid() ? QJsonValue(time.toString(Qt::ISODateWithMs)) : QJsonValue();
+    // With its offset, as the journal writes it.
+    return time.isValid()
+               ? QJsonValue(time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs))
+               : QJsonValue();
 }
 
 // A label's value: '\', '"' and line ends escaped.

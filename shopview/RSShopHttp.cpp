@@ -173,7 +173,7 @@ bool TShopHttp::TImpl::Start(QString &problem)
     else if (!m_server.bind_to_port(host, port))
         port = -1;
     if (port <= 0) {
-        problem = QObject::tr("The web page cannot listen on %1 port %2: %3")
+        problem = TShopHttp::tr("The web page cannot listen on %1 port %2: %3")
                       .arg(s.Address.toString())
                       .arg(s.Port)
                       .arg(QString::fromLocal8Bit(std::strerror(errno)));

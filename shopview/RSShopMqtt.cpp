@@ -132,7 +132,7 @@ bool TShopMqtt::TImpl::Start(QString &problem)
     const QByteArray id = m_settings.ClientId.toUtf8();
     m_mosq = mosquitto_new(id.constData(), true, this);
     if (!m_mosq) {
-        problem = QObject::tr("The MQTT client cannot be set up.");
+        problem = TShopMqtt::tr("The MQTT client cannot be set up.");
         return false;
     }
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
@@ -155,7 +155,7 @@ bool TShopMqtt::TImpl::Start(QString &problem)
                                          ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr,
                                          nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
-            problem = QObject::tr("The MQTT CA file %1 cannot be used: %2")
+            problem = TShopMqtt::tr("The MQTT CA file %1 cannot be used: %2")
                           .arg(m_settings.CaFile, QString::fromUtf8(mosquitto_strerror(rc)));
             mosquitto_destroy(std::exchange(m_mosq, nullptr));
             return false;
