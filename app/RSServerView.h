@@ -2,6 +2,7 @@
 
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
+#include "shopview/RSShopView.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -137,6 +138,11 @@ public:
 
     void ActServerExecute();
 
+    // Where the server's web page and MQTT are (the settings' section Server), read when the
+    // first machine starts to be served; the page and MQTT then run until the window closes.
+    using TShopViewSettingsOf = std::function<TShopViewSettings()>;
+    void SetShopView(TShopViewSettingsOf Settings) { m_shopViewSettings = std::move(Settings); }
+
     // Whether the window's own transfer holds the line of a machine: such a machine is not
     // served until the line is free.
     using TLineInUse = std::function<bool(const QString &Machine)>;
@@ -167,5 +173,7 @@ private:
     TLogSettings m_logSettings;
     TLineInUse m_lineInUse;
     TShopServer *m_server;
+    TShopViewSettingsOf m_shopViewSettings;
+    TShopView *m_shopView = nullptr;
     QPointer<TFServer> m_view;
 };
