@@ -463,14 +463,13 @@ void TstRsNetPort::settingsCommands_data()
     QTest::addColumn<int>("flow");
     QTest::addColumn<QByteArray>("values"); // baud (4), size, parity, stop, control
 
-    QTest::newRow("115200 8N1") << int(br115200) << int(dbEight) << int(prNone) << int(sbOneStopBit)
+    QTest::newRow("115200 8N1") << 115200 << int(dbEight) << int(prNone) << int(sbOneStopBit)
                                 << int(fcNone) << FromHex("0001c20008010101");
-    QTest::newRow("9600 7E2 hardware")
-        << int(br9600) << int(dbSeven) << int(prEven) << int(sbTwoStopBits) << int(fcHardware)
-        << FromHex("0000258007030203");
-    QTest::newRow("110 5O1.5") << int(br110) << int(dbFive) << int(prOdd) << int(sbOne5StopBits)
+    QTest::newRow("9600 7E2 hardware") << 9600 << int(dbSeven) << int(prEven) << int(sbTwoStopBits)
+                                       << int(fcHardware) << FromHex("0000258007030203");
+    QTest::newRow("110 5O1.5") << 110 << int(dbFive) << int(prOdd) << int(sbOne5StopBits)
                                << int(fcNone) << FromHex("0000006e05020301");
-    QTest::newRow("mark, space") << int(br256000) << int(dbSix) << int(prMark) << int(sbOneStopBit)
+    QTest::newRow("mark, space") << 256000 << int(dbSix) << int(prMark) << int(sbOneStopBit)
                                  << int(fcNone) << FromHex("0003e80006040101");
 }
 
@@ -483,7 +482,7 @@ void TstRsNetPort::settingsCommands()
     QFETCH(int, flow);
     QFETCH(QByteArray, values);
     TComSettings s;
-    s.BaudRate = TBaudRate(rate);
+    s.BaudRate = rate;
     s.DataBits = TDataBits(dataBits);
     s.Parity = TParityBits(parity);
     s.StopBits = TStopBits(stopBits);
