@@ -51,8 +51,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <thread>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -513,9 +513,10 @@ static int HistoryMemory()
     TShopState state(u"bench"_s);
     const QString machine = u"MILL 12"_s;
     for (int i = 0; i < 10000; ++i)
-        state.EventCame(TServeEvent::Now(TServeEvent::TKind::Stored, machine, QString(),
-                                         u"/var/lib/vespira/programs/MILL 12/O%1.NC"_s.arg(i % 10000, 4, 10, QChar(u'0')),
-                                         123456));
+        state.EventCame(TServeEvent::Now(
+            TServeEvent::TKind::Stored, machine, QString(),
+            u"/var/lib/vespira/programs/MILL 12/O%1.NC"_s.arg(i % 10000, 4, 10, QChar(u'0')),
+            123456));
     const long after = StatusKb(::getpid(), "VmRSS:");
     std::printf("history_events_told=%lld\n", (long long)state.LastEventId());
     std::printf("history_events_kept=%lld\n", (long long)state.EventsSince(0).size());
@@ -523,7 +524,6 @@ static int HistoryMemory()
     std::printf("history_rss_growth_kb=%ld\n", after - before);
     return 0;
 }
-
 
 int main(int argc, char *argv[])
 {

@@ -65,7 +65,8 @@ void ReadShopView(const IniFile &ini, TShopViewSettings &settings)
 void WriteShopView(IniFile &ini, const TShopViewSettings &settings)
 {
     for (const auto &[key, field] : kShopViewKeys) {
-        if (!(settings.*field).isEmpty() || ini.valueExists(QStringLiteral("Server"), QLatin1StringView(key)))
+        if (!(settings.*field).isEmpty() ||
+            ini.valueExists(QStringLiteral("Server"), QLatin1StringView(key)))
             ini.writeString(QStringLiteral("Server"), QLatin1StringView(key), settings.*field);
     }
 }

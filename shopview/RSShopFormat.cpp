@@ -86,16 +86,19 @@ QJsonObject MachineJson(const TMachineView &m)
         o[u"lastProgram"_s] = QJsonValue();
     }
     if (!m.LastError.isEmpty())
-        o[u"lastError"_s] = QJsonObject{{u"text"_s, m.LastError},
-                                        {u"time"_s, TimeJson(m.LastErrorTime)}};
+        o[u"lastError"_s] =
+            QJsonObject{{u"text"_s, m.LastError}, {u"time"_s, TimeJson(m.LastErrorTime)}};
     else
         o[u"lastError"_s] = QJsonValue();
-    o[u"counts"_s] = QJsonObject{
-        {u"bytesReceived"_s, m.BytesReceived}, {u"bytesSent"_s, m.BytesSent},
-        {u"stored"_s, m.Stored},               {u"sent"_s, m.Sent},
-        {u"incomplete"_s, m.Incomplete},       {u"requests"_s, m.Requests},
-        {u"answered"_s, m.Answered},           {u"refused"_s, m.Refused},
-        {u"errors"_s, m.Errors}};
+    o[u"counts"_s] = QJsonObject{{u"bytesReceived"_s, m.BytesReceived},
+                                 {u"bytesSent"_s, m.BytesSent},
+                                 {u"stored"_s, m.Stored},
+                                 {u"sent"_s, m.Sent},
+                                 {u"incomplete"_s, m.Incomplete},
+                                 {u"requests"_s, m.Requests},
+                                 {u"answered"_s, m.Answered},
+                                 {u"refused"_s, m.Refused},
+                                 {u"errors"_s, m.Errors}};
     return o;
 }
 
@@ -185,12 +188,11 @@ QByteArray MetricsText(const TShopState &state, const QList<TExtraCounter> &extr
                                                             {"incomplete", m.Incomplete},
                                                             {"refused", m.Refused}};
         for (const auto &[outcome, count] : outcomes)
-            out.Sample("vespira_programs_total",
-                       MachineLabel(m) + ",outcome=\""_ba + outcome + '"', double(count));
+            out.Sample("vespira_programs_total", MachineLabel(m) + ",outcome=\""_ba + outcome + '"',
+                       double(count));
     }
 
-    out.Family("vespira_requests_total", "counter",
-               "Program requests of the machines, by result.");
+    out.Family("vespira_requests_total", "counter", "Program requests of the machines, by result.");
     for (const TMachineView &m : machines) {
         out.Sample("vespira_requests_total", MachineLabel(m) + ",result=\"answered\"",
                    double(m.Answered));

@@ -164,7 +164,7 @@ bool TShopHttp::TImpl::Start(QString &problem)
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     m_server.set_address_family(s.Address.protocol() == QAbstractSocket::IPv6Protocol ? AF_INET6
-                                                                                       : AF_INET);
+                                                                                      : AF_INET);
     Routes();
     const std::string host = s.Address.toString().toStdString();
     int port = s.Port;
@@ -313,11 +313,11 @@ void TShopHttp::TImpl::Routes()
         res.set_content(m_front.m_page.constData(), size_t(m_front.m_page.size()),
                         "text/html; charset=utf-8");
     });
-    m_server.Get("/api/machines", [this, &state](const httplib::Request &req,
-                                                 httplib::Response &res) {
-        if (Authorized(req, res))
-            Json(res, MachinesDocument(state), "application/json");
-    });
+    m_server.Get("/api/machines",
+                 [this, &state](const httplib::Request &req, httplib::Response &res) {
+                     if (Authorized(req, res))
+                         Json(res, MachinesDocument(state), "application/json");
+                 });
     m_server.Get(R"(/api/machines/(.+))", [this, &state](const httplib::Request &req,
                                                          httplib::Response &res) {
         if (!Authorized(req, res))
@@ -332,28 +332,28 @@ void TShopHttp::TImpl::Routes()
         Json(res, QJsonDocument(MachineJson(*machine)).toJson(QJsonDocument::Compact),
              "application/json");
     });
-    m_server.Get("/api/events", [this, &state](const httplib::Request &req,
-                                               httplib::Response &res) {
-        if (!Authorized(req, res))
-            return;
-        bool ok = true;
-        qint64 since = 0;
-        if (req.has_param("since"))
-            since = QString::fromStdString(req.get_param_value("since")).toLongLong(&ok);
-        if (!ok || since < 0) {
-            ++m_front.m_refused;
-            res.status = 400;
-            res.set_content("{\"error\":\"since takes an event number\"}", "application/json");
-            return;
-        }
-        Json(res, EventsDocument(state, since), "application/json");
-    });
+    m_server.Get(
+        "/api/events", [this, &state](const httplib::Request &req, httplib::Response &res) {
+            if (!Authorized(req, res))
+                return;
+            bool ok = true;
+            qint64 since = 0;
+            if (req.has_param("since"))
+                since = QString::fromStdString(req.get_param_value("since")).toLongLong(&ok);
+            if (!ok || since < 0) {
+                ++m_front.m_refused;
+                res.status = 400;
+                res.set_content("{\"error\":\"since takes an event number\"}", "application/json");
+                return;
+            }
+            Json(res, EventsDocument(state, since), "application/json");
+        });
     m_server.Get("/metrics", [this, &state](const httplib::Request &req, httplib::Response &res) {
         if (Authorized(req, res))
             Json(res,
-                 MetricsText(state, m_front.Counters() +
-                                        (m_front.m_extra ? m_front.m_extra()
-                                                         : QList<TExtraCounter>())),
+                 MetricsText(state,
+                             m_front.Counters() +
+                                 (m_front.m_extra ? m_front.m_extra() : QList<TExtraCounter>())),
                  "text/plain; version=0.0.4; charset=utf-8");
     });
 }

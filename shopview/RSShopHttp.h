@@ -50,7 +50,10 @@ public:
     // The counters of the requests answered, by result.
     QList<TExtraCounter> Counters() const;
     // Counters of others that the metrics show too (set before Start, read from the workers).
-    void SetExtraCounters(std::function<QList<TExtraCounter>()> extra) { m_extra = std::move(extra); }
+    void SetExtraCounters(std::function<QList<TExtraCounter>()> extra)
+    {
+        m_extra = std::move(extra);
+    }
 
 signals:
     // A request came with a token that is not the one (from a worker thread: connect queued).

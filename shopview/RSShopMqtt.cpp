@@ -37,7 +37,8 @@ bool ParseMqttUrl(const QString &text, TShopMqttSettings &settings, QString &pro
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != "mqtt"_L1 && scheme != "mqtts"_L1) || url.host().isEmpty()) {
-        problem = u"\"%1\" is no MQTT address: mqtt://HOST[:PORT]/PREFIX or mqtts://..."_s.arg(text);
+        problem =
+            u"\"%1\" is no MQTT address: mqtt://HOST[:PORT]/PREFIX or mqtts://..."_s.arg(text);
         return false;
     }
     settings.Tls = scheme == "mqtts"_L1;
@@ -151,9 +152,9 @@ bool TShopMqtt::TImpl::Start(QString &problem)
     }
     if (m_settings.Tls) {
         const QByteArray ca = m_settings.CaFile.toLocal8Bit();
-        const int rc = mosquitto_tls_set(m_mosq, ca.isEmpty() ? nullptr : ca.constData(),
-                                         ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr,
-                                         nullptr, nullptr);
+        const int rc =
+            mosquitto_tls_set(m_mosq, ca.isEmpty() ? nullptr : ca.constData(),
+                              ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
             problem = TShopMqtt::tr("The MQTT CA file %1 cannot be used: %2")
                           .arg(m_settings.CaFile, QString::fromUtf8(mosquitto_strerror(rc)));
@@ -185,9 +186,8 @@ void TShopMqtt::TImpl::Stop()
         m_pump.join();
     // The will is for a server that dies: one that ends says so itself, when it can.
     int mid = 0;
-    if (Connected() &&
-        mosquitto_publish(m_mosq, &mid, StatusTopic().constData(), 7, "offline", Qos, true) ==
-            MOSQ_ERR_SUCCESS) {
+    if (Connected() && mosquitto_publish(m_mosq, &mid, StatusTopic().constData(), 7, "offline", Qos,
+                                         true) == MOSQ_ERR_SUCCESS) {
         std::unique_lock lock(m_mutex);
         m_inFlight.insert(mid);
         m_wake.wait_for(lock, std::chrono::seconds(1),
@@ -260,9 +260,8 @@ void TShopMqtt::TImpl::Pump()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] {
-                return m_stopping ||
-                       (m_connected && qsizetype(m_inFlight.size()) < MaxInFlight &&
-                        (m_catchUp || !m_states.isEmpty() || !m_events.empty()));
+                return m_stopping || (m_connected && qsizetype(m_inFlight.size()) < MaxInFlight &&
+                                      (m_catchUp || !m_states.isEmpty() || !m_events.empty()));
             });
             if (m_stopping)
                 return;
@@ -325,10 +324,10 @@ bool TShopMqtt::Start(QString &problem)
     m_impl->SetRepublish([state, base] {
         QList<std::pair<QString, TMessage>> all;
         for (const TMachineView &m : state->Machines())
-            all.append({m.Name,
-                        TMessage{(base + u'/' + TopicLevel(m.Name) + u"/state"_s).toUtf8(),
-                                 QJsonDocument(MachineJson(m)).toJson(QJsonDocument::Compact),
-                                 true}});
+            all.append(
+                {m.Name,
+                 TMessage{(base + u'/' + TopicLevel(m.Name) + u"/state"_s).toUtf8(),
+                          QJsonDocument(MachineJson(m)).toJson(QJsonDocument::Compact), true}});
         return all;
     });
     if (!m_impl->Start(problem)) {
@@ -380,11 +379,16 @@ bool TShopMqtt::Connected() const
 
 QList<TExtraCounter> TShopMqtt::Counters() const
 {
-    return {{"vespira_mqtt_messages_total", "Messages the MQTT broker has acknowledged.", {},
+    return {{"vespira_mqtt_messages_total",
+             "Messages the MQTT broker has acknowledged.",
+             {},
              m_impl ? m_impl->Published() : 0},
             {"vespira_mqtt_events_dropped_total",
-             "Events dropped while the MQTT broker could not take them.", {},
+             "Events dropped while the MQTT broker could not take them.",
+             {},
              m_impl ? m_impl->Dropped() : 0},
-            {"vespira_mqtt_connections_total", "Connections made to the MQTT broker.", {},
+            {"vespira_mqtt_connections_total",
+             "Connections made to the MQTT broker.",
+             {},
              m_impl ? m_impl->Connections() : 0}};
 }

@@ -24,8 +24,8 @@ qint64 EventBytes(const TServeEvent &event)
 } // namespace
 
 TShopState::TShopState(QString serverName, int history, QObject *parent)
-    : QObject(parent), m_serverName(std::move(serverName)),
-      m_start(QDateTime::currentDateTime()), m_historyBound(std::max(1, history))
+    : QObject(parent), m_serverName(std::move(serverName)), m_start(QDateTime::currentDateTime()),
+      m_historyBound(std::max(1, history))
 {
     qRegisterMetaType<TShopEvent>();
 }

@@ -17,7 +17,8 @@ namespace
 // no one else may read or write; false with why.
 bool ReadSecret(const QString &file, QByteArray &secret, QString &problem)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
         problem = TShopView::tr("The file %1 cannot be read: %2")
                       .arg(file, QString::fromLocal8Bit(std::strerror(errno)));
@@ -117,8 +118,8 @@ TShopView::~TShopView()
 bool TShopView::Start(const TShopViewSettings &settings, QString &problem, QByteArray page)
 {
     TShopHttpSettings http;
-    if (!settings.Http.isEmpty() && !ShopHttpAccess(settings.Http, settings.HttpTokenFile, http,
-                                                     problem))
+    if (!settings.Http.isEmpty() &&
+        !ShopHttpAccess(settings.Http, settings.HttpTokenFile, http, problem))
         return false;
     TShopMqttSettings mqtt;
     if (!settings.Mqtt.isEmpty() && !ShopMqttAccess(settings, mqtt, problem))
@@ -127,8 +128,8 @@ bool TShopView::Start(const TShopViewSettings &settings, QString &problem, QByte
     if (!settings.Mqtt.isEmpty())
         m_mqtt = std::make_unique<TShopMqtt>(m_state, mqtt);
     if (!settings.Http.isEmpty()) {
-        m_http = std::make_unique<TShopHttp>(m_state, http,
-                                             page.isEmpty() ? TShopPage::Html() : page);
+        m_http =
+            std::make_unique<TShopHttp>(m_state, http, page.isEmpty() ? TShopPage::Html() : page);
         if (m_mqtt)
             m_http->SetExtraCounters([mqtt = m_mqtt.get()] { return mqtt->Counters(); });
         connect(m_http.get(), &TShopHttp::Refused, this, [this](const QString &address) {

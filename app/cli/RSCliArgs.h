@@ -28,14 +28,14 @@ enum TCliOption : unsigned {
     OptName = 0x20,    // --name NAME
     // Not an option of its own: -m may be given several times.
     OptMachines = 0x40,
-    OptHttp = 0x80,              // --http [ADDRESS:]PORT
-    OptHttpTokenFile = 0x100,    // --http-token-file FILE
-    OptMqtt = 0x200,             // --mqtt URL
-    OptMqttCaFile = 0x400,       // --mqtt-ca-file FILE
-    OptMqttUser = 0x800,         // --mqtt-user NAME
+    OptHttp = 0x80,               // --http [ADDRESS:]PORT
+    OptHttpTokenFile = 0x100,     // --http-token-file FILE
+    OptMqtt = 0x200,              // --mqtt URL
+    OptMqttCaFile = 0x400,        // --mqtt-ca-file FILE
+    OptMqttUser = 0x800,          // --mqtt-user NAME
     OptMqttPasswordFile = 0x1000, // --mqtt-password-file FILE
-    OptShopView = OptHttp | OptHttpTokenFile | OptMqtt | OptMqttCaFile | OptMqttUser |
-                  OptMqttPasswordFile,
+    OptShopView =
+        OptHttp | OptHttpTokenFile | OptMqtt | OptMqttCaFile | OptMqttUser | OptMqttPasswordFile,
 };
 using TCliOptions = unsigned;
 

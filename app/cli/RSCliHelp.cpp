@@ -162,7 +162,8 @@ has one (a USB adapter's ttyUSB number can change from one plug-in to the next).
 Exit status: 0 listed.
 )";
 
-const char16_t CliHelp::Serve[] = uR"(Usage: vespira serve [-m MACHINE]... [--http [ADDRESS:]PORT] [--mqtt URL] [-L]
+const char16_t CliHelp::Serve[] =
+    uR"(Usage: vespira serve [-m MACHINE]... [--http [ADDRESS:]PORT] [--mqtt URL] [-L]
 
 Serves machines until it is stopped (SIGTERM, SIGINT or Ctrl+C): the port of each is
 opened and held, and a port that cannot be opened or goes away is tried again every few

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <mutex>
 
-
 using namespace Qt::StringLiterals;
 
 namespace

@@ -129,4 +129,3 @@ private:
     TVcncOptions m_options;
     std::vector<std::unique_ptr<TServedCnc>> m_cncs;
 };
-

@@ -4,6 +4,8 @@
 // of its own on a free loopback port and a subscriber of it.
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QEventLoop>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -21,6 +23,12 @@
 #include <mutex>
 
 using namespace Qt::StringLiterals;
+
+// A JSON document's object.
+inline QJsonObject Object(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 
 struct THttpAnswer {
     int Status = 0;
@@ -73,9 +81,9 @@ inline QByteArray PromtoolProblems(const QByteArray &metrics)
     p.closeWriteChannel();
     p.waitForFinished(60000);
     const QByteArray said = p.readAllStandardOutput() + p.readAllStandardError();
-    return p.exitCode() == 0 && said.trimmed().isEmpty() ? QByteArray() : said + " (status " +
-                                                              QByteArray::number(p.exitCode()) +
-                                                              ')';
+    return p.exitCode() == 0 && said.trimmed().isEmpty()
+               ? QByteArray()
+               : said + " (status " + QByteArray::number(p.exitCode()) + ')';
 }
 
 // A mosquitto broker on a loopback port of its own, started and stopped by the test.
@@ -137,14 +145,14 @@ public:
             if (rc == 0)
                 mosquitto_subscribe(m, nullptr, static_cast<TSubscriber *>(self)->m_filter, 1);
         });
-        mosquitto_message_callback_set(m_mosq, [](mosquitto *, void *self,
-                                                  const mosquitto_message *m) {
-            auto *sub = static_cast<TSubscriber *>(self);
-            const std::lock_guard lock(sub->m_mutex);
-            sub->m_messages.append({QByteArray(m->topic),
-                                    QByteArray(static_cast<const char *>(m->payload), m->payloadlen),
-                                    m->retain});
-        });
+        mosquitto_message_callback_set(
+            m_mosq, [](mosquitto *, void *self, const mosquitto_message *m) {
+                auto *sub = static_cast<TSubscriber *>(self);
+                const std::lock_guard lock(sub->m_mutex);
+                sub->m_messages.append(
+                    {QByteArray(m->topic),
+                     QByteArray(static_cast<const char *>(m->payload), m->payloadlen), m->retain});
+            });
         mosquitto_reconnect_delay_set(m_mosq, 1, 1, false);
         mosquitto_connect_async(m_mosq, "127.0.0.1", port, 10);
         mosquitto_loop_start(m_mosq);

@@ -5,8 +5,7 @@
 #include "shopview/RSShopPage.h"
 #include "shopview/RSShopState.h"
 #include "shopview/RSShopView.h"
-#include "tests/serve/TestShop.h"
-#include "tests/shopview/ShopTools.h"
+#include "tests/shopview/WatchedShop.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -38,11 +37,6 @@ QByteArray RawAnswer(quint16 port, const QByteArray &request)
     while (!got.contains("\r\n") && (s.bytesAvailable() > 0 || s.waitForReadyRead(15000)))
         got += s.readAll();
     return got.left(got.indexOf("\r\n"));
-}
-
-QJsonObject Object(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
 }
 
 } // namespace
@@ -81,14 +75,12 @@ void TstRsShopHttp::accessRules_data()
         << u"0.0.0.0:8080"_s << 0640 << QByteArray("s3cret\n") << u"chmod 600"_s;
     QTest::newRow("token readable by anyone")
         << u"0.0.0.0:8080"_s << 0604 << QByteArray("s3cret\n") << u"chmod 600"_s;
-    QTest::newRow("empty token") << u"0.0.0.0:8080"_s << 0600 << QByteArray("\n")
-                                 << u"no token"_s;
+    QTest::newRow("empty token") << u"0.0.0.0:8080"_s << 0600 << QByteArray("\n") << u"no token"_s;
     QTest::newRow("token file missing")
         << u"0.0.0.0:8080"_s << -2 << QByteArray() << u"cannot be read"_s;
     QTest::newRow("no port") << u"0.0.0.0:http"_s << -1 << QByteArray() << u"[ADDRESS:]PORT"_s;
     QTest::newRow("port out of range") << u"70000"_s << -1 << QByteArray() << u"[ADDRESS:]PORT"_s;
-    QTest::newRow("no address") << u"shop-pc:8080"_s << -1 << QByteArray()
-                                << u"no IP address"_s;
+    QTest::newRow("no address") << u"shop-pc:8080"_s << -1 << QByteArray() << u"no IP address"_s;
 }
 
 void TstRsShopHttp::accessRules()
@@ -130,12 +122,12 @@ void TstRsShopHttp::tokenRequests_data()
     QTest::newRow("no token given") << QByteArray("s3cret") << QByteArray() << 401 << false;
     QTest::newRow("wrong token") << QByteArray("s3cret") << QByteArray("Bearer s3creT") << 401
                                  << true;
-    QTest::newRow("token's beginning") << QByteArray("s3cret") << QByteArray("Bearer s3cre")
-                                       << 401 << true;
+    QTest::newRow("token's beginning")
+        << QByteArray("s3cret") << QByteArray("Bearer s3cre") << 401 << true;
     QTest::newRow("right token") << QByteArray("s3cret") << QByteArray("Bearer s3cret") << 200
                                  << false;
-    QTest::newRow("another scheme") << QByteArray("s3cret") << QByteArray("Basic czNjcmV0")
-                                    << 401 << false;
+    QTest::newRow("another scheme")
+        << QByteArray("s3cret") << QByteArray("Basic czNjcmV0") << 401 << false;
 }
 
 void TstRsShopHttp::tokenRequests()
@@ -197,7 +189,8 @@ void TstRsShopHttp::refusedPastTheBounds_data()
     for (int i = 0; i < 200; ++i)
         many += "X-Field-" + QByteArray::number(i) + ": a\r\n";
     QTest::newRow("too many header fields")
-        << many + "\r\n" << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+        << many + "\r\n"
+        << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
     QTest::newRow("header line over the bound")
         << head + "X-Long: " + QByteArray(100000, 'a') + "\r\n\r\n"
         << QByteArray("HTTP/1.1 400 Bad Request");
@@ -236,8 +229,8 @@ void TstRsShopHttp::slowClientIsDropped()
     QTcpSocket slow;
     slow.connectToHost(QHostAddress::LocalHost, http.Port());
     QVERIFY(slow.waitForConnected(10000));
-    const QByteArray request = "GET /api/machines HTTP/1.1\r\nHost: x\r\nX-Slow: " +
-                               QByteArray(4000, 'a') + "\r\n\r\n";
+    const QByteArray request =
+        "GET /api/machines HTTP/1.1\r\nHost: x\r\nX-Slow: " + QByteArray(4000, 'a') + "\r\n\r\n";
     qsizetype sent = 0;
     QTimer drip;
     drip.setInterval(300);
@@ -250,18 +243,16 @@ void TstRsShopHttp::slowClientIsDropped()
     QCOMPARE(HttpGet(http.Port(), u"/api/machines"_s).Status, 200);
     QTRY_COMPARE_WITH_TIMEOUT(slow.state(), QAbstractSocket::UnconnectedState, 30000);
     QVERIFY(sent < request.size());
-    QVERIFY(MetricsText(state, http.Counters()).contains(
-        "vespira_http_requests_total{result=\"timed_out\"} 1\n"));
+    QVERIFY(MetricsText(state, http.Counters())
+                .contains("vespira_http_requests_total{result=\"timed_out\"} 1\n"));
 }
 
 void TstRsShopHttp::punchedProgramAsJsonAndMetrics()
 {
-    TShop shop(1);
-    TShopView view(shop.Server, {u"MILL 0"_s});
-    TShopViewSettings settings;
-    settings.Http = QString::number(FreePort());
-    QString problem;
-    QVERIFY2(view.Start(settings, problem), qPrintable(problem));
+    TWatchedShop watched;
+    QVERIFY(watched.Watch());
+    TShop &shop = watched.Shop;
+    TShopView &view = watched.View;
     const quint16 port = view.Http()->Port();
     // Known before it tells anything.
     QCOMPARE(Object(HttpGet(port, u"/api/machines/MILL%200"_s).Body)[u"state"_s].toString(),
@@ -301,10 +292,12 @@ void TstRsShopHttp::punchedProgramAsJsonAndMetrics()
     const THttpAnswer metrics = HttpGet(port, u"/metrics"_s);
     QCOMPARE(metrics.Status, 200);
     QVERIFY(metrics.ContentType.startsWith("text/plain; version=0.0.4"));
-    QVERIFY(metrics.Body.contains("vespira_programs_total{machine=\"MILL 0\",outcome=\"stored\"} 1\n"));
+    QVERIFY(
+        metrics.Body.contains("vespira_programs_total{machine=\"MILL 0\",outcome=\"stored\"} 1\n"));
     QVERIFY(metrics.Body.contains("vespira_machine_up{machine=\"MILL 0\"} 1\n"));
-    const QByteArray bytes = "vespira_transfer_bytes_total{machine=\"MILL 0\",direction=\"receive\"} " +
-                             QByteArray::number(Program.size()) + '\n';
+    const QByteArray bytes =
+        "vespira_transfer_bytes_total{machine=\"MILL 0\",direction=\"receive\"} " +
+        QByteArray::number(Program.size()) + '\n';
     QVERIFY(metrics.Body.contains(bytes));
     if (Tool(u"promtool"_s).isEmpty())
         QSKIP("promtool (Debian package prometheus) is not installed: the format is not checked");

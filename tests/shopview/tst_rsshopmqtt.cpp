@@ -6,8 +6,7 @@
 #include "shopview/RSShopView.h"
 #include "tests/DefaultTexts.h"
 #include "tests/TestFiles.h"
-#include "tests/serve/TestShop.h"
-#include "tests/shopview/ShopTools.h"
+#include "tests/shopview/WatchedShop.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -35,9 +34,12 @@ QByteArray LongProgram()
     return p + "M30\r\n%\r\n";
 }
 
-QJsonObject Object(const QByteArray &json)
+// MQTT to the test's broker under the prefix "shop".
+TShopViewSettings BrokerSettings(const TBroker &broker)
 {
-    return QJsonDocument::fromJson(json).object();
+    TShopViewSettings settings;
+    settings.Mqtt = u"mqtt://127.0.0.1:%1/shop"_s.arg(broker.Port);
+    return settings;
 }
 
 // The base of the topics of this computer's server under the prefix.
@@ -70,7 +72,8 @@ void TstRsShopMqtt::urls_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("taken"); // host port prefix tls; empty: refused
     QTest::newRow("plain") << u"mqtt://broker.shop:1884/hall1"_s << u"broker.shop 1884 hall1 0"_s;
-    QTest::newRow("default port and prefix") << u"mqtt://10.0.0.5"_s << u"10.0.0.5 1883 vespira 0"_s;
+    QTest::newRow("default port and prefix")
+        << u"mqtt://10.0.0.5"_s << u"10.0.0.5 1883 vespira 0"_s;
     QTest::newRow("TLS") << u"mqtts://broker/a/b/"_s << u"broker 8883 a/b 1"_s;
     QTest::newRow("wildcard prefix") << u"mqtt://broker/a/#"_s << QString();
     QTest::newRow("other scheme") << u"http://broker/a"_s << QString();
@@ -100,12 +103,9 @@ void TstRsShopMqtt::statesAndEvents()
     TSubscriber subscriber(broker.Port, "shop/#");
     const QByteArray base = Base("shop");
 
-    TShop shop(1);
-    TShopView view(shop.Server, {u"MILL 0"_s});
-    TShopViewSettings settings;
-    settings.Mqtt = u"mqtt://127.0.0.1:%1/shop"_s.arg(broker.Port);
-    QString problem;
-    QVERIFY2(view.Start(settings, problem), qPrintable(problem));
+    TWatchedShop watched;
+    QVERIFY(watched.Watch(BrokerSettings(broker)));
+    TShop &shop = watched.Shop;
     QTRY_VERIFY_WITH_TIMEOUT(subscriber.On(base + "/status").contains("online"), TShop::WaitMs);
     shop.Start(1);
     QVERIFY(shop.Opened(0));
@@ -114,8 +114,8 @@ void TstRsShopMqtt::statesAndEvents()
     const QByteArray state = base + "/MILL_0/state";
     const QByteArray event = base + "/MILL_0/event";
     QTRY_VERIFY_WITH_TIMEOUT(!subscriber.On(state).isEmpty() &&
-                                 Object(subscriber.On(state).last())[u"lastProgram"_s]
-                                         [u"file"_s] == u"O1234.NC"_s,
+                                 Object(subscriber.On(state).last())[u"lastProgram"_s][u"file"_s] ==
+                                     u"O1234.NC"_s,
                              TShop::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(subscriber.On(event).size(), 3, TShop::WaitMs);
     QStringList kinds;
@@ -144,12 +144,10 @@ void TstRsShopMqtt::brokerGoesAwayDuringATransfer()
 
     TVcncOptions paced;
     paced.Baud = 9600;
-    TShop shop(1, paced);
-    TShopView view(shop.Server, {u"MILL 0"_s});
-    TShopViewSettings settings;
-    settings.Mqtt = u"mqtt://127.0.0.1:%1/shop"_s.arg(broker.Port);
-    QString problem;
-    QVERIFY2(view.Start(settings, problem), qPrintable(problem));
+    TWatchedShop watched(paced);
+    QVERIFY(watched.Watch(BrokerSettings(broker)));
+    TShop &shop = watched.Shop;
+    TShopView &view = watched.View;
     QTRY_VERIFY_WITH_TIMEOUT(view.Mqtt()->Connected(), TShop::WaitMs);
     shop.Start(1);
     QVERIFY(shop.Opened(0));
@@ -169,8 +167,8 @@ void TstRsShopMqtt::brokerGoesAwayDuringATransfer()
     QVERIFY(broker.Start());
     QTRY_VERIFY_WITH_TIMEOUT(view.Mqtt()->Connected(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!subscriber.On(state).isEmpty() &&
-                                 Object(subscriber.On(state).last())[u"lastProgram"_s]
-                                         [u"file"_s] == u"O4321.NC"_s,
+                                 Object(subscriber.On(state).last())[u"lastProgram"_s][u"file"_s] ==
+                                     u"O4321.NC"_s,
                              TShop::WaitMs);
 }
 

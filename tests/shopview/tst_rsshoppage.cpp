@@ -3,8 +3,7 @@
 // the page's DOM as it changes. A server with a token: the page asks for it once.
 #include "shopview/RSShopView.h"
 #include "tests/DefaultTexts.h"
-#include "tests/serve/TestShop.h"
-#include "tests/shopview/ShopTools.h"
+#include "tests/shopview/WatchedShop.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,12 +50,12 @@ public:
         // Its own complaints (no session bus, no GPU) are no part of the test.
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(Program(), {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
-                                    u"--disable-quic"_s, u"--no-first-run"_s,
-                                    u"--disable-background-networking"_s,
-                                    u"--disable-component-update"_s, u"--disable-sync"_s,
-                                    u"--remote-debugging-pipe"_s,
-                                    u"--user-data-dir="_s + m_profile.path(), u"about:blank"_s});
+        m_process.start(Program(),
+                        {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+                         u"--disable-quic"_s, u"--no-first-run"_s,
+                         u"--disable-background-networking"_s, u"--disable-component-update"_s,
+                         u"--disable-sync"_s, u"--remote-debugging-pipe"_s,
+                         u"--user-data-dir="_s + m_profile.path(), u"about:blank"_s});
         m_process.waitForStarted();
         ::close(childIn);
         ::close(childOut);
@@ -64,10 +63,9 @@ public:
         const QJsonObject targets = Call(u"Target.getTargets"_s, {});
         for (const QJsonValue &t : targets[u"targetInfos"_s].toArray()) {
             if (t[u"type"_s] == u"page"_s) {
-                m_session = Call(u"Target.attachToTarget"_s,
-                                 {{u"targetId"_s, t[u"targetId"_s]}, {u"flatten"_s, true}})
-                                [u"sessionId"_s]
-                                    .toString();
+                m_session = Call(u"Target.attachToTarget"_s, {{u"targetId"_s, t[u"targetId"_s]},
+                                                              {u"flatten"_s, true}})[u"sessionId"_s]
+                                .toString();
                 break;
             }
         }
@@ -101,8 +99,7 @@ public:
 
 private:
     // Sends a command and waits for its answer, pumping the test's event loop meanwhile.
-    QJsonObject Call(const QString &method, const QJsonObject &params,
-                     const QString &session = {})
+    QJsonObject Call(const QString &method, const QJsonObject &params, const QString &session = {})
     {
         const int id = ++m_lastId;
         QJsonObject message{{u"id"_s, id}, {u"method"_s, method}, {u"params"_s, params}};
@@ -129,7 +126,8 @@ private:
         const QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\0';
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(m_write, bytes.constData() + done, size_t(bytes.size() - done));
+            const ssize_t n =
+                ::write(m_write, bytes.constData() + done, size_t(bytes.size() - done));
             if (n <= 0)
                 return;
             done += n;
@@ -150,9 +148,9 @@ private:
                 ++m_prompts;
                 Send({{u"id"_s, ++m_lastId},
                       {u"method"_s, u"Page.handleJavaScriptDialog"_s},
-                      {u"params"_s, QJsonObject{{u"accept"_s, true},
-                                               {u"promptText"_s,
-                                                QString::fromUtf8(m_promptAnswer)}}},
+                      {u"params"_s,
+                       QJsonObject{{u"accept"_s, true},
+                                   {u"promptText"_s, QString::fromUtf8(m_promptAnswer)}}},
                       {u"sessionId"_s, message[u"sessionId"_s]}});
             } else if (message.contains(u"id"_s)) {
                 m_messages << message;
@@ -193,12 +191,10 @@ void TstRsShopPage::initTestCase()
 
 void TstRsShopPage::pageFollowsTheShop()
 {
-    TShop shop(1);
-    TShopView view(shop.Server, {u"MILL 0"_s});
-    TShopViewSettings settings;
-    settings.Http = QString::number(FreePort());
-    QString problem;
-    QVERIFY2(view.Start(settings, problem), qPrintable(problem));
+    TWatchedShop watched;
+    QVERIFY(watched.Watch());
+    TShop &shop = watched.Shop;
+    TShopView &view = watched.View;
 
     TBrowser browser(u"http://127.0.0.1:%1/"_s.arg(view.Http()->Port()));
     QVERIFY(browser.Ready());
@@ -236,13 +232,13 @@ void TstRsShopPage::pageAsksForTheTokenOnce()
         f.write("s3cret\n");
     }
     QCOMPARE(::chmod(QFile::encodeName(tokenFile).constData(), 0600), 0);
-    TShop shop(1);
-    TShopView view(shop.Server, {u"MILL 0"_s});
+    TWatchedShop watched;
     TShopViewSettings settings;
     settings.Http = QString::number(FreePort());
     settings.HttpTokenFile = tokenFile;
-    QString problem;
-    QVERIFY2(view.Start(settings, problem), qPrintable(problem));
+    QVERIFY(watched.Watch(settings));
+    TShop &shop = watched.Shop;
+    TShopView &view = watched.View;
 
     TBrowser browser(u"http://127.0.0.1:%1/"_s.arg(view.Http()->Port()), "s3cret");
     QVERIFY(browser.Ready());

@@ -33,11 +33,6 @@ TTransferProgress Progress(bool send, qint64 done, qint64 total)
     return p;
 }
 
-QJsonObject Object(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
 } // namespace
 
 class TstRsShopState : public QObject
@@ -62,7 +57,8 @@ void TstRsShopState::lastProgramAndCounts_data()
 
     const QString m = u"MILL 1"_s;
     QTest::newRow("stored") << QList<TServeEvent>{Event(TKind::Received, m, {}, u"/s/.r"_s, 120),
-                                                  Event(TKind::Stored, m, {}, u"/s/O1234.NC"_s, 120)}
+                                                  Event(TKind::Stored, m, {}, u"/s/O1234.NC"_s,
+                                                        120)}
                             << u"stored"_s << u"O1234.NC"_s << QString()
                             << u"bytesReceived=120 stored=1"_s;
     QTest::newRow("request answered")
@@ -195,7 +191,8 @@ void TstRsShopState::metricsPassPromtool()
     const QByteArray metrics =
         MetricsText(state, {{"vespira_http_requests_total", "Requests.", "result=\"ok\"", 3},
                             {"vespira_http_requests_total", "Requests.", "result=\"refused\"", 1}});
-    QVERIFY(metrics.contains("vespira_transfer_active{machine=\"MILL 1\",direction=\"receive\"} 1\n"));
+    QVERIFY(
+        metrics.contains("vespira_transfer_active{machine=\"MILL 1\",direction=\"receive\"} 1\n"));
     QVERIFY(metrics.contains(
         "vespira_transfer_bytes_total{machine=\"MILL \\\"2\\\" \\\\ east\",direction=\"receive\"} "
         "1234\n"));
