@@ -472,8 +472,11 @@ void TestRSCli::helpOfEveryCommand()
                 .section(u'\n', 0, 0);
         QCOMPARE(usage.section(u' ', 0, 2), u"Usage: vespira "_s + command.Name);
     }
+    // A synopsis too long for its column has its text on the next line.
     for (const TCliOptionRow &option : CliOptions())
-        QVERIFY2(general.contains(u"\n  "_s + option.Synopsis + u' '), option.Long.data());
+        QVERIFY2(general.contains(u"\n  "_s + option.Synopsis + u' ') ||
+                     general.contains(u"\n  "_s + option.Synopsis + u"\n                      "_s),
+                 option.Long.data());
 }
 
 void TestRSCli::machines_data()
