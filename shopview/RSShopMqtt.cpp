@@ -8,6 +8,7 @@
 
 #include <mosquitto.h>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -79,20 +80,11 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_connected;
     }
-    qint64 Published() const
+    // Messages the broker acknowledged, events dropped, connections made.
+    std::array<qint64, 3> Counts() const
     {
         const std::lock_guard lock(m_mutex);
-        return m_published;
-    }
-    qint64 Dropped() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_dropped;
-    }
-    qint64 Connections() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_connections;
+        return {m_published, m_dropped, m_connections};
     }
     // Every machine's newest state, published again once the broker is back.
     void SetRepublish(std::function<QList<std::pair<QString, TMessage>>()> all)
@@ -379,16 +371,11 @@ bool TShopMqtt::Connected() const
 
 QList<TExtraCounter> TShopMqtt::Counters() const
 {
-    return {{"vespira_mqtt_messages_total",
-             "Messages the MQTT broker has acknowledged.",
-             {},
-             m_impl ? m_impl->Published() : 0},
-            {"vespira_mqtt_events_dropped_total",
-             "Events dropped while the MQTT broker could not take them.",
-             {},
-             m_impl ? m_impl->Dropped() : 0},
-            {"vespira_mqtt_connections_total",
-             "Connections made to the MQTT broker.",
-             {},
-             m_impl ? m_impl->Connections() : 0}};
+    const std::array<qint64, 3> counts = m_impl ? m_impl->Counts() : std::array<qint64, 3>{};
+    return {
+        {"vespira_mqtt_messages_total", "Messages the MQTT broker has acknowledged.", {},
+         counts[0]},
+        {"vespira_mqtt_events_dropped_total",
+         "Events dropped while the MQTT broker could not take them.", {}, counts[1]},
+        {"vespira_mqtt_connections_total", "Connections made to the MQTT broker.", {}, counts[2]}};
 }
