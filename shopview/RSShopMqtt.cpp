@@ -373,9 +373,13 @@ QList<TExtraCounter> TShopMqtt::Counters() const
 {
     const std::array<qint64, 3> counts = m_impl ? m_impl->Counts() : std::array<qint64, 3>{};
     return {
-        {"vespira_mqtt_messages_total", "Messages the MQTT broker has acknowledged.", {},
+        {"vespira_mqtt_messages_total",
+         "Messages the MQTT broker has acknowledged.",
+         {},
          counts[0]},
         {"vespira_mqtt_events_dropped_total",
-         "Events dropped while the MQTT broker could not take them.", {}, counts[1]},
+         "Events dropped while the MQTT broker could not take them.",
+         {},
+         counts[1]},
         {"vespira_mqtt_connections_total", "Connections made to the MQTT broker.", {}, counts[2]}};
 }
