@@ -254,6 +254,16 @@ void TMachineServer::Run()
         m_engine = new TMySerialCom(&m_machine.Config, this);
         m_engine->SetHoldPort(true);
         m_engine->SetMaxReceiveBytes(qint64(m_machine.Extra.MaxProgramSize) * 1024 * 1024);
+        // A folder that takes no new file (no room, no right to write) when a program begins
+        // does not lose it: it comes in where programs are kept apart, and stays there.
+        if (const QString apart = m_machine.IncompleteFolder; !apart.isEmpty()) {
+            m_engine->SetReceiveFallback([this, apart](const QString &why) {
+                m_diskProblem = tr("the folder \"%1\" cannot be written: %2")
+                                    .arg(m_machine.Config.WorkingDir, why);
+                QDir().mkpath(apart);
+                return QDir(apart).filePath(QFileInfo(m_engine->ReceivedInto()).fileName());
+            });
+        }
         m_session = new TTransferSession(m_engine, m_log, m_frontEnd, this);
         m_progress = new QTimer(this);
         m_progress->setInterval(ProgressMs);
@@ -454,21 +464,13 @@ void TMachineServer::ReceiveOne()
 {
     const QString folder = m_machine.Config.WorkingDir;
     const QString name = ReceiveFileName();
-    // A folder that takes no new file (no room, no right to write) does not lose the next
-    // program: it comes in where programs are kept apart, and stays there.
-    QString receiveFolder = folder;
-    m_diskProblem = m_machine.IncompleteFolder.isEmpty() ? QString() : Refusal(folder, name);
-    if (!m_diskProblem.isEmpty()) {
-        receiveFolder = m_machine.IncompleteFolder;
-        QDir().mkpath(receiveFolder);
-    }
-    const QString temporary = QDir(receiveFolder).filePath(name);
+    m_diskProblem.clear();
     SetState(TServeState::Open);
     m_portFailure.clear();
     m_toldTooLarge = false;
     QString failure;
     try {
-        m_session->Receive(temporary, IdleMs() / 1000.0);
+        m_session->Receive(QDir(folder).filePath(name), IdleMs() / 1000.0);
     } catch (...) {
         failure = CurrentExceptionMessage();
     }
@@ -481,9 +483,13 @@ void TMachineServer::ReceiveOne()
 
     // What came is in the receive's file, or, when the folder refused it its name at the first
     // bytes, still in the file written before them.
+    // (A receive that never began, its port not open, names the file of the one before.)
+    const QString into = m_engine->ReceivedInto();
+    const QString temporary =
+        QFileInfo(into).fileName() == name ? into : QDir(folder).filePath(name);
     QString data = QFileInfo::exists(temporary) ? temporary : QString();
     if (data.isEmpty()) {
-        const QFileInfoList parts = QDir(receiveFolder)
+        const QFileInfoList parts = QFileInfo(temporary).dir()
                                         .entryInfoList({u'.' + name + u".part-*"_s},
                                                        QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &part : parts) {

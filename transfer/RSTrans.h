@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QIODevice;
 class TCfgSerial;
@@ -116,8 +117,19 @@ public:
     // program but is searched as a start code again, so that the tail of a program cut short
     // never frames the next one. True when a program came and FileName holds it; without one,
     // no file is made and an existing file stays as it was.
+    // The file is made with the program's first bytes, so that a line that waits holds no file
+    // open; a folder that cannot be written is told at once all the same.
     bool ReceiveFile(const QString &FileName, double IdleSeconds = 0);
     TReceiveEnd ReceiveEnd() const { return m_receiveEnd; }
+    // Where a receive goes when its file cannot be made (given why): the file to write
+    // instead, or an empty name for none, and the receive fails. Without it a receive fails.
+    void SetReceiveFallback(std::function<QString(const QString &why)> fallback)
+    {
+        m_receiveFallback = std::move(fallback);
+    }
+    // The file that the receive under way, or the last one, writes into: the one it was given
+    // or the fallback's.
+    QString ReceivedInto() const { return m_receivedInto; }
     // A receive stores at most this many bytes (0: any number). What a program brings beyond
     // them is dropped as it comes, and the receive goes on to its end as it would have.
     void SetMaxReceiveBytes(qint64 bytes) { m_maxReceiveBytes = bytes; }
@@ -218,6 +230,8 @@ private:
     std::uint64_t m_rxStored = 0; // bytes stored by the running receive
     TReceiveEnd m_receiveEnd = TReceiveEnd::Stopped;
     qint64 m_maxReceiveBytes = 0;
+    std::function<QString(const QString &)> m_receiveFallback;
+    QString m_receivedInto;
     qint64 m_rxDropped = 0;
     qint64 m_skippedBeforeStart = 0;
     bool m_onlyFeed = false;

@@ -5,19 +5,25 @@
 #include "config/RSCfgmng.h"
 #include "platform/DeferredFile.h"
 #include "platform/Error.h"
+#include "platform/FileError.h"
 #include "transfer/RSCoding.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <limits>
 #include <utility>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -362,15 +368,39 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         // An EIA line ends its lines with its end-of-block code and never with LF.
         const char lineEnd = char(coding == 2 ? EiaEndOfBlock : Lf);
 
-        // The old file stays until the first bytes have come.
-        TDeferredFile file(FileName);
-        if (!file.open())
-            CannotWrite(FileName, file.errorString());
+        // The old file stays until the first bytes have come, and the new one is made only
+        // then; the folder is looked at now, without a descriptor.
+        m_receivedInto = FileName;
+        const auto otherwise = [&](const QString &why) {
+            const QString other = m_receiveFallback && m_receivedInto == FileName
+                                      ? m_receiveFallback(why)
+                                      : QString();
+            if (other.isEmpty())
+                CannotWrite(m_receivedInto, why);
+            m_receivedInto = other;
+        };
+        const QByteArray folder = QFile::encodeName(QFileInfo(FileName).absolutePath());
+        if (::access(folder.constData(), W_OK) != 0)
+            otherwise(SystemErrorText(errno));
+        std::optional<TDeferredFile> file;
+        const auto ensureOpen = [&] {
+            while (!file) {
+                file.emplace(m_receivedInto);
+                if (!file->open()) {
+                    const QString why = file->errorString();
+                    file.reset();
+                    otherwise(why);
+                }
+            }
+        };
         qint64 written = 0;
         const auto store = [&](const QByteArray &bytes) {
             const qint64 room = m_maxReceiveBytes > 0 ? m_maxReceiveBytes - written : bytes.size();
             const qint64 kept = std::clamp<qint64>(room, 0, bytes.size());
-            WriteAll(file, FileName, kept < bytes.size() ? bytes.first(kept) : bytes);
+            if (kept > 0)
+                ensureOpen();
+            if (file)
+                WriteAll(*file, m_receivedInto, kept < bytes.size() ? bytes.first(kept) : bytes);
             written += kept;
             m_rxDropped += bytes.size() - kept;
         };
@@ -540,9 +570,11 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         else
             m_onlyFeed = m_rxStored > 0 || !OutBuffer.isEmpty();
         OutBuffer.clear();
-        if (!file.close())
-            CannotWrite(FileName, file.errorString());
-        return file.placed();
+        if (!file)
+            return false;
+        if (!file->close())
+            CannotWrite(m_receivedInto, file->errorString());
+        return file->placed();
     } catch (...) {
         m_receiveEnd = TReceiveEnd::Failed;
         SetStopped(true);

@@ -83,8 +83,7 @@ public:
         return found;
     }
 
-    // The names in a machine's folder. Hidden files are only those of the receive that
-    // listens for the next program: empty.
+    // The names in a machine's folder; a hidden file with bytes (a receive's) is named as left.
     QStringList Entries(int i) const
     {
         const QDir folder(Folder(i));

@@ -81,6 +81,7 @@ private slots:
     void cutPunchIsKeptApart_data();
     void cutPunchIsKeptApart();
     void stopKeepsThePartApartAndLetsPortGo();
+    void idleLineHoldsNoFileOfTheFolder();
     void programOverTheSizeLimit_data();
     void programOverTheSizeLimit();
     void feedIsNoProgram_data();
@@ -651,6 +652,44 @@ void TstRsServer::cutPunchIsKeptApart()
     QCOMPARE(shop.Entries(0), (QStringList{u"O2000.NC"_s, u"O3000.NC"_s}));
     QCOMPARE(shop.Of(TKind::Incomplete).size(), cut == u"folder"_s ? 2 : 1);
     QCOMPARE(shop.Apart(0).size(), cut == u"folder"_s ? 0 : 1);
+}
+
+void TstRsServer::idleLineHoldsNoFileOfTheFolder()
+{
+    // A served line that waits for a program holds nothing open in the machine's folder, so
+    // that the folder can be remounted read-only; a program that then comes is kept whole
+    // where it can be written, and the folder takes the next one once it is writable again.
+    TShop shop(1);
+    shop.Start(1);
+    QVERIFY(shop.Opened(0));
+    QTest::qWait(200); // the receive that listens for the next program has begun
+    const auto heldInFolder = [&] {
+        QStringList held;
+        for (const QFileInfo &fd : QDir(u"/proc/self/fd"_s).entryInfoList(QDir::System)) {
+            if (fd.symLinkTarget().startsWith(shop.Folder(0) + u'/'))
+                held << fd.symLinkTarget();
+        }
+        return held;
+    };
+    QCOMPARE(heldInFolder(), QStringList());
+
+    std::optional<TReadOnlyFolder> readOnly(std::in_place, shop.Folder(0));
+    if (!readOnly->Refuses())
+        QSKIP("this process cannot make a folder refuse files");
+    const QByteArray first = "%\r\nO5000\r\nG0 X1\r\nM30\r\n%\r\n";
+    shop.Cnc(0)->Punch(first.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 1, Long);
+    const TServeEvent apart = shop.Of(TKind::Incomplete).first();
+    QVERIFY2(apart.Text.startsWith(u"disk: the folder"_s), qPrintable(apart.Text));
+    QCOMPARE(QFileInfo(apart.File).path(), shop.Machine(0).IncompleteFolder);
+    QCOMPARE(ReadFile(apart.File), first);
+
+    readOnly.reset();
+    const QByteArray second = "%\r\nO6000\r\nG0 X2\r\nM30\r\n%\r\n";
+    shop.Cnc(0)->Punch(second.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    QCOMPARE(ReadFile(shop.File(0, u"O6000.NC"_s)), second);
+    QCOMPARE(shop.Entries(0), QStringList{u"O6000.NC"_s});
 }
 
 void TstRsServer::stopKeepsThePartApartAndLetsPortGo()

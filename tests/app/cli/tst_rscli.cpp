@@ -771,11 +771,8 @@ void TestRSCli::interruptBeforeData()
     const TRun run = folder.Run(
         {u"receive"_s, u"-m"_s, u"Mill"_s, u"--port"_s, cnc.Path(), u"--force"_s, u"old.nc"_s},
         [&](QProcess &p) {
-            // The receive is under way once its file is being made.
-            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder.Folder)
-                                          .entryList({u".old.nc.*"_s}, QDir::Hidden | QDir::Files)
-                                          .isEmpty(),
-                                     Long);
+            // The receive is under way once it says so.
+            QTRY_VERIFY_WITH_TIMEOUT(p.peek(1 << 16).contains("Ricezione di"), Long);
             ::kill(pid_t(p.processId()), SIGINT);
         });
     QCOMPARE(run.Status, ExitFailed);
