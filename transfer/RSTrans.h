@@ -33,6 +33,16 @@ enum TStatusCode : std::uint8_t {
 // (Cancel, a stop, the port gone) or failed (a disk error).
 enum class TReceiveEnd : std::uint8_t { EndCode, Idle, Stopped, Failed };
 
+// The start and end codes of a machine's record as the characters that begin and end its
+// programs ("37" is "%"): what a transfer that searches them looks for, and what a program made
+// for the machine begins and ends with.
+struct TMachineCodes {
+    std::uint8_t Start = '%';
+    std::uint8_t End = '%';
+
+    bool operator==(const TMachineCodes &) const = default;
+};
+
 // The transfer engine: applies the current machine's configuration to the serial port, opens
 // and closes it, writes single bytes with software or hardware flow control, and takes in the
 // received bytes, watching them for the transmit-request code and XON/XOFF or storing them
@@ -69,19 +79,19 @@ public:
     void SetStopped(bool stopped);
     std::uint8_t SendingMode() const { return m_sendingMode; }
     void SetSendingMode(std::uint8_t mode) { m_sendingMode = mode; }
+    // The characters of the command under way: those sent, and during a receive those received
+    // too (the counter the window shows for either).
     std::int32_t NbTransmittedChar() const { return m_nbTransmittedChar; }
     void SetNbTransmittedChar(std::int32_t count) { m_nbTransmittedChar = count; }
 
-    // A served machine holds its port from one command to the next: the commands' closes then
-    // wait for the output to leave and keep the port open, and an open of the held port keeps
-    // what waits in it and what came since the last command (the first bytes of the next
-    // program), and a failure of the held port
-    // is left to its holder (TComPort::Failed) instead of the general error report. Releasing
-    // the hold lets the next close close it.
-    bool HoldsPort() const { return m_holdPort; }
-    void SetHoldPort(bool hold) { m_holdPort = hold; }
-    // What came on the held port since the last command, which the next receive starts with
-    // and a send drops: at most MaxIdleInput bytes, the first ones. A port that is not held
+    // A port kept between commands (a served machine's, held from one command to the next):
+    // the commands' closes then wait for the output to leave and keep the port open, and an
+    // open of the kept port keeps what waits in it and what came since the last command (the
+    // first bytes of the next program). Releasing it lets the next close close the port.
+    bool KeepsPortBetweenCommands() const { return m_keepPort; }
+    void SetKeepPortBetweenCommands(bool keep) { m_keepPort = keep; }
+    // What came on the kept port since the last command, which the next receive starts with
+    // and a send drops: at most MaxIdleInput bytes, the first ones. A port that is not kept
     // keeps nothing: no command of its own comes before the next open, which drops it anyway.
     QByteArrayView IdleInput() const { return m_idleInput; }
     static constexpr qsizetype MaxIdleInput = 1 << 20;
@@ -100,6 +110,10 @@ public:
 
     // A code or count of the record as a number; empty or not a number gives nothing.
     static bool CodeValue(const QString &text, int &value);
+    // The start and end codes of the record, read as every transfer and answer reads them;
+    // raises Error naming the machine and the field when a code is no number or no character
+    // code (0 to 255).
+    static TMachineCodes ReadCodes(const TCfgSerial &cfg);
 
     // The send and receive procedures (RSTransProc.cpp). Failures raise Error with Stopped set.
     void WaitForSending();
@@ -157,6 +171,10 @@ signals:
     void OnProcessTxCode(int Code);
     void OnProcessTxValue(int Value);
     void OnProcessRxValue(int Value);
+    // The port stopped working (the device went away, the connection dropped), inside a command
+    // or between commands; Message says why. The engine has stopped what ran and tells whoever
+    // runs it (its session's front end), at once, inside the port's own signal.
+    void PortFailed(const QString &Message);
 
 protected:
     // The byte machinery of the send and receive procedures, reachable by them and by tests.
@@ -237,9 +255,9 @@ private:
     bool m_onlyFeed = false;
     bool m_inRxHandler = false;
     bool m_closing = false;
-    bool m_holdPort = false;
+    bool m_keepPort = false;
     // Bytes that came while no command watched or stored them, and what followed a receive's
-    // end code: the next receive on the held port starts with them.
+    // end code: the next receive on the kept port starts with them.
     QByteArray m_idleInput;
     bool m_sending = false; // a send or its wait for the request code runs
     // Bytes that may still be written before the port's queue is looked at again; the queue

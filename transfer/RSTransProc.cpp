@@ -50,16 +50,39 @@ int RecordNumber(const TCfgSerial &cfg, const QString &text, const char *what)
     return value;
 }
 
-// The start and end codes of the record as numbers when a transfer searches them; -1 otherwise.
+// A code of the machine's record as a character code; raises Error naming the field (a text
+// marked for translation).
+std::uint8_t RecordCharacter(const TCfgSerial &cfg, const QString &text, const char *what)
+{
+    const int value = RecordNumber(cfg, text, what);
+    if (value < 0 || value > 255)
+        throw Error(
+            QCoreApplication::translate(
+                "TMySerialCom",
+                "The %1 \"%2\" of the machine \"%3\" is not a character code (0 to 255).")
+                .arg(QCoreApplication::translate("TMySerialCom", what), text, cfg.ConfigName));
+    return std::uint8_t(value);
+}
+
+// The start and end codes of the record when a transfer searches them; -1 otherwise.
 std::pair<int, int> StartEndCodes(const TCfgSerial &cfg, bool findStartEnd)
 {
     if (!findStartEnd)
         return {-1, -1};
-    const int startCode =
-        RecordNumber(cfg, cfg.StartCode, QT_TRANSLATE_NOOP("TMySerialCom", "start code"));
-    return {startCode,
-            RecordNumber(cfg, cfg.EndCode, QT_TRANSLATE_NOOP("TMySerialCom", "end code"))};
+    const TMachineCodes codes = TMySerialCom::ReadCodes(cfg);
+    return {codes.Start, codes.End};
 }
+
+} // namespace
+
+TMachineCodes TMySerialCom::ReadCodes(const TCfgSerial &cfg)
+{
+    return {RecordCharacter(cfg, cfg.StartCode, QT_TRANSLATE_NOOP("TMySerialCom", "start code")),
+            RecordCharacter(cfg, cfg.EndCode, QT_TRANSLATE_NOOP("TMySerialCom", "end code"))};
+}
+
+namespace
+{
 
 // Reads a file through a buffer of FileBufferSize bytes; the character SUB ends it. Never holds
 // more of the file than that buffer, so that a part program of any size is drip-fed. A file that
@@ -316,14 +339,8 @@ void TMySerialCom::AskForData()
     emit OnStatusChange(scRequestingData);
     try {
         const TCfgSerial &cfg = *m_config;
-        const int code = RecordNumber(cfg, cfg.SendCode,
-                                      QT_TRANSLATE_NOOP("TMySerialCom", "transmit-request code"));
-        if (code < 0 || code > 255)
-            throw Error(QCoreApplication::translate(
-                            "TMySerialCom",
-                            "The transmit-request code \"%1\" of the machine \"%2\" is not a "
-                            "character code (0 to 255).")
-                            .arg(cfg.SendCode, cfg.ConfigName));
+        const std::uint8_t code = RecordCharacter(
+            cfg, cfg.SendCode, QT_TRANSLATE_NOOP("TMySerialCom", "transmit-request code"));
         if (code == TComSettings::XonChar)
             SendByte(TComSettings::XoffChar, true);
         // The CNC may answer the request at once. No pump may run between the request and the
@@ -501,8 +518,8 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                         break;
                     continue;
                 }
-                // A held port's next receive starts with what followed (a CNC that punches
-                // its programs back to back); a port that is not held keeps none of it.
+                // A kept port's next receive starts with what followed (a CNC that punches
+                // its programs back to back); a port that is not kept keeps none of it.
                 endFound = true;
                 KeepIdleInput(SplitAtEndCode(InBuffer));
                 break;

@@ -69,6 +69,7 @@ private slots:
     void backupsKeptUpToTheBound();
     void answersRequest_data();
     void answersRequest();
+    void unreadableCodeAnswersNothing();
     void blockOfAProgramOverTheFileCap();
     void fileSwappedDuringTheDelay_data();
     void fileSwappedDuringTheDelay();
@@ -267,7 +268,7 @@ void TstRsServer::answersRequest()
     TServedMachine machine = shop.Machine(0);
     machine.Extra.MaxListEntries = 2;
     if (answer.isEmpty()) {
-        answer = ListProgram(9999, shop.Folder(0), 2);
+        answer = ListProgram(9999, ReadProgramFolder(shop.Folder(0)), 2);
         QVERIFY(answer.contains("(3 PROGRAMS)\r\n") && answer.contains("(1 MORE NOT LISTED)"));
     }
     shop.Server.Start({machine});
@@ -291,6 +292,25 @@ void TstRsServer::answersRequest()
     shop.Cnc(0)->Punch("%\r\nO42\r\nM30\r\n%\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
     QCOMPARE(shop.Of(TKind::Opened).size(), 1);
+}
+
+void TstRsServer::unreadableCodeAnswersNothing()
+{
+    // The answer programs begin and end with the machine's codes: a code that cannot be read is
+    // an error that names the machine and the field, as it is for a send, never a "%" instead.
+    TShop shop(1);
+    TServedMachine machine = shop.Machine(0);
+    machine.Config.ReceiveFindStartEnd = false;
+    machine.Config.EndCode = u"%"_s;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+    shop.Cnc(0)->Punch(TVirtualCnc::RequestProgram("LIST"));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Error, 0).size(), 1, Long);
+    QCOMPARE(shop.Of(TKind::Error, 0).first().Text,
+             u"The end code \"%\" of the machine \"MILL 0\" is not a number."_s);
+    QCOMPARE(shop.Of(TKind::Request).size(), 1);
+    QVERIFY(shop.Of(TKind::Sent).isEmpty());
+    QVERIFY(shop.Cnc(0).Received().isEmpty());
 }
 
 void TstRsServer::blockOfAProgramOverTheFileCap()

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <cerrno>
@@ -258,6 +259,7 @@ private slots:
     void serveUntilSignal();
     void serveOutlivesReaderAndHangUp();
     void servePortAfterAKill();
+    void serveTellsAFailedPortAsItsMachines();
     void serveWithFewDescriptors();
 };
 
@@ -1070,6 +1072,28 @@ void TestRSCli::servePortAfterAKill()
     out += again.Out;
     QVERIFY2(!out.contains("event=error"), out.constData());
     QCOMPARE(again.Status, ExitDone);
+}
+
+// A served line that goes away is an error of its machine in the journal; nothing reaches
+// standard error.
+void TestRSCli::serveTellsAFailedPortAsItsMachines()
+{
+    TProgramFolder folder;
+    auto mill = std::make_unique<TServedCnc>(Serving(TVcncOptions()));
+    folder.WriteStore({ServedMachine("Mill", *mill)});
+    folder.WriteSettings("Mill");
+    QByteArray out;
+    const TRun run = folder.Run({u"serve"_s, u"-m"_s, u"Mill"_s}, [&](QProcess &p) {
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("event=opened"), Long);
+        mill.reset();
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("event=error"), Long);
+        ::kill(pid_t(p.processId()), SIGTERM);
+    });
+    out += run.Out;
+    QCOMPARE(run.Status, ExitDone);
+    QVERIFY2(run.Err.isEmpty(), run.Err.constData());
+    QVERIFY2(out.contains("machine=\"Mill\" event=error"), out.constData());
+    QVERIFY2(!out.contains("machine=\"\""), out.constData());
 }
 
 // Fewer descriptors than the machines need: those that would take the last ones are not
