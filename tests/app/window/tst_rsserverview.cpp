@@ -275,7 +275,7 @@ private slots:
         settings.ShopView.Http = QString::number(FreePort());
         settings.WriteToFile(shop.Inst.ProgramFolder() + u"vespira.ini"_s);
         auto window = shop.Inst.Start();
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
