@@ -23,9 +23,17 @@
 // whatever the size.
 //
 //     bench_serve punch [MEGABYTES] [tcp]
+//
+// The shop's web page open: the same workload twice, once served plainly and once with
+// --http and a client that asks what the open page asks (the machines and the new events)
+// twice a second; the server's CPU of each. Then the memory of the event history: a history
+// of the default bound filled many times over, its bytes and the resident size it adds.
+//
+//     bench_serve page [SECONDS] [MACHINES]
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "platform/ProcessLimits.h"
+#include "shopview/RSShopState.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -35,11 +43,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <httplib.h>
+
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -144,14 +157,14 @@ public:
 
     QString Folder(int i) const { return m_dir.path() + u"/m%1"_s.arg(i); }
 
-    void Start(QProcess &server) const
+    void Start(QProcess &server, const QStringList &options = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_DATA_HOME"_s, m_dir.path() + "/home"_L1);
         server.setProcessEnvironment(env);
         server.setWorkingDirectory(m_folder);
         server.setProgram(m_folder + "vespira"_L1);
-        server.setArguments({u"serve"_s});
+        server.setArguments(QStringList{u"serve"_s} + options);
         server.setChildProcessModifier([] { ::setrlimit(RLIMIT_NOFILE, &StartLimits); });
         server.start();
         server.waitForStarted();
@@ -384,20 +397,10 @@ int PunchOverTheLimit(int megabytes, bool tcp)
 
 } // namespace
 
-int main(int argc, char *argv[])
+// The shop's workload for Seconds with Count machines; Page: served with --http, a client asking
+// what an open page asks.
+static int Workload(int seconds, int count, long oneRss, bool page)
 {
-    QCoreApplication app(argc, argv);
-    ::getrlimit(RLIMIT_NOFILE, &StartLimits);
-    RaiseOpenFileLimit();
-    if (argc > 1 && qstrcmp(argv[1], "punch") == 0)
-        return PunchOverTheLimit(argc > 2 ? std::max(65, atoi(argv[2])) : 200,
-                                 argc > 3 && qstrcmp(argv[3], "tcp") == 0);
-    if (argc > 1 && qstrcmp(argv[1], "block") == 0)
-        return BlockOfALargeProgram(argc > 2 ? std::max(1, atoi(argv[2])) : 100);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
-    const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 32;
-
-    const long oneRss = OneMachineRssKb();
 
     TVcncOptions options;
     options.Baud = Baud;
@@ -407,7 +410,13 @@ int main(int argc, char *argv[])
         cncs.push_back(std::make_unique<TServedCnc>(options));
     TServerFolder folder(cncs, count);
     QProcess server;
-    folder.Start(server);
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+    }
+    folder.Start(server, page ? QStringList{u"--http"_s, QString::number(port)} : QStringList());
     QByteArray out;
     if (!TServerFolder::WaitOpened(server, count, out)) {
         std::fprintf(stderr, "bench_serve: the server did not open every port:\n%s%s\n",
@@ -427,6 +436,24 @@ int main(int argc, char *argv[])
         o.Folder = folder.Folder(i);
         o.Machine = i;
     }
+    // The open page: the machines and the events since the last seen, twice a second.
+    std::atomic_bool pageOpen{page};
+    std::atomic<qint64> pageRequests{0};
+    std::thread client([&] {
+        httplib::Client http("127.0.0.1", port);
+        long long last = 0;
+        while (pageOpen) {
+            if (auto r = http.Get("/api/machines"))
+                pageRequests += r->status == 200;
+            if (auto r = http.Get("/api/events?since=" + std::to_string(last))) {
+                pageRequests += r->status == 200;
+                const auto at = r->body.find("\"lastEvent\":");
+                if (at != std::string::npos)
+                    last = std::atoll(r->body.c_str() + at + 12);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
     const double cpuBefore = CpuSeconds(server.processId());
     QElapsedTimer clock;
     clock.start();
@@ -440,6 +467,8 @@ int main(int argc, char *argv[])
     const double cpu = CpuSeconds(server.processId()) - cpuBefore;
     const long rss = StatusKb(server.processId(), "VmRSS:");
     const long peak = StatusKb(server.processId(), "VmHWM:");
+    pageOpen = false;
+    client.join();
 
     server.terminate();
     server.waitForFinished(60000);
@@ -453,6 +482,9 @@ int main(int argc, char *argv[])
         wrong += o.Wrong;
         bytes += o.Bytes;
     }
+    std::printf("page_open=%d\n", int(page));
+    if (page)
+        std::printf("page_requests_answered=%lld\n", (long long)pageRequests.load());
     std::printf("machines=%d\n", count);
     std::printf("seconds=%.1f\n", wall);
     std::printf("programs_stored=%d\n", stored);
@@ -471,4 +503,46 @@ int main(int argc, char *argv[])
     std::printf("server_rss_per_machine_kb=%.0f\n",
                 count > 1 ? double(peak - oneRss) / double(count - 1) : double(peak));
     return wrong == 0 ? 0 : 1;
+}
+
+// A history of the default bound filled ten times over: what it holds, and what it adds to the
+// resident size.
+static int HistoryMemory()
+{
+    const long before = StatusKb(::getpid(), "VmRSS:");
+    TShopState state(u"bench"_s);
+    const QString machine = u"MILL 12"_s;
+    for (int i = 0; i < 10000; ++i)
+        state.EventCame(TServeEvent::Now(
+            TServeEvent::TKind::Stored, machine, QString(),
+            u"/var/lib/vespira/programs/MILL 12/O%1.NC"_s.arg(i % 10000, 4, 10, QChar(u'0')),
+            123456));
+    const long after = StatusKb(::getpid(), "VmRSS:");
+    std::printf("history_events_told=%lld\n", (long long)state.LastEventId());
+    std::printf("history_events_kept=%lld\n", (long long)state.EventsSince(0).size());
+    std::printf("history_bytes=%lld\n", (long long)state.HistoryBytes());
+    std::printf("history_rss_growth_kb=%ld\n", after - before);
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    ::getrlimit(RLIMIT_NOFILE, &StartLimits);
+    RaiseOpenFileLimit();
+    if (argc > 1 && qstrcmp(argv[1], "punch") == 0)
+        return PunchOverTheLimit(argc > 2 ? std::max(65, atoi(argv[2])) : 200,
+                                 argc > 3 && qstrcmp(argv[3], "tcp") == 0);
+    if (argc > 1 && qstrcmp(argv[1], "block") == 0)
+        return BlockOfALargeProgram(argc > 2 ? std::max(1, atoi(argv[2])) : 100);
+    const bool pageMode = argc > 1 && qstrcmp(argv[1], "page") == 0;
+    const int first = pageMode ? 2 : 1;
+    const int seconds = argc > first ? std::max(1, atoi(argv[first])) : 60;
+    const int count = argc > first + 1 ? std::max(1, atoi(argv[first + 1])) : 32;
+    const long oneRss = OneMachineRssKb();
+    if (!pageMode)
+        return Workload(seconds, count, oneRss, false);
+    const int plain = Workload(seconds, count, oneRss, false);
+    const int withPage = Workload(seconds, count, oneRss, true);
+    return std::max({plain, withPage, HistoryMemory()});
 }

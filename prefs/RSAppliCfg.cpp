@@ -46,6 +46,31 @@ QString readName(const IniFile &ini, const QString &key, const QString &defaultV
     const QString name = ini.readString(kValues, key, defaultValue);
     return holdsLineBreak(name) ? defaultValue : name;
 }
+// The server's web page and MQTT settings, by key of section Server.
+const std::pair<const char *, QString TShopViewSettings::*> kShopViewKeys[] = {
+    {"Http", &TShopViewSettings::Http},
+    {"HttpTokenFile", &TShopViewSettings::HttpTokenFile},
+    {"Mqtt", &TShopViewSettings::Mqtt},
+    {"MqttCaFile", &TShopViewSettings::MqttCaFile},
+    {"MqttUser", &TShopViewSettings::MqttUser},
+    {"MqttPasswordFile", &TShopViewSettings::MqttPasswordFile},
+};
+
+void ReadShopView(const IniFile &ini, TShopViewSettings &settings)
+{
+    for (const auto &[key, field] : kShopViewKeys)
+        settings.*field = ini.readString(QStringLiteral("Server"), QLatin1StringView(key), {});
+}
+
+void WriteShopView(IniFile &ini, const TShopViewSettings &settings)
+{
+    for (const auto &[key, field] : kShopViewKeys) {
+        if (!(settings.*field).isEmpty() ||
+            ini.valueExists(QStringLiteral("Server"), QLatin1StringView(key)))
+            ini.writeString(QStringLiteral("Server"), QLatin1StringView(key), settings.*field);
+    }
+}
+
 } // namespace
 
 void TAppliCfg::WriteDefaultFile(const QString &FileName)
@@ -83,6 +108,7 @@ void TAppliCfg::ReadFromFile(const QString &FileName)
     Thumbnails = ini.readBool(kPreference, QStringLiteral("Thumbnails"), false);
     ThumbWidth = ini.readInteger(kPreference, QStringLiteral("ThumbWidth"), 300);
     ThumbHeight = ini.readInteger(kPreference, QStringLiteral("ThumbHeight"), 200);
+    ReadShopView(ini, ShopView);
 }
 
 void TAppliCfg::WriteToFile(const QString &FileName) const
@@ -120,6 +146,7 @@ void TAppliCfg::WriteToFile(const QString &FileName) const
     ini.writeBool(kPreference, QStringLiteral("Thumbnails"), Thumbnails);
     ini.writeInteger(kPreference, QStringLiteral("ThumbWidth"), ThumbWidth);
     ini.writeInteger(kPreference, QStringLiteral("ThumbHeight"), ThumbHeight);
+    WriteShopView(ini, ShopView);
     ini.updateFile();
     if (!refused.isEmpty())
         throw Error(

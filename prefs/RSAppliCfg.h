@@ -14,6 +14,21 @@ struct TRect {
     friend bool operator==(const TRect &, const TRect &) = default;
 };
 
+// What the shop's server shows of itself beyond its journal, section "Server": the web page
+// and its JSON interface and metrics (Http "[ADDRESS:]PORT", empty for none, and the file of
+// its access token), and MQTT (Mqtt "mqtt://HOST[:PORT]/PREFIX" or mqtts://, empty for none,
+// with the CA file, the user and the file of the password).
+struct TShopViewSettings {
+    QString Http;
+    QString HttpTokenFile;
+    QString Mqtt;
+    QString MqttCaFile;
+    QString MqttUser;
+    QString MqttPasswordFile;
+
+    friend bool operator==(const TShopViewSettings &, const TShopViewSettings &) = default;
+};
+
 // The user's preferences and the state restored at the next start, kept in the settings
 // file (an INI file in the data folder). Four save flags decide which of the restorable
 // values (language, machine, window bounds, file-list style) are read and written at all:
@@ -47,6 +62,9 @@ public:
     bool Thumbnails = false;
     std::int32_t ThumbWidth = 300;
     std::int32_t ThumbHeight = 200;
+
+    // Section "Server".
+    TShopViewSettings ShopView;
 
     // Every field takes its default, then the file is written.
     void WriteDefaultFile(const QString &FileName);

@@ -30,6 +30,7 @@ LAYERS = [
     ["transfer"],
     ["viewer"],
     ["serve"],
+    ["shopview"],
     ["app/start"],
     ["app/cli", "app/window"],
     ["app"],

@@ -11,6 +11,9 @@ packages+=(poppler-utils)
 # The program history of the machines' folders is kept in git repositories through libgit2;
 # the tests inspect them with the git command.
 packages+=(libgit2-dev git)
+# The shop view: its HTTP library and MQTT client, and for its tests a broker, a headless
+# browser and Prometheus' checker of the metrics' format.
+packages+=(libcpp-httplib-dev libmosquitto-dev mosquitto chromium prometheus)
 # The installation and its Debian package: icons rendered from the SVG, manual pages from the
 # help, the package's library dependencies (dpkg-shlibdeps), and the checks of
 # scripts/check-package.sh.

@@ -1357,6 +1357,148 @@ Use it all the same?</translation>
     </message>
 </context>
 <context>
+    <name>TShopHttp</name>
+    <message>
+        <source>The web page cannot listen on %1 port %2: %3</source>
+        <translation>The web page cannot listen on %1 port %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>TShopMqtt</name>
+    <message>
+        <source>The MQTT client cannot be set up.</source>
+        <translation>The MQTT client cannot be set up.</translation>
+    </message>
+    <message>
+        <source>The MQTT CA file %1 cannot be used: %2</source>
+        <translation>The MQTT CA file %1 cannot be used: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TShopPage</name>
+    <message>
+        <source>Latest events</source>
+        <translation>Latest events</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>bytes</translation>
+    </message>
+    <message>
+        <source>bytes/s</source>
+        <translation>bytes/s</translation>
+    </message>
+    <message>
+        <source>Sending</source>
+        <translation>Sending</translation>
+    </message>
+    <message>
+        <source>Receiving</source>
+        <translation>Receiving</translation>
+    </message>
+    <message>
+        <source>No program yet</source>
+        <translation>No program yet</translation>
+    </message>
+    <message>
+        <source>This server asks for its access token:</source>
+        <translation>This server asks for its access token:</translation>
+    </message>
+    <message>
+        <source>no valid access token</source>
+        <translation>no valid access token</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Updated</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached</source>
+        <translation>The server cannot be reached</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>receiving</source>
+        <translation>receiving</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>sending</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>Stored</source>
+        <translation>Stored</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>Incomplete</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>Request refused</source>
+        <translation>Request refused</translation>
+    </message>
+    <message>
+        <source>opened</source>
+        <translation>opened</translation>
+    </message>
+    <message>
+        <source>received</source>
+        <translation>received</translation>
+    </message>
+    <message>
+        <source>stored</source>
+        <translation>stored</translation>
+    </message>
+    <message>
+        <source>backup</source>
+        <translation>backup</translation>
+    </message>
+    <message>
+        <source>incomplete</source>
+        <translation>incomplete</translation>
+    </message>
+    <message>
+        <source>request</source>
+        <translation>request</translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>closed</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <comment>the language code of these texts</comment>
+        <translation>en</translation>
+    </message>
+</context>
+<context>
     <name>TShopServer</name>
     <message numerus="yes">
         <source>Too many open files: the machine is not served (%n machine(s) are served; raise the open-file limit).</source>
@@ -1364,6 +1506,45 @@ Use it all the same?</translation>
             <numerusform>Too many open files: the machine is not served (%n machine is served; raise the open-file limit).</numerusform>
             <numerusform>Too many open files: the machine is not served (%n machines are served; raise the open-file limit).</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>TShopView</name>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>The file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 is no small regular file.</source>
+        <translation>The file %1 is no small regular file.</translation>
+    </message>
+    <message>
+        <source>The file %1 must belong to the server&apos;s user and be readable by no one else (chmod 600).</source>
+        <translation>The file %1 must belong to the server&apos;s user and be readable by no one else (chmod 600).</translation>
+    </message>
+    <message>
+        <source>The file %1 holds no token on its first line.</source>
+        <translation>The file %1 holds no token on its first line.</translation>
+    </message>
+    <message>
+        <source>The web page needs [ADDRESS:]PORT, not &quot;%1&quot;.</source>
+        <translation>The web page needs [ADDRESS:]PORT, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no IP address.</source>
+        <translation>&quot;%1&quot; is no IP address.</translation>
+    </message>
+    <message>
+        <source>The web page listens on %1, beyond this computer: it needs an access token (--http-token-file).</source>
+        <translation>The web page listens on %1, beyond this computer: it needs an access token (--http-token-file).</translation>
+    </message>
+    <message>
+        <source>A CA file is for mqtts:// addresses.</source>
+        <translation>A CA file is for mqtts:// addresses.</translation>
+    </message>
+    <message>
+        <source>A request from %1 to the web page had a wrong access token.</source>
+        <translation>A request from %1 to the web page had a wrong access token.</translation>
     </message>
 </context>
 <context>

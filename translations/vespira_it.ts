@@ -1357,6 +1357,148 @@ Usarla lo stesso?</translation>
     </message>
 </context>
 <context>
+    <name>TShopHttp</name>
+    <message>
+        <source>The web page cannot listen on %1 port %2: %3</source>
+        <translation>La pagina web non può restare in ascolto su %1 porta %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>TShopMqtt</name>
+    <message>
+        <source>The MQTT client cannot be set up.</source>
+        <translation>Il client MQTT non può essere preparato.</translation>
+    </message>
+    <message>
+        <source>The MQTT CA file %1 cannot be used: %2</source>
+        <translation>Il file CA MQTT %1 non può essere usato: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TShopPage</name>
+    <message>
+        <source>Latest events</source>
+        <translation>Ultimi eventi</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>byte</translation>
+    </message>
+    <message>
+        <source>bytes/s</source>
+        <translation>byte/s</translation>
+    </message>
+    <message>
+        <source>Sending</source>
+        <translation>Invio</translation>
+    </message>
+    <message>
+        <source>Receiving</source>
+        <translation>Ricezione</translation>
+    </message>
+    <message>
+        <source>No program yet</source>
+        <translation>Ancora nessun programma</translation>
+    </message>
+    <message>
+        <source>This server asks for its access token:</source>
+        <translation>Questo server chiede il suo token di accesso:</translation>
+    </message>
+    <message>
+        <source>no valid access token</source>
+        <translation>nessun token di accesso valido</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Aggiornato</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached</source>
+        <translation>Il server non è raggiungibile</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>fermo</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>aperto</translation>
+    </message>
+    <message>
+        <source>receiving</source>
+        <translation>in ricezione</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>in invio</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>in attesa</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>errore</translation>
+    </message>
+    <message>
+        <source>Stored</source>
+        <translation>Salvato</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Inviato</translation>
+    </message>
+    <message>
+        <source>Incomplete</source>
+        <translation>Incompleto</translation>
+    </message>
+    <message>
+        <source>Request refused</source>
+        <translation>Richiesta rifiutata</translation>
+    </message>
+    <message>
+        <source>opened</source>
+        <translation>aperto</translation>
+    </message>
+    <message>
+        <source>received</source>
+        <translation>ricevuto</translation>
+    </message>
+    <message>
+        <source>stored</source>
+        <translation>salvato</translation>
+    </message>
+    <message>
+        <source>backup</source>
+        <translation>copia di riserva</translation>
+    </message>
+    <message>
+        <source>incomplete</source>
+        <translation>incompleto</translation>
+    </message>
+    <message>
+        <source>request</source>
+        <translation>richiesta</translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <translation>inviato</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>rifiutato</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>chiuso</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <comment>the language code of these texts</comment>
+        <translation>it</translation>
+    </message>
+</context>
+<context>
     <name>TShopServer</name>
     <message numerus="yes">
         <source>Too many open files: the machine is not served (%n machine(s) are served; raise the open-file limit).</source>
@@ -1364,6 +1506,45 @@ Usarla lo stesso?</translation>
             <numerusform>Troppi file aperti: la macchina non è servita (%n macchina è servita; alzare il limite dei file aperti).</numerusform>
             <numerusform>Troppi file aperti: la macchina non è servita (%n macchine sono servite; alzare il limite dei file aperti).</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>TShopView</name>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>Il file %1 non può essere letto: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 is no small regular file.</source>
+        <translation>Il file %1 non è un piccolo file regolare.</translation>
+    </message>
+    <message>
+        <source>The file %1 must belong to the server&apos;s user and be readable by no one else (chmod 600).</source>
+        <translation>Il file %1 deve appartenere all&apos;utente del server e non essere leggibile da nessun altro (chmod 600).</translation>
+    </message>
+    <message>
+        <source>The file %1 holds no token on its first line.</source>
+        <translation>Il file %1 non contiene un token nella prima riga.</translation>
+    </message>
+    <message>
+        <source>The web page needs [ADDRESS:]PORT, not &quot;%1&quot;.</source>
+        <translation>La pagina web richiede [INDIRIZZO:]PORTA, non &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no IP address.</source>
+        <translation>&quot;%1&quot; non è un indirizzo IP.</translation>
+    </message>
+    <message>
+        <source>The web page listens on %1, beyond this computer: it needs an access token (--http-token-file).</source>
+        <translation>La pagina web è in ascolto su %1, oltre questo computer: richiede un token di accesso (--http-token-file).</translation>
+    </message>
+    <message>
+        <source>A CA file is for mqtts:// addresses.</source>
+        <translation>Un file CA è per gli indirizzi mqtts://.</translation>
+    </message>
+    <message>
+        <source>A request from %1 to the web page had a wrong access token.</source>
+        <translation>Una richiesta da %1 alla pagina web aveva un token di accesso errato.</translation>
     </message>
 </context>
 <context>

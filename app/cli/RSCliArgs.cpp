@@ -63,6 +63,13 @@ bool TakeIgnoreBlanks(TCliRequest &request, const QString &, QString &)
     return true;
 }
 
+template <QString TShopViewSettings::*Field>
+bool TakeShopView(TCliRequest &request, const QString &value, QString &)
+{
+    request.ShopView.*Field = value;
+    return true;
+}
+
 // The options of the commands, in the order of the general help.
 constexpr TCliOptionRow Options[] = {
     {OptMachine, "-m"_L1, "--machine"_L1, "a machine name", TakeMachine, "-m, --machine NAME"_L1,
@@ -78,6 +85,24 @@ constexpr TCliOptionRow Options[] = {
      "end a receive after so long without a byte (receive)"_L1},
     {OptName, ""_L1, "--name"_L1, "a configuration name", TakeName, "--name NAME"_L1,
      "the name of an imported configuration (import)"_L1},
+    {OptHttp, ""_L1, "--http"_L1, "[ADDRESS:]PORT", TakeShopView<&TShopViewSettings::Http>,
+     "--http [ADDRESS:]PORT"_L1,
+     "serve the live page, its JSON and the metrics there; without an\n"
+     "address on this computer only (serve)"_L1},
+    {OptHttpTokenFile, ""_L1, "--http-token-file"_L1, "a file",
+     TakeShopView<&TShopViewSettings::HttpTokenFile>, "--http-token-file FILE"_L1,
+     "the page's access token, needed beyond this computer (serve)"_L1},
+    {OptMqtt, ""_L1, "--mqtt"_L1, "an MQTT address", TakeShopView<&TShopViewSettings::Mqtt>,
+     "--mqtt URL"_L1, "publish states and events: mqtt://HOST[:PORT]/PREFIX, mqtts:// (serve)"_L1},
+    {OptMqttCaFile, ""_L1, "--mqtt-ca-file"_L1, "a file",
+     TakeShopView<&TShopViewSettings::MqttCaFile>, "--mqtt-ca-file FILE"_L1,
+     "the CA certificates of an mqtts:// broker (serve)"_L1},
+    {OptMqttUser, ""_L1, "--mqtt-user"_L1, "a user name",
+     TakeShopView<&TShopViewSettings::MqttUser>, "--mqtt-user NAME"_L1,
+     "the user name on the broker (serve)"_L1},
+    {OptMqttPasswordFile, ""_L1, "--mqtt-password-file"_L1, "a file",
+     TakeShopView<&TShopViewSettings::MqttPasswordFile>, "--mqtt-password-file FILE"_L1,
+     "the file of the broker's password (serve)"_L1},
     {OptIgnoreBlanks, "-w"_L1, "--ignore-blanks"_L1, nullptr, TakeIgnoreBlanks,
      "-w, --ignore-blanks"_L1, "pass over changes of blanks within lines (diff)"_L1},
 };

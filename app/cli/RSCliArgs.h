@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prefs/RSAppliCfg.h"
+
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
@@ -26,7 +28,15 @@ enum TCliOption : unsigned {
     OptName = 0x20,    // --name NAME
     // Not an option of its own: -m may be given several times.
     OptMachines = 0x40,
-    OptIgnoreBlanks = 0x80, // -w, --ignore-blanks
+    OptHttp = 0x80,               // --http [ADDRESS:]PORT
+    OptHttpTokenFile = 0x100,     // --http-token-file FILE
+    OptMqtt = 0x200,              // --mqtt URL
+    OptMqttCaFile = 0x400,        // --mqtt-ca-file FILE
+    OptMqttUser = 0x800,          // --mqtt-user NAME
+    OptMqttPasswordFile = 0x1000, // --mqtt-password-file FILE
+    OptShopView =
+        OptHttp | OptHttpTokenFile | OptMqtt | OptMqttCaFile | OptMqttUser | OptMqttPasswordFile,
+    OptIgnoreBlanks = 0x2000, // -w, --ignore-blanks
 };
 using TCliOptions = unsigned;
 
@@ -89,6 +99,8 @@ struct TCliRequest {
     bool Force = false;
     double IdleSeconds = 0; // --idle (receive); 0: no idle time
     QString NewName;        // --name (import); without it the name the file carries
+    // --http and --mqtt with their files (serve); those given replace the settings' own.
+    TShopViewSettings ShopView;
     bool IgnoreBlanks = false; // -w (diff)
     QStringList Files;
 

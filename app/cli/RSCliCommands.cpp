@@ -306,7 +306,21 @@ int RunReceive(TCliContext &context, const TCliRequest &request)
 
 int RunServeCommand(TCliContext &context, const TCliRequest &request)
 {
-    return RunServe(context.Files.Store, context.Log, request.Machines);
+    // The options given take the place of the settings' own.
+    TShopViewSettings view = context.AppliCfg.ShopView;
+    const std::pair<TCliOption, QString TShopViewSettings::*> fields[] = {
+        {OptHttp, &TShopViewSettings::Http},
+        {OptHttpTokenFile, &TShopViewSettings::HttpTokenFile},
+        {OptMqtt, &TShopViewSettings::Mqtt},
+        {OptMqttCaFile, &TShopViewSettings::MqttCaFile},
+        {OptMqttUser, &TShopViewSettings::MqttUser},
+        {OptMqttPasswordFile, &TShopViewSettings::MqttPasswordFile}};
+    for (const auto &[option, field] : fields) {
+        if (request.Has(option))
+            view.*field = request.ShopView.*field;
+    }
+    return RunServe(context.Files.Store, context.Log, request.Machines, view,
+                    context.AppliCfg.Language);
 }
 
 int RunHistoryCommand(TCliContext &, const TCliRequest &request)
@@ -351,7 +365,8 @@ TCliCommands CliCommands()
         {"ports"_L1, "ports"_L1, "list the serial ports of this computer"_L1, 0, TCliFiles::None,
          ""_L1, false, RunPorts, CliHelp::Ports},
         {"serve"_L1, "serve"_L1, "serve machines: store what they punch, answer their requests"_L1,
-         OptMachine | OptMachines, TCliFiles::None, ""_L1, false, RunServeCommand, CliHelp::Serve},
+         OptMachine | OptMachines | OptShopView, TCliFiles::None, ""_L1, false, RunServeCommand,
+         CliHelp::Serve},
         {"history"_L1, "history FILE"_L1, "list the versions of a file in its history"_L1, 0,
          TCliFiles::OneOrMore, "a file"_L1, false, RunHistoryCommand, CliHelp::History},
         {"diff"_L1, "diff FILE [VERSION [VERSION]]"_L1,

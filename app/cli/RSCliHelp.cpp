@@ -34,15 +34,15 @@ machine, missing file) with one line on standard error that names the problem.
 )";
 
 // A line of a list: the synopsis, then the text; the text's further lines are indented under
-// its first, and so is the text of a synopsis too long for its column.
+// its first.
 QString ListLine(QLatin1StringView synopsis, QLatin1StringView summary)
 {
-    const QString indent(ListColumn, u' ');
     QString text = summary.toString();
-    text.replace(u'\n', u'\n' + indent);
+    text.replace(u'\n', u'\n' + QString(ListColumn, u' '));
     const QString head = u"  "_s + synopsis;
+    // A synopsis too long for its column has the text on the next line.
     if (head.size() >= ListColumn)
-        return head + u'\n' + indent + text + u'\n';
+        return head + u'\n' + QString(ListColumn, u' ') + text + u'\n';
     return head.leftJustified(ListColumn) + text + u'\n';
 }
 
@@ -162,7 +162,8 @@ has one (a USB adapter's ttyUSB number can change from one plug-in to the next).
 Exit status: 0 listed.
 )";
 
-const char16_t CliHelp::Serve[] = uR"(Usage: vespira serve [-m MACHINE]... [-L]
+const char16_t CliHelp::Serve[] =
+    uR"(Usage: vespira serve [-m MACHINE]... [--http [ADDRESS:]PORT] [--mqtt URL] [-L]
 
 Serves machines until it is stopped (SIGTERM, SIGINT or Ctrl+C): the port of each is
 opened and held, and a port that cannot be opened or goes away is tried again every few
@@ -176,7 +177,29 @@ comment names it: (O1234), (1234), (FLANGE-2.NC), (O1234 N500) from block N500, 
 
   -m, --machine NAME  serve this machine (several -m for several machines), whatever its
                       server settings say; without any, every machine marked as served
+  --http [ADDRESS:]PORT
+                      serve a live page of the machines at http://ADDRESS:PORT/, the same as
+                      JSON under /api/ and Prometheus metrics at /metrics, read-only; without
+                      an address on this computer only (127.0.0.1)
+  --http-token-file FILE
+                      the page's access token, on the file's first line; needed for any
+                      address beyond this computer, and the file must be readable by the
+                      server's user alone (chmod 600). Requests carry it as a bearer token;
+                      the page asks for it once
+  --mqtt URL          publish each machine's state (retained) and its events to an MQTT
+                      broker: mqtt://HOST[:PORT]/PREFIX, or mqtts:// over TLS; topics
+                      PREFIX/SERVER/MACHINE/state and .../event, and PREFIX/SERVER/status
+                      (online, offline as the last will)
+  --mqtt-ca-file FILE the CA certificates of an mqtts:// broker (the system's without it)
+  --mqtt-user NAME    the user name on the broker
+  --mqtt-password-file FILE
+                      the file of the broker's password (readable by the server's user alone)
   -L                  settings, store and log in the program folder
+
+Without --http or --mqtt, the settings' section [Server] may name them (keys Http,
+HttpTokenFile, Mqtt, MqttCaFile, MqttUser, MqttPasswordFile); an option takes the place of
+its key. A page or broker setting that cannot be used serves nothing: serve says why and
+ends with status 2.
 
 One line per event goes to standard output, in logfmt:
   time=2026-12-14T16:30:05.123+01:00 machine="MILL 1" event=stored file="/shop/O1234.NC" bytes=1234
@@ -184,7 +207,7 @@ Events: opened, received, stored, unchanged, backup, request, sent, refused, err
 closed. Each machine writes its transfer log to a file of its own in the data folder.
 
 Exit status: 0 stopped by a signal (what was received is kept), 1 failed, 2 usage error
-(no such machine, no machine to serve).
+(no such machine, no machine to serve, a page or broker setting that cannot be used).
 )";
 
 const char16_t CliHelp::History[] = uR"(Usage: vespira history [-L] FILE

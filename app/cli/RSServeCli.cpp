@@ -3,11 +3,14 @@
 #include "app/cli/RSCliConsole.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
+#include "lang/RSTranslator.h"
 #include "log/RSLog.h"
 #include "platform/Folders.h"
 #include "platform/SignalWatch.h"
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
+#include "shopview/RSShopPage.h"
+#include "shopview/RSShopView.h"
 
 #include <QEventLoop>
 
@@ -30,7 +33,8 @@ void PrintServeLine(const QString &line)
 
 } // namespace
 
-int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines)
+int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines,
+             const TShopViewSettings &View, const QString &Language)
 {
     QStringList names;
     ReadConfigNames(StoreFile, names);
@@ -65,6 +69,19 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
     QObject::connect(&server, &TShopServer::Event, &server,
                      [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
     QObject::connect(&server, &TShopServer::Finished, &loop, &QEventLoop::quit);
+    // The page and MQTT start first: a setting that cannot be used serves nothing.
+    TShopView view(server, served);
+    QObject::connect(&view, &TShopView::Notice, &view,
+                     [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
+    // The page speaks the chosen language; the journal keeps its own.
+    QByteArray page;
+    if (!View.Http.isEmpty()) {
+        TTranslator translator;
+        translator.SetLanguage(Language);
+        page = TShopPage::Html();
+    }
+    if (QString problem; !view.Start(View, problem, page))
+        return CommandLineUsageError(problem);
     bool stopping = false;
     const TSignalWatch watch({SIGTERM, SIGINT, SIGHUP}, TSignalWatch::TSecond::HandOn,
                              [&](int signal) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prefs/RSAppliCfg.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,5 +14,8 @@ class TRSLog;
 // log settings of Log. Machines names the machines to serve (exactly as in the
 // store); without any, every machine whose server settings say it is served. Returns the exit
 // status: 0 once stopped by a signal (transfers under way stopped as Cancel does, what was received
-// kept, ports let go), 2 for a usage error (no such machine, no machine to serve).
-int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines);
+// kept, ports let go), 2 for a usage error (no such machine, no machine to serve, a web page or
+// MQTT setting that cannot be used: nothing is served then). View says where the web page
+// and MQTT are, when anywhere; the page speaks Language (a language file's name).
+int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines,
+             const TShopViewSettings &View = {}, const QString &Language = {});

@@ -7,7 +7,7 @@
 #include "app/window/RSServerView.h"
 #include "app/start/RSStartup.h"
 #include "app/window/RSThumb.h"
-#include "app/window/RSTranslator.h"
+#include "lang/RSTranslator.h"
 #include "config/RSCfgmng.h"
 #include "config/RSConfig.h"
 #include "lang/RSCaption.h"
@@ -262,6 +262,7 @@ void TFMain::CreateServer()
         return TServeLogSettings{DataFolder(), BaseName(), m_log->Enabled, m_log->LogItems};
     });
     m_server->ShowServedIn(SbrMain);
+    m_server->SetShopView([this] { return m_appliCfg->ShopView; });
     m_transfer->SetPortCheck([this] {
         return m_server->MachineFree(this, m_currentCfg->ConfigName) &&
                m_portCheck.MayUse(this, *m_currentCfg, m_storeFile, m_server->Server()->Machines());

@@ -303,6 +303,20 @@ TServerFront::TServerFront(QWidget *Main, QMenu *Menu, QAction *Before, QString 
             [this] { Guarded([this] { ActServerExecute(); }); });
     // The command's text follows the language of the window it belongs to.
     Main->installEventFilter(this);
+    // The page and MQTT start with the first machine served, as the settings say then.
+    connect(m_server, &TShopServer::StateChanged, this, [this] {
+        if (m_shopView || !m_shopViewSettings)
+            return;
+        const TShopViewSettings settings = m_shopViewSettings();
+        if (settings.Http.isEmpty() && settings.Mqtt.isEmpty())
+            return;
+        m_shopView = new TShopView(*m_server, m_server->Machines(), this);
+        // The change that started it is one of these.
+        for (const QString &machine : m_server->Machines())
+            m_shopView->State().StateChanged(machine, m_server->State(machine), QString());
+        if (QString problem; !m_shopView->Start(settings, problem))
+            ReportError(problem);
+    });
 }
 
 TServerFront::~TServerFront()

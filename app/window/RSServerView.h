@@ -3,6 +3,7 @@
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
 #include "serve/RSServerModel.h"
+#include "shopview/RSShopView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -98,6 +99,11 @@ public:
 
     void ActServerExecute();
 
+    // Where the server's web page and MQTT are (the settings' section Server), read when the
+    // first machine starts to be served; the page and MQTT then run until the window closes.
+    using TShopViewSettingsOf = std::function<TShopViewSettings()>;
+    void SetShopView(TShopViewSettingsOf Settings) { m_shopViewSettings = std::move(Settings); }
+
     // Whether the window's own transfer holds the line of a machine: such a machine is not
     // served until the line is free.
     using TLineInUse = std::function<bool(const QString &Machine)>;
@@ -128,5 +134,7 @@ private:
     TLogSettings m_logSettings;
     TLineInUse m_lineInUse;
     TShopServer *m_server;
+    TShopViewSettingsOf m_shopViewSettings;
+    TShopView *m_shopView = nullptr;
     QPointer<TServerWindow> m_view;
 };

@@ -206,6 +206,12 @@ private slots:
         saved.InfoSignals = saved.Thumbnails = true;
         saved.ThumbWidth = 640;
         saved.ThumbHeight = 2147483647;
+        saved.ShopView = {u"0.0.0.0:8080"_qs,
+                          u"/etc/vespira/token"_qs,
+                          u"mqtts://broker:8883/shop"_qs,
+                          u"/etc/ssl/shop-ca.pem"_qs,
+                          u"hall 1"_qs,
+                          u"/etc/vespira/mqtt-password"_qs};
         const QString path = m_dir.filePath(QStringLiteral("roundtrip.ini"));
         TAppliCfg().WriteDefaultFile(path);
         saved.WriteToFile(path);

@@ -1,4 +1,4 @@
-#include "app/window/RSTranslator.h"
+#include "lang/RSTranslator.h"
 #include "lang/RSLng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"

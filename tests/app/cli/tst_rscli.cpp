@@ -527,8 +527,11 @@ void TestRSCli::helpOfEveryCommand()
                 .section(u'\n', 0, 0);
         QCOMPARE(usage.section(u' ', 0, 2), u"Usage: vespira "_s + command.Name);
     }
+    // A synopsis too long for its column has its text on the next line.
     for (const TCliOptionRow &option : CliOptions())
-        QVERIFY2(general.contains(u"\n  "_s + option.Synopsis + u' '), option.Long.data());
+        QVERIFY2(general.contains(u"\n  "_s + option.Synopsis + u' ') ||
+                     general.contains(u"\n  "_s + option.Synopsis + u"\n                      "_s),
+                 option.Long.data());
 }
 
 void TestRSCli::machines_data()
@@ -940,6 +943,17 @@ void TestRSCli::errors_data()
         << ExitUsage << u"unknown machine \"Lathe\""_s;
     QTest::newRow("serve with no machine served")
         << QStringList{u"serve"_s} << QByteArray("Mill") << ExitUsage << u"no machine is served"_s;
+    // Nothing is served when the page or the broker cannot be as asked.
+    QTest::newRow("serve a page beyond the loopback without a token")
+        << QStringList{u"serve"_s, u"-m"_s, u"Mill"_s, u"--http"_s, u"0.0.0.0:8080"_s}
+        << QByteArray("Mill") << ExitUsage << u"needs an access token (--http-token-file)"_s;
+    QTest::newRow("serve a page with a missing token file")
+        << QStringList{u"serve"_s, u"-m"_s, u"Mill"_s, u"--http=0.0.0.0:8080"_s,
+                       u"--http-token-file"_s, u"none.token"_s}
+        << QByteArray("Mill") << ExitUsage << u"none.token cannot be read"_s;
+    QTest::newRow("serve to no MQTT address")
+        << QStringList{u"serve"_s, u"-m"_s, u"Mill"_s, u"--mqtt"_s, u"http://broker"_s}
+        << QByteArray("Mill") << ExitUsage << u"is no MQTT address"_s;
     QTest::newRow("several machines for another command")
         << QStringList{u"show"_s, u"-m"_s, u"Mill"_s, u"-m"_s, u"Mill"_s} << QByteArray("Mill")
         << ExitUsage << u"show takes one -m"_s;

@@ -11,6 +11,7 @@
 #include "tests/MainWindow.h"
 #include "tests/TestFiles.h"
 #include "tests/WidgetTest.h"
+#include "tests/shopview/ShopTools.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "app/window/RSMachinePanel.h"
 
@@ -264,6 +265,27 @@ private slots:
             },
             Long));
         QCOMPARE(reread.size(), 1);
+    }
+
+    // The web page of the settings comes with the first machine served, and shows it.
+    void servesTheShopPageOfTheSettings()
+    {
+        TCncShop shop(true);
+        TAppliCfg settings;
+        settings.ShopView.Http = QString::number(FreePort());
+        settings.WriteToFile(shop.Inst.ProgramFolder() + u"vespira.ini"_s);
+        auto window = shop.Inst.Start();
+        TServerWindow *view = OpenServerView(window.get());
+        QVERIFY(view);
+        QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
+        const quint16 port = settings.ShopView.Http.toUShort();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Object(HttpGet(port, u"/api/machines/MILL%201"_s).Body)[u"state"_s].toString(),
+            u"open"_s, Long);
+        QVERIFY(HttpGet(port, u"/"_s).Body.contains("<html lang=\"it\">"));
+        QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
+        QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
     }
 
     // A selected machine is served: its line is held, what it punches is stored and shown as its

@@ -1,4 +1,4 @@
-#include "app/window/RSTranslator.h"
+#include "lang/RSTranslator.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
