@@ -31,6 +31,14 @@ constexpr qint64 FileBufferSize = 1024;
 // The most tape feed a receive holds back before the first byte of a program.
 constexpr qsizetype MaxHeldFeed = 64 * 1024;
 
+// How long a receive lets the port gather a stream before announcing it: a few wake-ups per
+// program rather than one per byte, and never more than a small part of a driver's input
+// buffer at the line's rate.
+int ReceiveReadPaceMs(const TComSettings &settings)
+{
+    return int(std::clamp(1024 * CharacterTime(settings) * 1000, 1.0, 20.0));
+}
+
 // A code or count of the machine's record as a number; raises Error naming the field (a text
 // marked for translation).
 int RecordNumber(const TCfgSerial &cfg, const QString &text, const char *what)
@@ -347,7 +355,11 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
     m_receiveEnd = TReceiveEnd::Stopped;
     m_onlyFeed = false;
     m_rxDropped = 0;
-    const auto endReceiving = qScopeGuard([this] { Receiving = false; });
+    const auto endReceiving = qScopeGuard([this] {
+        Receiving = false;
+        m_comPort->SetReadPace(0);
+    });
+    m_comPort->SetReadPace(ReceiveReadPaceMs(m_comPort->Settings()));
 
     try {
         // The numbers are taken before the file is created, so that a record that cannot be
@@ -486,6 +498,14 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
             }
 
             const qint64 nowMs = clock.elapsed();
+            if (m_rxStored == bytesSeen &&
+                nowMs - lastByteMs >= std::min(quietMs, idleMs > 0 ? idleMs : quietMs)) {
+                // The port may hold bytes back for its read pace: a pause is judged on all that
+                // came.
+                ComPortRxChar();
+                if (m_rxStored != bytesSeen)
+                    continue;
+            }
             if (m_rxStored != bytesSeen) {
                 bytesSeen = m_rxStored;
                 lastByteMs = nowMs;
