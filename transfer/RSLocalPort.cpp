@@ -118,6 +118,10 @@ QString TLocalComPort::DeviceLocation(const QString &portName)
 
 void TLocalComPort::ApplySettings(const TComSettings &settings)
 {
+    // Every command applies the machine's settings; a held port that has them keeps its line
+    // as it is (each setting is a system call or two).
+    if (IsOpen() && settings == m_settings)
+        return;
     const bool reopen = IsOpen() && settings.Port != m_settings.Port;
     m_settings = settings;
     if (reopen) {
@@ -202,6 +206,7 @@ void TLocalComPort::Open()
         }
     }
     m_noModemLines = false;
+    m_noLineStatus = false;
 #ifdef TIOCNXCL
     // The device lock keeps programs apart. The exclusive mode that QSerialPort sets would
     // outlive a killed process on a pseudo-terminal whose other end stays open, and refuse
@@ -290,9 +295,12 @@ qint64 TLocalComPort::OutputQueued() const
     // would leave at another speed, or past the CTS that holds it. Drivers that cannot tell
     // the state of the transmitter count it as empty.
     int lineStatus = 0;
-    if (queued == 0 && ::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) == 0 &&
-        (lineStatus & TIOCSER_TEMT) == 0)
-        queued = 1;
+    if (queued == 0 && !m_noLineStatus) {
+        if (::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) != 0)
+            m_noLineStatus = true; // a pseudo-terminal, a USB adapter: asked once per open
+        else if ((lineStatus & TIOCSER_TEMT) == 0)
+            queued = 1;
+    }
     // A UART's FIFO (16 bytes and more) or a USB adapter's buffer (hundreds) holds bytes that
     // the driver counts as gone, and a device with no queue at all (a pseudo-terminal, as
     // socat's bridges to a network serial server and virtual serial drivers give) reports

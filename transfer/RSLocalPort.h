@@ -64,6 +64,7 @@ private:
     DeviceLock m_lock;
     QByteArray m_pending;
     bool m_noModemLines = false;
+    mutable bool m_noLineStatus = false; // the driver cannot tell the state of its transmitter
     // When the bytes written so far will have left the wire at the latest, should the line
     // carry them without a pause (monotonic seconds): what a UART, a USB chip or the line
     // behind a pseudo-terminal holds that no driver counts.

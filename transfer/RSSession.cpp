@@ -187,8 +187,14 @@ void TTransferSession::TxCode(int Code)
 void TTransferSession::TxValue(int Value)
 {
     ++m_fileTx;
-    const quint32 elapsed = ElapsedMs();
-    if (m_busy && m_kind == TTransferFrontEnd::TKind::Send && m_firstTxMs < 0)
+    // The clock is read for a byte only when something takes its time: once per send, and
+    // for every byte only when the log writes it with its time.
+    const bool first = m_busy && m_kind == TTransferFrontEnd::TKind::Send && m_firstTxMs < 0;
+    const quint32 elapsed =
+        first || (m_log->Enabled && m_log->LogItems.testFlags(TRSLog::itlData | TRSLog::itlTiming))
+            ? ElapsedMs()
+            : 0;
+    if (first)
         m_firstTxMs = elapsed;
     m_log->Write(elapsed, quint8(Value), QString(), TRSLog::wkTxData);
 }

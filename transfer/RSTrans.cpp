@@ -184,7 +184,9 @@ bool TMySerialCom::OpenComPort()
     // first byte of the next one (the XOFF before a request code 17) for ever.
     XoffActive = false;
     m_room = 0;
-    m_runCap = 1;
+    // A held line is the one the last runs went to: what it took then it takes now.
+    if (!held)
+        m_runCap = 1;
     return m_comPort->IsOpen();
 }
 
@@ -224,12 +226,23 @@ void TMySerialCom::WaitForOutput()
     };
     if (!queued())
         return;
-    // The system announces no empty output queue: it is looked at again every few ms, asleep
-    // in between. Without a time-out: a CNC may hold CTS for as long as it machines; Stopped
-    // (Cancel, closing the window) ends the wait.
-    QTimer poll;
-    poll.start(10);
-    WaitUntil([&] { return !queued(); });
+    // The system announces no empty output queue: it is looked at again once the line should
+    // have taken what waits (50 ms of it at most), and every 10 ms while it takes nothing,
+    // asleep in between. Without a time-out: a CNC may hold CTS for as long as it machines;
+    // Stopped (Cancel, closing the window) ends the wait.
+    if (!m_lineTimer)
+        m_lineTimer = new TLineTimer(this);
+    const double character = CharacterTime(m_comPort->Settings());
+    qint64 before = -1;
+    while (queued() && !DropsOutput()) {
+        const qint64 waiting = m_comPort->OutputQueued();
+        const bool moving = before < 0 || waiting < before;
+        before = waiting;
+        m_lineTimer->Start(moving ? std::clamp(double(waiting) * character, 0.001, 0.05) : 0.01);
+        WaitUntil([&] { return m_lineTimer->Fired() || !queued(); });
+        if (m_inRxHandler)
+            break;
+    }
 }
 
 void TMySerialCom::PumpMessages(bool waitForEvents)
