@@ -232,6 +232,10 @@ void TMySerialCom::WaitForOutput()
     // Stopped (Cancel, closing the window) ends the wait.
     if (!m_lineTimer)
         m_lineTimer = new TLineTimer(this);
+    // Nothing more is written: what the CNC punches meanwhile (the next program) waits for
+    // the end, so it may be gathered as a receive gathers it.
+    m_comPort->SetReadPace(ReadPaceMs(m_comPort->Settings()));
+    const auto endPace = qScopeGuard([this] { m_comPort->SetReadPace(0); });
     const double character = CharacterTime(m_comPort->Settings());
     qint64 before = -1;
     while (queued() && !DropsOutput()) {
@@ -287,7 +291,7 @@ qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
             PumpIfDue();
         // The bytes wait here, before they are announced, while the port's queue is at its
         // limit.
-        WaitForRoom();
+        WaitForRoom(size - sent);
         if (m_stopped)
             break;
         // Under an XOFF of the CNC only the byte at hand goes before the send holds.
@@ -321,7 +325,7 @@ qint64 TMySerialCom::SendAtOnce(const char *data, qint64 size, bool isCode)
     return sent;
 }
 
-void TMySerialCom::WaitForRoom()
+void TMySerialCom::WaitForRoom(qint64 wanted)
 {
     const TComSettings &settings = m_comPort->Settings();
     const qint64 limit = OutputLimit(settings, FlowMode == 1);
@@ -330,30 +334,33 @@ void TMySerialCom::WaitForRoom()
         m_roomLimit = limit;
         m_room = 0;
     }
-    if (m_room > 0)
-        return;
-    qint64 queued = m_comPort->OutputQueued();
-    m_room = limit - queued;
-    if (m_room > 0 || m_inRxHandler)
-        return;
-    if (!m_lineTimer)
-        m_lineTimer = new TLineTimer(this);
-    // Sleep while the line takes a run of bytes: half a millisecond of them, or more when the
-    // queue would still hold over 25 ms of line, so that it is refilled in short runs and still
-    // holds as much as it can when the engine wakes late. A queue that does not move (CTS held
-    // off) is looked at less and less often.
+    // The queue is refilled a run at a time: half a millisecond of line, or more when the
+    // queue would still hold over 25 ms of it, so that it still holds as much as it can when
+    // the engine wakes late. Room for less than a run (or than what is left to send) waits
+    // for the line rather than costing a write of its own.
     const double character = CharacterTime(settings);
     const qint64 run = std::clamp<qint64>(
         std::max(qint64(std::ceil(0.0005 / character)), limit - qint64(0.025 / character)), 1,
         std::max<qint64>(1, limit - 2));
-    double interval = double(queued - limit + run) * character;
+    const qint64 enough = std::clamp<qint64>(wanted, 1, run);
+    if (m_room >= enough)
+        return;
+    qint64 queued = m_comPort->OutputQueued();
+    m_room = limit - queued;
+    if (m_room >= enough || m_inRxHandler)
+        return;
+    if (!m_lineTimer)
+        m_lineTimer = new TLineTimer(this);
+    // Sleep while the line takes the run. A queue that does not move (CTS held off) is looked
+    // at less and less often.
+    double interval = double(queued - limit + enough) * character;
     const double longest = std::max(0.02, character);
-    while (m_room <= 0 && !m_stopped && m_comPort->IsOpen()) {
+    while (m_room < enough && !m_stopped && m_comPort->IsOpen()) {
         m_lineTimer->Start(interval);
         WaitUntil([this] { return m_lineTimer->Fired() || !m_comPort->IsOpen(); });
         const qint64 now = m_comPort->OutputQueued();
         m_room = limit - now;
-        interval = now < queued ? double(std::max<qint64>(1, now - limit + run)) * character
+        interval = now < queued ? double(std::max<qint64>(1, now - limit + enough)) * character
                                 : std::min(interval * 2, longest);
         queued = now;
     }

@@ -31,14 +31,6 @@ constexpr qint64 FileBufferSize = 1024;
 // The most tape feed a receive holds back before the first byte of a program.
 constexpr qsizetype MaxHeldFeed = 64 * 1024;
 
-// How long a receive lets the port gather a stream before announcing it: a few wake-ups per
-// program rather than one per byte, and never more than a small part of a driver's input
-// buffer at the line's rate.
-int ReceiveReadPaceMs(const TComSettings &settings)
-{
-    return int(std::clamp(1024 * CharacterTime(settings) * 1000, 1.0, 20.0));
-}
-
 // A code or count of the machine's record as a number; raises Error naming the field (a text
 // marked for translation).
 int RecordNumber(const TCfgSerial &cfg, const QString &text, const char *what)
@@ -341,6 +333,11 @@ void TMySerialCom::AskForData()
     }
 }
 
+int TMySerialCom::ReadPaceMs(const TComSettings &settings)
+{
+    return int(std::clamp(1024 * CharacterTime(settings) * 1000, 1.0, 20.0));
+}
+
 double TMySerialCom::QuietTime(const TComSettings &settings)
 {
     return std::clamp(10 * CharacterTime(settings), 0.02, 0.5);
@@ -359,7 +356,7 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         Receiving = false;
         m_comPort->SetReadPace(0);
     });
-    m_comPort->SetReadPace(ReceiveReadPaceMs(m_comPort->Settings()));
+    m_comPort->SetReadPace(ReadPaceMs(m_comPort->Settings()));
 
     try {
         // The numbers are taken before the file is created, so that a record that cannot be
