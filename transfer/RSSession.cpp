@@ -112,6 +112,8 @@ TTransferSession::TTransferSession(TMySerialCom *Engine, TRSLog *Log, TTransferF
     connect(m_engine, &TMySerialCom::OnProcessTxCode, this, &TTransferSession::TxCode);
     connect(m_engine, &TMySerialCom::OnProcessTxValue, this, &TTransferSession::TxValue);
     connect(m_engine, &TMySerialCom::OnProcessRxValue, this, &TTransferSession::RxValue);
+    // The clock is read once for the bytes of a read, not once for each of them.
+    connect(m_engine, &TMySerialCom::OnRxRead, this, [this] { m_rxReadMs = ElapsedMs(); });
 }
 
 quint32 TTransferSession::Clock() const
@@ -201,7 +203,7 @@ void TTransferSession::TxValue(int Value)
 
 void TTransferSession::RxValue(int Value)
 {
-    const quint32 elapsed = ElapsedMs();
+    const quint32 elapsed = m_rxReadMs;
     if (m_busy && m_kind == TTransferFrontEnd::TKind::Receive && m_firstRxMs < 0)
         m_firstRxMs = elapsed;
     m_lastRxMs = elapsed;

@@ -405,6 +405,7 @@ void TMySerialCom::ComPortRxChar()
                 WriteToLine(bytes.constData(), bytes.size());
             }
         });
+        emit OnRxRead();
         for (const char c : data) {
             const auto value = static_cast<std::uint8_t>(c);
             emit OnProcessRxValue(value);

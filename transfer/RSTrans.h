@@ -150,6 +150,9 @@ signals:
     void OnProcessTxCode(int Code);
     void OnProcessTxValue(int Value);
     void OnProcessRxValue(int Value);
+    // The bytes of one read are about to be announced (one OnProcessRxValue each): they came
+    // at the same moment.
+    void OnRxRead();
 
 protected:
     // The byte machinery of the send and receive procedures, reachable by them and by tests.
