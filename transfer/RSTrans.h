@@ -254,7 +254,13 @@ template <typename Done> void TMySerialCom::WaitUntil(Done done)
 {
     if (m_inRxHandler)
         return;
-    PumpMessages();
-    while (!done() && !DropsOutput())
+    // A wait that has to sleep pumps as it sleeps: events that wait already are handled
+    // without sleeping, so one pass of the loop does both.
+    if (done() || DropsOutput()) {
+        PumpMessages();
+        return;
+    }
+    do
         PumpMessages(true);
+    while (!done() && !DropsOutput());
 }
