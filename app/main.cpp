@@ -1,6 +1,7 @@
-#include "app/RSApplication.h"
-#include "app/RSCli.h"
-#include "app/RSMain.h"
+#include "app/cli/RSCli.h"
+#include "app/cli/RSCliCommands.h"
+#include "app/window/RSApplication.h"
+#include "app/window/RSMain.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +10,7 @@ int main(int argc, char *argv[])
     QString problem;
     const QStringList arguments = DecodeArguments(argc, argv, problem);
     // A command runs without a window, so that it also works on a PC without a screen.
-    if (IsCommandLine(arguments)) {
+    if (IsCommandLine(CliCommands(), arguments)) {
         if (!problem.isEmpty())
             return CommandLineUsageError(problem);
         QCoreApplication app(argc, argv);

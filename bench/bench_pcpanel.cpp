@@ -3,7 +3,7 @@
 // Then, with every entry selected, a file is added to the folder a few times: the time until
 // the list shows it, the gathering delay of the folder's changes included.
 // Arguments: [runs] [files] [sort column] [display style code]. Prints the medians.
-#include "app/RSPCPanel.h"
+#include "app/window/RSPCPanel.h"
 #include "bench/BenchCommon.h"
 
 #include <QAction>

@@ -288,10 +288,10 @@ int main(int argc, char **argv)
     const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const auto wanted = [&](const QByteArray &name) { return name.startsWith(only); };
     TComSettings line;
-    line.BaudRate = br115200;
+    line.BaudRate = 115200;
     std::printf("line_bytes_per_s=%.0f\n", LineRate);
     std::printf("net_in_flight_bytes_115200=%d\n", TNetComPort::InFlightBytes(line));
-    line.BaudRate = br9600;
+    line.BaudRate = 9600;
     std::printf("net_in_flight_bytes_9600=%d\n", TNetComPort::InFlightBytes(line));
     for (const TVia via : {TVia::Rfc2217, TVia::RawTcp, TVia::Pty}) {
         const QByteArray n(Name(via));

@@ -6,10 +6,10 @@
 // Wall-clock and processor time (of the program's one thread) are both given: on a loaded
 // machine the first includes the waits for a processor.
 // Arguments: [runs] [width] [height] [grain]. Prints the medians.
-#include "app/RSMain.h"
-#include "app/RSPCPanel.h"
-#include "app/RSPicture.h"
-#include "app/RSThumb.h"
+#include "app/window/RSMain.h"
+#include "app/window/RSPCPanel.h"
+#include "app/window/RSPicture.h"
+#include "app/window/RSThumb.h"
 #include "bench/BenchCommon.h"
 #include "prefs/RSAppliCfg.h"
 

@@ -1,6 +1,6 @@
 // Start-up to the first shown main window, in an empty program folder each time: settings,
 // language file, store and window are all created from nothing. Prints the median of the runs.
-#include "app/RSMain.h"
+#include "app/window/RSMain.h"
 #include "bench/BenchCommon.h"
 
 #include <QApplication>

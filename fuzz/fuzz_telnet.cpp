@@ -54,8 +54,7 @@ void CheckSettingsEcho(const QByteArray &input)
 {
     const auto byte = [&](qsizetype i) { return i < input.size() ? std::uint8_t(input.at(i)) : 0; };
     TComSettings settings;
-    settings.BaudRate = TBaudRate(byte(0) % (br256000 + 1));
-    settings.CustomBaudRate = qint32(
+    settings.BaudRate = qint32(
         (quint32(byte(1)) << 24 | quint32(byte(2)) << 16 | byte(3) << 8 | byte(4)) & 0x7FFFFFFF);
     settings.DataBits = TDataBits(byte(5) % 4);
     settings.Parity = TParityBits(byte(6) % 5);

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Checks that the code's includes point down the layers and form no cycle.
+"""Checks that the code's includes point down the layers and form no cycle, and that each free
+function is declared in the unit that defines it.
 
 Reads the quoted includes ("folder/Unit.h") of every .h and .cpp under the code folders. A
 unit is a header with its source file (RSLog.h and RSLog.cpp are the unit log/RSLog). Fails,
 listing the offending arrows, when a file includes one of a higher layer, one of another folder
 of its own layer, or one outside the layers; and when the units or the folders include each
 other in a cycle. Folders outside the layers (tools, tests, bench, fuzz) may include anything.
+
+A function declared in one unit's header and defined in another unit's source makes an arrow
+that no include shows: the defining unit depends on the declaring one at link time, and the
+declaring unit's callers reach code they do not include. Those are listed too.
 
 Usage: check-layers.py [source root]; exits 0 when the graph is clean, 1 otherwise.
 """
@@ -14,7 +19,8 @@ import os
 import re
 import sys
 
-# Lowest first. Folders that share a line form one layer and may not include each other.
+# Lowest first. Folders that share a line form one layer and may not include each other. A
+# folder inside another (app/cli in app) is a room of its own.
 LAYERS = [
     ["platform"],
     ["lang"],
@@ -23,6 +29,8 @@ LAYERS = [
     ["transfer"],
     ["viewer"],
     ["serve"],
+    ["app/start"],
+    ["app/cli", "app/window"],
     ["app"],
 ]
 OUTSIDE = ["tools", "tests", "bench", "fuzz"]
@@ -38,7 +46,8 @@ def rank_of(folder):
 
 
 def source_files(root):
-    for top in [f for layer in LAYERS for f in layer] + OUTSIDE:
+    tops = sorted({f.split("/", 1)[0] for layer in LAYERS for f in layer} | set(OUTSIDE))
+    for top in tops:
         base = os.path.join(root, top)
         for folder, subfolders, files in os.walk(base):
             subfolders.sort()
@@ -61,8 +70,83 @@ def unit_of(path):
     return os.path.splitext(path)[0]
 
 
+ROOMS = sorted([f for layer in LAYERS for f in layer] + OUTSIDE, key=len, reverse=True)
+
+
 def folder_of(path):
+    """The innermost room that holds the file; the top folder for one outside every room."""
+    for room in ROOMS:
+        if path.startswith(room + "/"):
+            return room
     return path.split("/", 1)[0]
+
+
+COMMENT_OR_TEXT = re.compile(
+    r'//[^\n]*|/\*.*?\*/|R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)"|"(?:\\.|[^"\\\n])*"|'
+    r"'(?:\\.|[^'\\\n])*'",
+    re.DOTALL)
+PREPROCESSOR = re.compile(r"^\s*#.*?(?<!\\)$", re.MULTILINE | re.DOTALL)
+NAMESPACE = re.compile(r"(?:^|\s)namespace(?:\s+([\w:]+))?\s*$")
+# A function's head at namespace scope: a return type, the (possibly qualified) name, the
+# parameters, then qualifiers. No "=" before the parameters: that is a variable.
+FUNCTION = re.compile(r"^(?:template\s*<[^{};]*>\s*)?(?P<type>[\w:<>,\s\*&]*[\w>\*&])\s+[\*&]*"
+                      r"(?P<name>(?:\w+::)*~?\w+)\s*\((?P<params>.*)\)[\s\w\->:<>,\*&]*$",
+                      re.DOTALL)
+NOT_A_TYPE = {"return", "else", "new", "delete", "throw", "using", "typedef", "friend", "case",
+              "goto"}
+
+
+def scope_items(text):
+    """The declarations (ending in ";") and definitions (ending in "{") at namespace scope,
+    each as (kind, qualified name); anonymous namespaces and static functions are skipped:
+    no other unit can reach them."""
+    text = PREPROCESSOR.sub(" ", COMMENT_OR_TEXT.sub(" ", text))
+    items, scopes, statement, depth_other = [], [], [], 0
+    for char in text:
+        if depth_other:
+            depth_other += {"{": 1, "}": -1}.get(char, 0)
+            continue
+        if char not in "{};":
+            statement.append(char)
+            continue
+        head = " ".join("".join(statement).split())
+        statement = []
+        if char == "}":
+            if scopes:
+                scopes.pop()
+            continue
+        namespace = NAMESPACE.search(head) if char == "{" else None
+        if namespace:
+            scopes.append(namespace.group(1) or "")
+            continue
+        match = FUNCTION.match(head)
+        if match and "" not in scopes and not set(match.group("type").split()) & NOT_A_TYPE \
+                and not head.startswith(("static ", "extern ")) and "=" not in head.split("(")[0]:
+            name = "::".join([s for s in scopes] + [match.group("name")])
+            items.append(("definition" if char == "{" else "declaration", name))
+        if char == "{":
+            depth_other = 1
+    return items
+
+
+def foreign_definitions(root, paths):
+    """(defining file, declaring header, name) of each free function that a unit defines while
+    another unit declares it and its own header does not."""
+    declared, defined = {}, []
+    for path in paths:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            items = scope_items(f.read())
+        for kind, name in items:
+            if kind == "declaration" and path.endswith(".h"):
+                declared.setdefault(name, set()).add(path)
+            elif kind == "definition" and path.endswith(".cpp"):
+                defined.append((path, name))
+    found = []
+    for path, name in defined:
+        headers = declared.get(name, set())
+        if headers and not any(unit_of(h) == unit_of(path) for h in headers):
+            found.extend((path, header, name) for header in sorted(headers))
+    return found
 
 
 def cycles(graph):
@@ -118,7 +202,8 @@ def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                            os.path.join(os.path.dirname(__file__), ".."))
     arrows = []  # (including file, included file)
-    for path in source_files(root):
+    paths = list(source_files(root))
+    for path in paths:
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             text = f.read()
         for target in INCLUDE.findall(text):
@@ -147,6 +232,8 @@ def main():
         elif dst_rank == src_rank and src_folder != dst_folder:
             wrong.append(f"{source} -> {target}  ({src_folder} and {dst_folder} are one layer)")
 
+    layered_paths = [p for p in paths if folder_of(p) in layered]
+    foreign = foreign_definitions(root, layered_paths)
     unit_cycles = cycles(unit_graph)
     folder_cycles = cycles(folder_graph)
 
@@ -169,10 +256,14 @@ def main():
                 if src in members and dst in members:
                     for line in lines:
                         print("      " + line)
-    if wrong or folder_cycles or unit_cycles:
-        print("\nFAILED: the includes above break the layers.")
+    if foreign:
+        print(f"\n{len(foreign)} functions are defined in another unit than the one declaring them:")
+        for path, header, name in foreign:
+            print(f"  {name}: declared in {header}, defined in {path}")
+    if wrong or folder_cycles or unit_cycles or foreign:
+        print("\nFAILED: the arrows above break the layers.")
         return 1
-    print("OK: every include points down, no cycle.")
+    print("OK: every include points down, no cycle, every function defined where declared.")
     return 0
 
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/RSTranslator.h"
+#include "app/window/RSTranslator.h"
 #include "lang/RSLng.h"
 #include "tests/DefaultTexts.h"
 #include "tests/WhenModal.h"

@@ -8,24 +8,6 @@
 #include <cstdint>
 
 // Settings of a serial line, applied together as one batch.
-enum TBaudRate : std::uint8_t {
-    brCustom,
-    br110,
-    br300,
-    br600,
-    br1200,
-    br2400,
-    br4800,
-    br9600,
-    br14400,
-    br19200,
-    br38400,
-    br56000,
-    br57600,
-    br115200,
-    br128000,
-    br256000,
-};
 enum TParityBits : std::uint8_t { prNone, prOdd, prEven, prMark, prSpace };
 enum TDataBits : std::uint8_t { dbFive, dbSix, dbSeven, dbEight };
 enum TStopBits : std::uint8_t { sbOneStopBit, sbOne5StopBits, sbTwoStopBits };
@@ -35,8 +17,7 @@ enum TFlowControl : std::uint8_t { fcNone, fcHardware };
 
 struct TComSettings {
     QString Port = QStringLiteral("COM1");
-    TBaudRate BaudRate = br9600;
-    qint32 CustomBaudRate = 9600;
+    qint32 BaudRate = 9600; // bits per second
     TParityBits Parity = prNone;
     TDataBits DataBits = dbEight;
     TStopBits StopBits = sbOneStopBit;
@@ -49,11 +30,9 @@ struct TComSettings {
     bool operator==(const TComSettings &) const = default;
 };
 
-// Bits per second of a rate; brCustom gives the custom rate.
-qint32 BaudRateValue(TBaudRate rate, qint32 customRate);
-// The rate that a name gives, without regard to case: "110" to "256000" as the port library
-// names its rates, "Custom" the custom rate; any other name gives 9600.
-TBaudRate BaudRateFromName(const QString &name);
+// The bits per second that a configuration's rate names: "110" to "256000", the rates that the
+// configuration offers; any other name (also "Custom", which nothing sets) gives 9600.
+qint32 BaudRateFromName(const QString &name);
 
 // Bits that one character takes on the line: start bit, data bits, parity, stop bits.
 double FrameBits(const TComSettings &settings);

@@ -136,7 +136,7 @@ void TLocalComPort::ApplyToPort()
 {
     const TComSettings &s = m_settings;
     const bool ok =
-        m_port->setBaudRate(BaudRateValue(s.BaudRate, s.CustomBaudRate)) &&
+        m_port->setBaudRate(s.BaudRate) &&
         m_port->setDataBits(QtDataBits(s.DataBits)) && m_port->setParity(QtParity(s.Parity)) &&
         m_port->setStopBits(QtStopBits(s.StopBits)) &&
         m_port->setFlowControl(s.FlowControl == fcHardware ? QSerialPort::HardwareControl
@@ -168,7 +168,7 @@ void TLocalComPort::Open()
     }
 
     m_port->setPortName(location);
-    m_port->setBaudRate(BaudRateValue(m_settings.BaudRate, m_settings.CustomBaudRate));
+    m_port->setBaudRate(m_settings.BaudRate);
     m_port->setDataBits(QtDataBits(m_settings.DataBits));
     m_port->setParity(QtParity(m_settings.Parity));
     m_port->setStopBits(QtStopBits(m_settings.StopBits));

@@ -61,13 +61,13 @@ TNetComPort::~TNetComPort()
 int TNetComPort::InFlightBytes(const TComSettings &settings)
 {
     const double bytesPerS =
-        BaudRateValue(settings.BaudRate, settings.CustomBaudRate) / FrameBits(settings);
+        settings.BaudRate / FrameBits(settings);
     return std::max(MinInFlight, int(std::ceil(bytesPerS * InFlightMs / 1000.0)));
 }
 
 void TNetComPort::UpdatePace()
 {
-    const qint32 baud = std::max(1, BaudRateValue(m_settings.BaudRate, m_settings.CustomBaudRate));
+    const qint32 baud = std::max(1, m_settings.BaudRate);
     m_byteNs = qint64(FrameBits(m_settings) * 1e9 / (baud * PaceFraction));
     m_inFlight = InFlightBytes(m_settings);
 }

@@ -89,7 +89,7 @@ QByteArray TComPortTelnet::Command(std::uint8_t command, std::uint8_t value)
 
 QList<TComPortTelnet::TNotice> TComPortTelnet::SettingsCommands(const TComSettings &settings)
 {
-    const auto baud = quint32(BaudRateValue(settings.BaudRate, settings.CustomBaudRate));
+    const auto baud = quint32(settings.BaudRate);
     QByteArray rate;
     for (int shift = 24; shift >= 0; shift -= 8)
         rate.append(char((baud >> shift) & 0xFF));

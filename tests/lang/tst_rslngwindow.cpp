@@ -1,4 +1,4 @@
-#include "app/RSMain.h"
+#include "app/window/RSMain.h"
 #include "lang/RSLng.h"
 #include "lang/RSLngDefault.h"
 #include "lang/RSLngWindow.h"

@@ -463,14 +463,13 @@ void TstRsNetPort::settingsCommands_data()
     QTest::addColumn<int>("flow");
     QTest::addColumn<QByteArray>("values"); // baud (4), size, parity, stop, control
 
-    QTest::newRow("115200 8N1") << int(br115200) << int(dbEight) << int(prNone) << int(sbOneStopBit)
+    QTest::newRow("115200 8N1") << 115200 << int(dbEight) << int(prNone) << int(sbOneStopBit)
                                 << int(fcNone) << FromHex("0001c20008010101");
-    QTest::newRow("9600 7E2 hardware")
-        << int(br9600) << int(dbSeven) << int(prEven) << int(sbTwoStopBits) << int(fcHardware)
-        << FromHex("0000258007030203");
-    QTest::newRow("110 5O1.5") << int(br110) << int(dbFive) << int(prOdd) << int(sbOne5StopBits)
+    QTest::newRow("9600 7E2 hardware") << 9600 << int(dbSeven) << int(prEven) << int(sbTwoStopBits)
+                                       << int(fcHardware) << FromHex("0000258007030203");
+    QTest::newRow("110 5O1.5") << 110 << int(dbFive) << int(prOdd) << int(sbOne5StopBits)
                                << int(fcNone) << FromHex("0000006e05020301");
-    QTest::newRow("mark, space") << int(br256000) << int(dbSix) << int(prMark) << int(sbOneStopBit)
+    QTest::newRow("mark, space") << 256000 << int(dbSix) << int(prMark) << int(sbOneStopBit)
                                  << int(fcNone) << FromHex("0003e80006040101");
 }
 
@@ -483,7 +482,7 @@ void TstRsNetPort::settingsCommands()
     QFETCH(int, flow);
     QFETCH(QByteArray, values);
     TComSettings s;
-    s.BaudRate = TBaudRate(rate);
+    s.BaudRate = rate;
     s.DataBits = TDataBits(dataBits);
     s.Parity = TParityBits(parity);
     s.StopBits = TStopBits(stopBits);
@@ -759,12 +758,12 @@ void TstRsNetPort::droppedMidSend_data()
 void TstRsNetPort::droppedMidSend()
 {
     QFETCH(int, server);
-    Reports reports;
     Rig rig(TSerialServer::TKind(server), Plain(9600), true);
     QVERIFY(rig.started);
     QTemporaryDir dir;
     const QString path = WriteFile(dir, u"long.nc"_s, QByteArray(3000, 'x'));
     TMySerialCom engine(&rig.cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, [&, n = 0](int) mutable {
         if (++n == 50)
             QTimer::singleShot(0, &engine, [&] { rig.server->Kill(); });
@@ -775,9 +774,9 @@ void TstRsNetPort::droppedMidSend()
     QVERIFY(engine.Stopped());
     QVERIFY(!engine.ComPort()->IsOpen());
     engine.CloseComPort();
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
-             qPrintable(reports.messages.first()));
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
+    QVERIFY2(failures.first().first().toString().contains(u"stopped working"_s),
+             qPrintable(failures.first().first().toString()));
     QVERIFY(rig.cnc->Received().size() < 3000);
 }
 
@@ -790,7 +789,6 @@ void TstRsNetPort::droppedMidReceive_data()
 void TstRsNetPort::droppedMidReceive()
 {
     QFETCH(int, server);
-    Reports reports;
     QTemporaryDir dir;
     QByteArray punch = "%\r\n";
     for (int i = 0; punch.size() < 3000; ++i)
@@ -802,6 +800,7 @@ void TstRsNetPort::droppedMidReceive()
     QVERIFY(rig.started);
     rig.cfg.ReceiveFindStartEnd = true;
     TMySerialCom engine(&rig.cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     qsizetype arrived = 0;
     QObject::connect(&engine, &TMySerialCom::OnProcessRxValue, &engine, [&](int) {
         if (++arrived == 200)
@@ -817,9 +816,9 @@ void TstRsNetPort::droppedMidReceive()
     QVERIFY2(kept.size() >= 200 && kept.size() == arrived,
              qPrintable(QString::number(kept.size())));
     QCOMPARE(kept, punch.left(kept.size()));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
-             qPrintable(reports.messages.first()));
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
+    QVERIFY2(failures.first().first().toString().contains(u"stopped working"_s),
+             qPrintable(failures.first().first().toString()));
 }
 
 void TstRsNetPort::connectFailures_data()
@@ -1172,12 +1171,14 @@ int DeadConnection()
         std::puts("no loopback");
         return 1;
     }
-    Reports reports;
     TScriptedServer server(false);
     TCfgSerial cfg = VcncRecord(server.PortName());
     QTemporaryDir dir;
     const QString path = WriteFile(dir, u"long.nc"_s, Program(60000));
     TMySerialCom engine(&cfg);
+    QStringList failures;
+    QObject::connect(&engine, &TMySerialCom::PortFailed, &engine,
+                     [&failures](const QString &message) { failures << message; });
     QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, [](int) {
         static int sent = 0;
         if (++sent == 2000)
@@ -1189,7 +1190,7 @@ int DeadConnection()
     engine.CloseComPort();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    std::puts(qPrintable(reports.messages.join(u'\n')));
+    std::puts(qPrintable(failures.join(u'\n')));
     return engine.Stopped() ? 0 : 1;
 }
 

@@ -213,30 +213,29 @@ void TstRsTrans::setupComPort_data()
     QTest::addColumn<int>("expFlow");
     QTest::addColumn<int>("flowMode");
 
-    QTest::newRow("defaults") << u"9600"_s << 0 << u"8"_s << u"1"_s << 0 << int(br9600)
-                              << int(prNone) << int(dbEight) << int(sbOneStopBit) << int(fcNone)
-                              << 0;
+    QTest::newRow("defaults") << u"9600"_s << 0 << u"8"_s << u"1"_s << 0 << 9600 << int(prNone)
+                              << int(dbEight) << int(sbOneStopBit) << int(fcNone) << 0;
     QTest::newRow("even 7 2 hardware")
-        << u"19200"_s << 1 << u"7"_s << u"2"_s << 1 << int(br19200) << int(prEven) << int(dbSeven)
+        << u"19200"_s << 1 << u"7"_s << u"2"_s << 1 << 19200 << int(prEven) << int(dbSeven)
         << int(sbTwoStopBits) << int(fcHardware) << 2;
     QTest::newRow("odd 5 1.5 software")
-        << u"110"_s << 2 << u"5"_s << u"1.5"_s << 2 << int(br110) << int(prOdd) << int(dbFive)
+        << u"110"_s << 2 << u"5"_s << u"1.5"_s << 2 << 110 << int(prOdd) << int(dbFive)
         << int(sbOne5StopBits) << int(fcNone) << 1;
     QTest::newRow("256000, six bits")
-        << u"256000"_s << 0 << u"6"_s << u"1"_s << 0 << int(br256000) << int(prNone) << int(dbSix)
+        << u"256000"_s << 0 << u"6"_s << u"1"_s << 0 << 256000 << int(prNone) << int(dbSix)
         << int(sbOneStopBit) << int(fcNone) << 0;
     QTest::newRow("31250 falls back to 9600")
-        << u"31250"_s << 0 << u"8"_s << u"1"_s << 0 << int(br9600) << int(prNone) << int(dbEight)
+        << u"31250"_s << 0 << u"8"_s << u"1"_s << 0 << 9600 << int(prNone) << int(dbEight)
         << int(sbOneStopBit) << int(fcNone) << 0;
     QTest::newRow("custom, any case")
-        << u"cUSTOM"_s << 0 << u"8"_s << u"1"_s << 0 << int(brCustom) << int(prNone) << int(dbEight)
+        << u"cUSTOM"_s << 0 << u"8"_s << u"1"_s << 0 << 9600 << int(prNone) << int(dbEight)
         << int(sbOneStopBit) << int(fcNone) << 0;
     QTest::newRow("unknown texts fall back")
-        << u"fast"_s << 3 << u"9"_s << u"3"_s << 3 << int(br9600) << int(prNone) << int(dbEight)
+        << u"fast"_s << 3 << u"9"_s << u"3"_s << 3 << 9600 << int(prNone) << int(dbEight)
         << int(sbOneStopBit) << int(fcNone) << 0;
     QTest::newRow("empty texts fall back")
-        << QString() << 0 << QString() << QString() << 0 << int(br9600) << int(prNone)
-        << int(dbEight) << int(sbOneStopBit) << int(fcNone) << 0;
+        << QString() << 0 << QString() << QString() << 0 << 9600 << int(prNone) << int(dbEight)
+        << int(sbOneStopBit) << int(fcNone) << 0;
 }
 
 void TstRsTrans::setupComPort()
@@ -264,7 +263,6 @@ void TstRsTrans::setupComPort()
     QTEST(int(s.StopBits), "expStopBits");
     QTEST(int(s.FlowControl), "expFlow");
     QTEST(int(engine.Mode()), "flowMode");
-    QCOMPARE(s.CustomBaudRate, 9600);
     QCOMPARE(engine.ComPort()->objectName(), u"ComPort"_s);
 
     // The real port takes the settings.
@@ -739,10 +737,10 @@ void TstRsTrans::watchForRequestCode()
 
 void TstRsTrans::deviceVanishesDuringWait()
 {
-    Reports reports;
     auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path(), 2);
     TTestSerialCom engine(&cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     Statuses status(engine);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -755,9 +753,10 @@ void TstRsTrans::deviceVanishesDuringWait()
     QVERIFY(engine.Stopped());
     QVERIFY(!engine.ComPort()->IsOpen());
     QCOMPARE(status.codes.last(), int(scDisconnected));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
-             qPrintable(reports.messages.first()));
+    // Told to whoever runs the engine, once.
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
+    const QString failure = failures.first().first().toString();
+    QVERIFY2(failure.contains(u"stopped working"_s), qPrintable(failure));
 
     // Further bytes go nowhere; the procedure that tries ends as stopped.
     engine.SetStopped(false);
@@ -769,16 +768,16 @@ void TstRsTrans::deviceVanishesDuringWait()
 
 void TstRsTrans::deviceVanishesWhileIdle()
 {
-    Reports reports;
     auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path());
     TTestSerialCom engine(&cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
     cnc.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!engine.ComPort()->IsOpen(), Long);
     QVERIFY(engine.Stopped());
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
 }
 
 void TstRsTrans::closeAfterSendKeepsTail_data()
@@ -846,10 +845,10 @@ void TstRsTrans::closeWithHeldOutput()
 {
     QFETCH(QString, end);
     QFETCH(bool, delivered);
-    Reports reports;
     auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path(), 1);
     TTestSerialCom engine(&cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     Statuses status(engine);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -882,7 +881,7 @@ void TstRsTrans::closeWithHeldOutput()
     // The close waited for the line only when the send was neither stopped nor cut off.
     QCOMPARE(released, end == "release"_L1);
     if (end == "vanish"_L1) {
-        QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(released, Long);
@@ -892,7 +891,7 @@ void TstRsTrans::closeWithHeldOutput()
         QTest::qWait(100);
         QCOMPARE((*cnc)->Stats().RxBytes, 0u);
     }
-    QVERIFY(reports.messages.isEmpty());
+    QCOMPARE(failures.size(), 0);
 }
 
 void TstRsTrans::closeWaitsForDriverQueue_data()
@@ -954,19 +953,19 @@ void TstRsTrans::outputLimit_data()
     QTest::addColumn<int>("withoutXonXoff");
     // With XON/XOFF at least 3 bytes, else one fewer than 2 ms of line carry; without it,
     // 50 ms of line.
-    const auto row = [](const char *name, TBaudRate rate, int limit, int without) {
+    const auto row = [](const char *name, int rate, int limit, int without) {
         QTest::newRow(name) << int(rate) << int(dbEight) << int(prNone) << int(sbOneStopBit)
                             << limit << without;
     };
-    row("110", br110, 3, 3);
-    row("9600", br9600, 3, 48);
-    row("19200", br19200, 3, 96);
-    row("38400", br38400, 6, 192);
-    row("115200", br115200, 22, 576);
-    row("256000", br256000, 50, 1280);
+    row("110", 110, 3, 3);
+    row("9600", 9600, 3, 48);
+    row("19200", 19200, 3, 96);
+    row("38400", 38400, 6, 192);
+    row("115200", 115200, 22, 576);
+    row("256000", 256000, 50, 1280);
     // 7E2 is 11 bits a character: 20.9 characters in 2 ms.
-    QTest::newRow("115200 7E2") << int(br115200) << int(dbSeven) << int(prEven)
-                                << int(sbTwoStopBits) << 19 << 523;
+    QTest::newRow("115200 7E2") << 115200 << int(dbSeven) << int(prEven) << int(sbTwoStopBits) << 19
+                                << 523;
 }
 
 void TstRsTrans::outputLimit()
@@ -976,7 +975,7 @@ void TstRsTrans::outputLimit()
     QFETCH(int, parity);
     QFETCH(int, stopBits);
     TComSettings s;
-    s.BaudRate = TBaudRate(rate);
+    s.BaudRate = rate;
     s.DataBits = TDataBits(dataBits);
     s.Parity = TParityBits(parity);
     s.StopBits = TStopBits(stopBits);
@@ -1042,8 +1041,7 @@ void TstRsTrans::realPortXoffBound()
     // The CNC stops the line three times while the engine keeps it full: the data lasts about
     // 0.6 s of line at full speed, well past the third XOFF.
     const TComSettings &settings = line->Settings();
-    const QByteArray data =
-        Pattern(BaudRateValue(settings.BaudRate, settings.CustomBaudRate) * 6 / 100);
+    const QByteArray data = Pattern(settings.BaudRate * 6 / 100);
     QList<double> xon;
     QObject timers;
     for (int i = 0; i < 3; ++i) {
@@ -1182,7 +1180,7 @@ void TstRsTrans::idleInputOnlyOnHeldLine()
     rig.cfg.EndCode = u"37"_s;
     rig.cfg.ReceiveFindStartEnd = true;
     rig.cfg.ReceiveRemoveLines = u"0"_s;
-    rig.engine.SetHoldPort(held);
+    rig.engine.SetKeepPortBetweenCommands(held);
     const QByteArray rest = Pattern(size);
     if (afterProgram) {
         QTemporaryDir dir;

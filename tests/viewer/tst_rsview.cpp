@@ -1,4 +1,4 @@
-#include "app/RSTranslator.h"
+#include "app/window/RSTranslator.h"
 #include "lang/RSLng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"

@@ -1,6 +1,0 @@
-#include "app/RSFileSize.h"
-
-QString SizeText(qint64 size)
-{
-    return QString::number(size) + QLatin1Char(' ');
-}

@@ -1,0 +1,85 @@
+#include "app/cli/RSServeCli.h"
+
+#include "app/cli/RSCliConsole.h"
+#include "config/RSCfgext.h"
+#include "config/RSCfgmng.h"
+#include "log/RSLog.h"
+#include "platform/Folders.h"
+#include "platform/SignalWatch.h"
+#include "serve/RSServedMachine.h"
+#include "serve/RSServer.h"
+
+#include <QEventLoop>
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// One line on standard output, whole and at once: the machines' threads report too.
+void PrintServeLine(const QString &line)
+{
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    WriteText(stdout, line + u'\n');
+}
+
+} // namespace
+
+int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Machines)
+{
+    QStringList names;
+    ReadConfigNames(StoreFile, names);
+    const QString extraFile = MachineExtraFile(StoreFile);
+    QStringList served;
+    for (const QString &name : Machines) {
+        if (!names.contains(name))
+            return CommandLineUsageError(u"unknown machine \"%1\""_s.arg(name));
+        if (!served.contains(name))
+            served << name;
+    }
+    if (Machines.isEmpty()) {
+        for (const QString &name : std::as_const(names)) {
+            if (!served.contains(name) && ReadMachineExtra(extraFile, name).Served)
+                served << name;
+        }
+        if (served.isEmpty())
+            return CommandLineUsageError(
+                u"no machine is served: mark one as served in its settings, or name it with -m"_s);
+    }
+
+    QList<TServedMachine> machines;
+    const TServeLogSettings log{DataFolder(), BaseName(), Log.Enabled, Log.LogItems};
+    for (const QString &name : std::as_const(served))
+        machines << LoadServedMachine(StoreFile, name, log);
+
+    // A reader of the journal that goes away (a log shipper or tee restarted) costs its lines,
+    // never the server: the write fails instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    TShopServer server;
+    QEventLoop loop;
+    QObject::connect(&server, &TShopServer::Event, &server,
+                     [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
+    QObject::connect(&server, &TShopServer::Finished, &loop, &QEventLoop::quit);
+    bool stopping = false;
+    const TSignalWatch watch({SIGTERM, SIGINT, SIGHUP}, TSignalWatch::TSecond::HandOn,
+                             [&](int signal) {
+                                 // The terminal that started the server closed, or a reload was
+                                 // asked for: the server reads its machines at the start only, and
+                                 // goes on serving them.
+                                 if (signal == SIGHUP || stopping)
+                                     return;
+                                 stopping = true;
+                                 server.Stop();
+                             });
+    server.Start(machines);
+    // None could be started (no descriptor left): the events have said why.
+    if (!server.IsRunning())
+        return ExitFailed;
+    loop.exec();
+    return stopping ? ExitDone : ExitFailed;
+}
