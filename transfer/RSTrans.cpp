@@ -184,8 +184,8 @@ bool TMySerialCom::OpenComPort()
     // first byte of the next one (the XOFF before a request code 17) for ever.
     XoffActive = false;
     m_room = 0;
-    // A held line is the one the last runs went to: what it took then it takes now.
-    if (!held)
+    // A kept line is the one the last runs went to: what it took then it takes now.
+    if (!kept)
         m_runCap = 1;
     return m_comPort->IsOpen();
 }
