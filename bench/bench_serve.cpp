@@ -3,8 +3,9 @@
 // waits until it is stored, asks for it back with a request program and waits for the answer,
 // over and over for the given time (seconds, default 60). Every program stored and every answer
 // received is compared byte for byte. Figures: the server's CPU (user + system time over the
-// wall time, as cores) and its memory: the resident size with 32 machines, and what each
-// machine adds to it (the resident size of a server of one machine taken off).
+// wall time, as cores; and per program stored or answered, and per byte moved) and its memory: the
+// resident size with 32 machines, and what each machine adds to it (the resident size of a server
+// of one machine taken off).
 //
 //     bench_serve [SECONDS] [MACHINES]
 //
@@ -496,6 +497,9 @@ static int Workload(int seconds, int count, long oneRss, bool page)
                 server.exitStatus() == QProcess::NormalExit ? server.exitCode() : -1);
     std::printf("server_idle_cpu_cores=%.3f\n", idleCpu);
     std::printf("server_cpu_cores=%.3f\n", cpu / wall);
+    std::printf("server_cpu_ms_per_program=%.3f\n",
+                stored + answered > 0 ? cpu * 1000.0 / double(stored + answered) : 0.0);
+    std::printf("server_cpu_us_per_byte=%.3f\n", bytes > 0 ? cpu * 1e6 / double(bytes) : 0.0);
     std::printf("server_rss_one_machine_kb=%ld\n", oneRss);
     std::printf("server_rss_opened_kb=%ld\n", openedRss);
     std::printf("server_rss_end_kb=%ld\n", rss);
