@@ -136,9 +136,8 @@ void TLocalComPort::ApplyToPort()
 {
     const TComSettings &s = m_settings;
     const bool ok =
-        m_port->setBaudRate(s.BaudRate) &&
-        m_port->setDataBits(QtDataBits(s.DataBits)) && m_port->setParity(QtParity(s.Parity)) &&
-        m_port->setStopBits(QtStopBits(s.StopBits)) &&
+        m_port->setBaudRate(s.BaudRate) && m_port->setDataBits(QtDataBits(s.DataBits)) &&
+        m_port->setParity(QtParity(s.Parity)) && m_port->setStopBits(QtStopBits(s.StopBits)) &&
         m_port->setFlowControl(s.FlowControl == fcHardware ? QSerialPort::HardwareControl
                                                            : QSerialPort::NoFlowControl);
     if (!ok && m_port->isOpen()) {
@@ -224,12 +223,21 @@ void TLocalComPort::Open()
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &TLocalComPort::PortWritable);
     // The handle is read here, not by QSerialPort, whose own reader would wake at every byte.
+    // Two readers of one handle would share its bytes between them: where QSerialPort's
+    // reader is not found among its children (another make of the library), it reads alone.
+    bool ownReader = false;
     for (QSocketNotifier *reader : m_port->findChildren<QSocketNotifier *>()) {
-        if (reader->type() == QSocketNotifier::Read)
+        if (reader->type() == QSocketNotifier::Read) {
             reader->setEnabled(false);
+            ownReader = true;
+        }
     }
-    m_readNotifier = new QSocketNotifier(m_port->handle(), QSocketNotifier::Read, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &TLocalComPort::PortReadable);
+    if (ownReader) {
+        m_readNotifier = new QSocketNotifier(m_port->handle(), QSocketNotifier::Read, this);
+        connect(m_readNotifier, &QSocketNotifier::activated, this, &TLocalComPort::PortReadable);
+    } else {
+        connect(m_port, &QSerialPort::readyRead, this, &TComPort::RxChar, Qt::UniqueConnection);
+    }
     emit OpenChanged(true);
 }
 
@@ -442,9 +450,9 @@ QByteArray TLocalComPort::ReadAll()
     if (!m_port->isOpen())
         return {};
     // What waits in the driver under the pace is taken too.
-    if (m_readPaceTimer->isActive())
+    if (m_readNotifier && m_readPaceTimer->isActive())
         TakeInput();
-    QByteArray data = std::exchange(m_received, QByteArray());
+    QByteArray data = m_readNotifier ? std::exchange(m_received, QByteArray()) : m_port->readAll();
     if (!data.isEmpty())
         emit RxActivity();
     return data;
