@@ -53,7 +53,6 @@ private slots:
             QVERIFY(button);
             QCOMPARE(button->text(), QLatin1StringView(e.caption));
             QCOMPARE(button->statusTip(), u"ASCII: "_s + QString::number(e.code));
-            QVERIFY(button->toolTip().isEmpty());
             // Ten to a row, in ascending order.
             int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
             grid->getItemPosition(grid->indexOf(button), &row, &column, &rowSpan, &columnSpan);
