@@ -59,6 +59,7 @@ public:
     void FileDone(const QString &) override {}
     void TransferFinished(TKind) override {}
     void PortClosed() override {}
+    void PortFailed(const QString &Message) override { Lines << Message; }
     QStringList Lines;
 };
 

@@ -144,12 +144,12 @@ QString MachineExtraFile(const QString &StoreFile)
     return name + "ers"_L1;
 }
 
-TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
+namespace
+{
+
+TMachineExtra ReadExtra(const IniFile &ini, const QString &Machine)
 {
     TMachineExtra extra;
-    if (FileName.isEmpty())
-        return extra;
-    const IniFile ini(FileName);
     const QString section = SectionName(Machine);
     const TMachineExtra defaults;
     extra.IdleTime = std::max(0, ini.readInteger(section, IdleTimeKey, defaults.IdleTime));
@@ -169,6 +169,27 @@ TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
     extra.MaxBackups = ReadBounded(ini, section, MaxBackupsKey, 1, TMachineExtra::MostBackups,
                                    defaults.MaxBackups);
     return extra;
+}
+
+} // namespace
+
+TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine)
+{
+    return FileName.isEmpty() ? TMachineExtra() : ReadExtra(IniFile(FileName), Machine);
+}
+
+QList<TMachineExtra> ReadMachineExtras(const QString &FileName, const QStringList &Machines)
+{
+    QList<TMachineExtra> extras;
+    extras.reserve(Machines.size());
+    if (FileName.isEmpty()) {
+        extras.resize(Machines.size());
+        return extras;
+    }
+    const IniFile ini(FileName);
+    for (const QString &machine : Machines)
+        extras << ReadExtra(ini, machine);
+    return extras;
 }
 
 void WriteMachineExtra(const QString &FileName, const QString &Machine, const TMachineExtra &Extra)

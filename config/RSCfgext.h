@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,8 @@ TMachineExtra ParseMachineExtraPayload(const QString &Payload);
 QString MachineExtraFile(const QString &StoreFile);
 
 TMachineExtra ReadMachineExtra(const QString &FileName, const QString &Machine);
+// The settings of each of Machines, in their order, from one reading of the file.
+QList<TMachineExtra> ReadMachineExtras(const QString &FileName, const QStringList &Machines);
 // Writes the file only when the machine's settings change, and of them only the values that
 // differ from the defaults or that the file holds already: a machine that keeps its defaults
 // adds nothing, and no file is made for it.

@@ -409,29 +409,44 @@ TServeRequest ParseRequest(const QByteArray &program)
     return request;
 }
 
+TFolderListing ReadProgramFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString canonical = dir.canonicalPath();
+    TFolderListing listing;
+    // Hidden files are no programs (a receive under way may write to one); a FIFO or a link
+    // that leads nowhere is listed, to be refused by name.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    listing.reserve(entries.size());
+    for (const QFileInfo &entry : entries) {
+        TFolderEntry listed;
+        listed.Name = entry.fileName();
+        listed.Path = dir.filePath(listed.Name);
+        // A link counts only when it leads to a regular file of this same folder.
+        const QString target = entry.canonicalFilePath();
+        if (!target.isEmpty() && QFileInfo(target).isFile() &&
+            QFileInfo(target).absolutePath() == canonical)
+            listed.Target = target;
+        listed.Size = entry.size();
+        listed.Modified = entry.lastModified();
+        listing << listed;
+    }
+    return listing;
+}
+
 namespace
 {
 
-// The file a request names, and the regular file that answers it: the same, or the one a link
-// of the folder leads to.
-struct TLookup {
-    TRequestedFile Found;
-    QString Target;
-};
-
-// The entries of a folder that a request may name, read once and indexed by what a request
-// names them by, so that every one of thousands can be looked up (the list does).
+// The entries of a folder that a request may name, indexed by what a request names them by,
+// so that every one of thousands can be looked up (the list does).
 class TProgramFolder
 {
 public:
-    explicit TProgramFolder(const QString &folder) : m_dir(folder)
+    explicit TProgramFolder(const TFolderListing &listing) : m_entries(listing)
     {
-        // Hidden files are no programs (a receive under way may write to one); a FIFO or a link
-        // that leads nowhere is listed, to be refused by name.
-        m_entries =
-            m_dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            const QString name = m_entries.at(i).fileName();
+            const QString &name = m_entries.at(i).Name;
             const QString stem = WithoutExtension(name);
             const auto number = NameNumber(name);
             const auto stemNumber = NameNumber(stem);
@@ -444,13 +459,15 @@ public:
         }
     }
 
-    const QFileInfoList &Entries() const { return m_entries; }
-    QString Path(const QFileInfo &entry) const { return m_dir.filePath(entry.fileName()); }
+    const TFolderListing &Entries() const { return m_entries; }
 
-    TLookup Lookup(const QString &name) const
+    // The entry a request's name asks for; Reason says why there is none.
+    const TFolderEntry *Lookup(const QString &name, QString &reason) const
     {
-        if (!IsPlainName(name))
-            return {{QString(), u"BAD NAME"_s}, {}};
+        if (!IsPlainName(name)) {
+            reason = u"BAD NAME"_s;
+            return nullptr;
+        }
         QList<qsizetype> matches;
         if (const auto number = NameNumber(name)) {
             matches = m_byNumber.values(*number);
@@ -460,23 +477,20 @@ public:
             if (matches.isEmpty())
                 matches = m_byStem.values(folded);
         }
-        if (matches.isEmpty())
-            return {{QString(), u"NOT FOUND"_s}, {}};
-        if (matches.size() > 1)
-            return {{QString(), u"AMBIGUOUS"_s}, {}};
-
-        const QFileInfo &file = m_entries.at(matches.first());
-        // A link counts only when it leads to a regular file of this same folder.
-        const QString target = file.canonicalFilePath();
-        if (target.isEmpty() || !QFileInfo(target).isFile() ||
-            QFileInfo(target).absolutePath() != m_dir.canonicalPath())
-            return {{QString(), u"NOT A FILE"_s}, {}};
-        return {{Path(file), QString()}, target};
+        if (matches.size() != 1) {
+            reason = matches.isEmpty() ? u"NOT FOUND"_s : u"AMBIGUOUS"_s;
+            return nullptr;
+        }
+        const TFolderEntry &entry = m_entries.at(matches.first());
+        if (entry.Target.isEmpty()) {
+            reason = u"NOT A FILE"_s;
+            return nullptr;
+        }
+        return &entry;
     }
 
 private:
-    QDir m_dir;
-    QFileInfoList m_entries;
+    const TFolderListing &m_entries;
     // Where each entry is in m_entries, by the number its name or its name without the
     // extension stands for, by its name and by its name without the extension, letter case
     // folded.
@@ -485,32 +499,39 @@ private:
     QMultiHash<QString, qsizetype> m_byStem;
 };
 
-TLookup Lookup(const QString &folder, const TServeRequest &request)
+// The regular file Target, opened itself, so that a link put in its place since cannot lead
+// elsewhere.
+bool OpenTarget(const QString &target, QFile &file)
 {
-    if (request.Kind != TServeRequest::TKind::Program)
-        return {{QString(), u"BAD NAME"_s}, {}};
-    return TProgramFolder(folder).Lookup(request.Name);
+    file.setFileName(target);
+    QString why;
+    return TextFile::openRegular(file, QIODevice::ReadOnly, why, TextFile::Links::Refuse);
 }
 
 } // namespace
 
 TRequestedFile FindRequestedFile(const QString &folder, const TServeRequest &request)
 {
-    return Lookup(folder, request).Found;
+    if (request.Kind != TServeRequest::TKind::Program)
+        return {QString(), u"BAD NAME"_s};
+    const TFolderListing listing = ReadProgramFolder(folder);
+    QString reason;
+    const TFolderEntry *entry = TProgramFolder(listing).Lookup(request.Name, reason);
+    return entry ? TRequestedFile{entry->Path, QString()} : TRequestedFile{QString(), reason};
 }
 
 TRequestedFile OpenRequestedFile(const QString &folder, const TServeRequest &request, QFile &file)
 {
-    const TLookup lookup = Lookup(folder, request);
-    if (lookup.Found.Path.isEmpty())
-        return lookup.Found;
-    // The target was found inside the folder: it is opened itself, so that a link put in its
-    // place since cannot lead elsewhere.
-    file.setFileName(lookup.Target);
-    QString why;
-    if (!TextFile::openRegular(file, QIODevice::ReadOnly, why, TextFile::Links::Refuse))
+    if (request.Kind != TServeRequest::TKind::Program)
+        return {QString(), u"BAD NAME"_s};
+    const TFolderListing listing = ReadProgramFolder(folder);
+    QString reason;
+    const TFolderEntry *entry = TProgramFolder(listing).Lookup(request.Name, reason);
+    if (!entry)
+        return {QString(), reason};
+    if (!OpenTarget(entry->Target, file))
         return {QString(), u"NOT A FILE"_s};
-    return lookup.Found;
+    return {entry->Path, QString()};
 }
 
 std::unique_ptr<QIODevice> OpenProgramFromBlock(QIODevice &program, const QString &block)
@@ -526,23 +547,24 @@ std::unique_ptr<QIODevice> OpenProgramFromBlock(QIODevice &program, const QStrin
     return part;
 }
 
-QByteArray ListProgram(int requestNumber, const QString &folder, int maxEntries, char startCode,
-                       char endCode)
+QByteArray ListProgram(int requestNumber, const TFolderListing &listing, int maxEntries,
+                       char startCode, char endCode)
 {
-    const TProgramFolder programs(folder);
+    const TProgramFolder programs(listing);
     QStringList listed;
     qsizetype count = 0;
-    for (const QFileInfo &file : programs.Entries()) {
+    QString reason;
+    for (const TFolderEntry &file : programs.Entries()) {
         // Named as a request would punch the name back, and only when that request gets this
         // very file.
-        const QByteArray shown = CommentText(file.fileName(), startCode, endCode);
+        const QByteArray shown = CommentText(file.Name, startCode, endCode);
         const TServeRequest asked = ParseRequest('(' + shown + ')');
         if (asked.Kind != TServeRequest::TKind::Program || !asked.Block.isEmpty() ||
-            programs.Lookup(asked.Name).Found.Path != programs.Path(file))
+            programs.Lookup(asked.Name, reason) != &file)
             continue;
         if (++count <= maxEntries)
-            listed += asked.Name + u' ' + QString::number(file.size()) + u' ' +
-                      file.lastModified().toString(u"yyyy-MM-dd HH.mm"_s);
+            listed += asked.Name + u' ' + QString::number(file.Size) + u' ' +
+                      file.Modified.toString(u"yyyy-MM-dd HH.mm"_s);
     }
     listed.prepend(count == 1 ? u"1 PROGRAM"_s : QString::number(count) + u" PROGRAMS"_s);
     if (count > maxEntries)
@@ -553,4 +575,73 @@ QByteArray ListProgram(int requestNumber, const QString &folder, int maxEntries,
 QByteArray AnswerProgram(int requestNumber, const QString &reason, char startCode, char endCode)
 {
     return ShortProgram(requestNumber, {reason}, startCode, endCode);
+}
+
+TRequestAnswer RefuseRequest(const TServeRequest &request, const QString &reason,
+                             const TAnswerRules &rules)
+{
+    TRequestAnswer answer;
+    answer.Request = request;
+    answer.Refusal = reason;
+    answer.Program =
+        AnswerProgram(rules.RequestNumber, reason, char(rules.Codes.Start), char(rules.Codes.End));
+    return answer;
+}
+
+TRequestAnswer AnswerRequest(const TServeRequest &request, const TFolderListing &listing,
+                             const TAnswerRules &rules)
+{
+    switch (request.Kind) {
+    case TServeRequest::TKind::Invalid:
+        return RefuseRequest(request, request.Reason, rules);
+    case TServeRequest::TKind::List: {
+        TRequestAnswer answer;
+        answer.Request = request;
+        answer.Program = ListProgram(rules.RequestNumber, listing, rules.MaxListEntries,
+                                     char(rules.Codes.Start), char(rules.Codes.End));
+        return answer;
+    }
+    case TServeRequest::TKind::Program:
+        break;
+    }
+    QString reason;
+    const TFolderEntry *entry = TProgramFolder(listing).Lookup(request.Name, reason);
+    if (!entry)
+        return RefuseRequest(request, request.Name + u' ' + reason, rules);
+    TRequestAnswer answer;
+    answer.Request = request;
+    answer.File = *entry;
+    return answer;
+}
+
+QString RequestAsked(const TServeRequest &request)
+{
+    switch (request.Kind) {
+    case TServeRequest::TKind::List:
+        return u"LIST"_s;
+    case TServeRequest::TKind::Program:
+        return request.Block.isEmpty() ? request.Name : request.Name + u' ' + request.Block;
+    case TServeRequest::TKind::Invalid:
+        break;
+    }
+    return request.Reason;
+}
+
+QIODevice *OpenAnswerFile(TRequestAnswer &answer, const TAnswerRules &rules, QFile &file,
+                          std::unique_ptr<QIODevice> &part)
+{
+    if (answer.File.Path.isEmpty())
+        return nullptr;
+    const TServeRequest &request = answer.Request;
+    if (!OpenTarget(answer.File.Target, file)) {
+        answer = RefuseRequest(request, request.Name + u" NOT A FILE"_s, rules);
+        return nullptr;
+    }
+    if (request.Block.isEmpty())
+        return &file;
+    if (!(part = OpenProgramFromBlock(file, request.Block))) {
+        answer = RefuseRequest(request, RequestAsked(request) + u" NOT FOUND"_s, rules);
+        return nullptr;
+    }
+    return part.get();
 }

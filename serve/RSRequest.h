@@ -1,8 +1,11 @@
 #pragma once
 
+#include "transfer/RSTrans.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -65,14 +68,31 @@ struct TServeRequest {
 // "TOO MANY WORDS".
 TServeRequest ParseRequest(const QByteArray &program);
 
+// A folder as a request sees it: its entries, hidden ones aside, in the order of their names,
+// each with its full path (as the folder names it), its size and the moment of its last
+// change. Target is the regular file the entry leads to, itself or the one a link of the folder
+// leads to, when that file is directly inside the folder; empty otherwise (a FIFO, a folder, a
+// link that leads elsewhere or nowhere).
+struct TFolderEntry {
+    QString Name;
+    QString Path;
+    QString Target;
+    qint64 Size = 0;
+    QDateTime Modified;
+
+    bool operator==(const TFolderEntry &) const = default;
+};
+using TFolderListing = QList<TFolderEntry>;
+// The listing of Folder; empty when it cannot be read.
+TFolderListing ReadProgramFolder(const QString &folder);
+
 // The file of Folder that a request names. "O1234", "1234" and "O01234" name the programs
 // numbered 1234: a file whose name, with or without its extension, is such a number. Any other
 // name matches a file of that name, or a file whose name without its last extension is that
-// name; a file of exactly that name wins over the others. Letter case is ignored. Only regular
-// files directly inside Folder that are not hidden count (a link counts when it leads to one
-// inside Folder): a name with a path, "..", or control characters is refused. Path is empty
-// and Reason says why ("NOT FOUND", "AMBIGUOUS", "BAD NAME", "NOT A FILE") when no single file
-// answers.
+// name; a file of exactly that name wins over the others. Letter case is ignored. Only entries
+// with a Target count: a name with a path, "..", or control characters is refused. Path is
+// empty and Reason says why ("NOT FOUND", "AMBIGUOUS", "BAD NAME", "NOT A FILE") when no single
+// file answers.
 struct TRequestedFile {
     QString Path;
     QString Reason;
@@ -114,16 +134,52 @@ std::unique_ptr<QIODevice> OpenProgramFromBlock(QIODevice &program, const QStrin
 // become "[" and "]", "%" and the two codes (which would end the send) and any other character
 // become "-".
 
-// The answer to "(LIST)": a short program under RequestNumber that lists the programs of Folder
-// that a request can fetch by the name it shows, that is the regular files that are not hidden
-// (and the links to one of the folder) whose name the comment shows as a request takes it back,
-// one comment line each ("(O1234.NC 1530 2026-12-14 16.30)": name, size in bytes, date and
-// time of the last change), in the order of their names. A first line counts them ("(3
-// PROGRAMS)"); of more than MaxEntries, the first MaxEntries are listed and a last line says
-// how many are left out ("(25 MORE NOT LISTED)").
-QByteArray ListProgram(int requestNumber, const QString &folder, int maxEntries,
+// The answer to "(LIST)": a short program under RequestNumber that lists the programs of the
+// folder that a request can fetch by the name it shows, that is the entries with a Target whose
+// name the comment shows as a request takes it back, one comment line each ("(O1234.NC 1530
+// 2026-12-14 16.30)": name, size in bytes, date and time of the last change), in the order of
+// the listing. A first line counts them ("(3 PROGRAMS)"); of more than MaxEntries, the first
+// MaxEntries are listed and a last line says how many are left out ("(25 MORE NOT LISTED)").
+QByteArray ListProgram(int requestNumber, const TFolderListing &listing, int maxEntries,
                        char startCode = '%', char endCode = '%');
 // The answer to a request that cannot be served: a short program under RequestNumber whose
 // comment says why ("O1234 NOT FOUND").
 QByteArray AnswerProgram(int requestNumber, const QString &reason, char startCode = '%',
                          char endCode = '%');
+
+// What a machine's answers depend on beyond the request and its folder.
+struct TAnswerRules {
+    int RequestNumber = 9999;
+    int MaxListEntries = 200;
+    TMachineCodes Codes;
+};
+
+// What goes back to a machine for a request: a program made for it (Program: a list, or the
+// refusal whose reason Refusal gives), or a file of the folder (File, sent from Request.Block
+// when the request names one).
+struct TRequestAnswer {
+    TServeRequest Request;
+    QString Refusal;
+    QByteArray Program;
+    TFolderEntry File;
+};
+
+// The answer to Request (as ParseRequest reads it), from the listing of the machine's folder.
+// Decides everything that the listing can tell; what only the
+// file itself tells (that it can still be opened as it was listed, that it holds the block
+// asked for) is the sender's to find out, and refuse with RefuseRequest.
+TRequestAnswer AnswerRequest(const TServeRequest &request, const TFolderListing &listing,
+                             const TAnswerRules &rules);
+// The answer that refuses Request for Reason ("O1234 N500 NOT FOUND").
+TRequestAnswer RefuseRequest(const TServeRequest &request, const QString &reason,
+                             const TAnswerRules &rules);
+// What a request asks for, in the words a journal gives it: "LIST", "O1234 N500", or, of one
+// that asks for nothing it can, why ("NO COMMENT").
+QString RequestAsked(const TServeRequest &request);
+// Opens the file of the folder that answers, as OpenRequestedFile does, into File, and from
+// the request's block into Part when it names one: the device to send, or nothing when the
+// answer is Answer.Program. Answer becomes the refusal that says why when the file is no longer
+// the regular file that was listed ("O1234 NOT A FILE") or holds no such block ("O1234 N500
+// NOT FOUND"). Raises Error when the file cannot be read.
+QIODevice *OpenAnswerFile(TRequestAnswer &answer, const TAnswerRules &rules, QFile &file,
+                          std::unique_ptr<QIODevice> &part);

@@ -105,13 +105,6 @@ QString StoredName(const QByteArray &head, const QDateTime &moment, const QStrin
     return number ? ProgramFileName(*number, extension) : TimedFileName(moment, extension);
 }
 
-// A code of the machine's record as the character the answer programs begin and end with.
-char CodeCharacter(const QString &code)
-{
-    int value = 0;
-    return TMySerialCom::CodeValue(code, value) && value > 0 && value < 256 ? char(value) : '%';
-}
-
 // A byte of a punch that carries a program.
 bool IsPunched(char c)
 {
@@ -166,6 +159,7 @@ public:
     void FileDone(const QString &) override {}
     void TransferFinished(TKind) override {}
     void PortClosed() override {}
+    void PortFailed(const QString &Message) override { m_server->PortFailed(Message); }
 
 private:
     TMachineServer *m_server;
@@ -252,21 +246,24 @@ void TMachineServer::Run()
         m_log->SpillThreshold = LogSpillBytes;
         m_frontEnd = new TFrontEnd(this);
         m_engine = new TMySerialCom(&m_machine.Config, this);
-        m_engine->SetHoldPort(true);
+        m_engine->SetKeepPortBetweenCommands(true);
         m_engine->SetMaxReceiveBytes(qint64(m_machine.Extra.MaxProgramSize) * 1024 * 1024);
+        // A folder that takes no new file (no room, no right to write) when a program begins
+        // does not lose it: it comes in where programs are kept apart, and stays there.
+        if (const QString apart = m_machine.IncompleteFolder; !apart.isEmpty()) {
+            m_engine->SetReceiveFallback([this, apart](const QString &why) {
+                m_diskProblem = tr("the folder \"%1\" cannot be written: %2")
+                                    .arg(m_machine.Config.WorkingDir, why);
+                QDir().mkpath(apart);
+                return QDir(apart).filePath(QFileInfo(m_engine->ReceivedInto()).fileName());
+            });
+        }
         m_session = new TTransferSession(m_engine, m_log, m_frontEnd, this);
         m_progress = new QTimer(this);
         m_progress->setInterval(ProgressMs);
         connect(m_progress, &QTimer::timeout, this, [this] {
             if (m_session->Busy())
                 emit Progress(Name(), m_session->Progress());
-        });
-        // A port that goes away ends the transfer under way; the cause is told here, once.
-        connect(m_engine->ComPort(), &TComPort::Failed, this, [this](const QString &message) {
-            m_portFailure = message;
-            m_unsteady = m_heldFor.isValid() && m_heldFor.elapsed() < m_timing.RetryMs;
-            ReportOnce(message);
-            SetState(TServeState::Error, message);
         });
         m_lineRests = new QTimer(this);
         m_lineRests->setSingleShot(true);
@@ -308,7 +305,7 @@ void TMachineServer::Release()
     delete std::exchange(m_progress, nullptr);
     if (m_engine) {
         const bool wasOpen = m_engine->ComPort()->IsOpen();
-        m_engine->SetHoldPort(false);
+        m_engine->SetKeepPortBetweenCommands(false);
         m_engine->SetStopped(true);
         try {
             m_engine->CloseComPort();
@@ -366,11 +363,20 @@ void TMachineServer::LetPortGo()
 {
     if (!m_engine->ComPort()->IsOpen())
         return;
-    m_engine->SetHoldPort(false);
-    const auto hold = qScopeGuard([this] { m_engine->SetHoldPort(true); });
+    m_engine->SetKeepPortBetweenCommands(false);
+    const auto keep = qScopeGuard([this] { m_engine->SetKeepPortBetweenCommands(true); });
     m_engine->SetStopped(true);
     m_engine->CloseComPort();
     Emit(TServeEvent::TKind::Closed, QString());
+}
+
+void TMachineServer::PortFailed(const QString &message)
+{
+    // The transfer under way has ended with the port; the cause is told here, once.
+    m_portFailure = message;
+    m_unsteady = m_heldFor.isValid() && m_heldFor.elapsed() < m_timing.RetryMs;
+    ReportOnce(message);
+    SetState(TServeState::Error, message);
 }
 
 void TMachineServer::TellOpened()
@@ -454,21 +460,13 @@ void TMachineServer::ReceiveOne()
 {
     const QString folder = m_machine.Config.WorkingDir;
     const QString name = ReceiveFileName();
-    // A folder that takes no new file (no room, no right to write) does not lose the next
-    // program: it comes in where programs are kept apart, and stays there.
-    QString receiveFolder = folder;
-    m_diskProblem = m_machine.IncompleteFolder.isEmpty() ? QString() : Refusal(folder, name);
-    if (!m_diskProblem.isEmpty()) {
-        receiveFolder = m_machine.IncompleteFolder;
-        QDir().mkpath(receiveFolder);
-    }
-    const QString temporary = QDir(receiveFolder).filePath(name);
+    m_diskProblem.clear();
     SetState(TServeState::Open);
     m_portFailure.clear();
     m_toldTooLarge = false;
     QString failure;
     try {
-        m_session->Receive(temporary, IdleMs() / 1000.0);
+        m_session->Receive(QDir(folder).filePath(name), IdleMs() / 1000.0);
     } catch (...) {
         failure = CurrentExceptionMessage();
     }
@@ -481,9 +479,13 @@ void TMachineServer::ReceiveOne()
 
     // What came is in the receive's file, or, when the folder refused it its name at the first
     // bytes, still in the file written before them.
+    // (A receive that never began, its port not open, names the file of the one before.)
+    const QString into = m_engine->ReceivedInto();
+    const QString temporary =
+        QFileInfo(into).fileName() == name ? into : QDir(folder).filePath(name);
     QString data = QFileInfo::exists(temporary) ? temporary : QString();
     if (data.isEmpty()) {
-        const QFileInfoList parts = QDir(receiveFolder)
+        const QFileInfoList parts = QFileInfo(temporary).dir()
                                         .entryInfoList({u'.' + name + u".part-*"_s},
                                                        QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &part : parts) {
@@ -503,7 +505,7 @@ void TMachineServer::ReceiveOne()
         QString reason = CutShort(failure);
         if (reason.isEmpty()) {
             try {
-                Store(data, bytes);
+                StoreOrAnswer(data, bytes);
             } catch (...) {
                 reason = tr("disk: %1").arg(CurrentExceptionMessage());
             }
@@ -551,7 +553,7 @@ QString TMachineServer::CutShort(const QString &failure) const
     return tr("stopped");
 }
 
-void TMachineServer::Store(const QString &temporary, qint64 bytes)
+void TMachineServer::StoreOrAnswer(const QString &temporary, qint64 bytes)
 {
     const TMachineExtra &extra = m_machine.Extra;
     const QByteArray head = ReadHead(temporary);
@@ -567,7 +569,13 @@ void TMachineServer::Store(const QString &temporary, qint64 bytes)
         QFile::remove(temporary);
         return;
     }
-    // A request needs nothing of the folder but to read it; a program needs to be written there.
+    StoreProgram(temporary, head, bytes);
+}
+
+void TMachineServer::StoreProgram(const QString &temporary, const QByteArray &head, qint64 bytes)
+{
+    const TMachineExtra &extra = m_machine.Extra;
+    // A program is written to the folder; a request only reads it, and was answered all the same.
     if (!m_diskProblem.isEmpty())
         throw Error(m_diskProblem);
     if (!extra.AutoReceive) {
@@ -670,65 +678,37 @@ void TMachineServer::TakeInLeftovers()
 void TMachineServer::Answer(const QByteArray &program)
 {
     const TMachineExtra &extra = m_machine.Extra;
-    const QString folder = m_machine.Config.WorkingDir;
     const TServeRequest request = ParseRequest(program);
-    QString asked;
-    switch (request.Kind) {
-    case TServeRequest::TKind::List:
-        asked = u"LIST"_s;
-        break;
-    case TServeRequest::TKind::Program:
-        asked = request.Block.isEmpty() ? request.Name : request.Name + u' ' + request.Block;
-        break;
-    case TServeRequest::TKind::Invalid:
-        asked = request.Reason;
-        break;
-    }
+    const QString asked = RequestAsked(request);
     Emit(TServeEvent::TKind::Request, asked);
+    // A machine whose codes cannot be read gets no answer: the error names the field.
+    const TAnswerRules rules{extra.RequestNumber, extra.MaxListEntries,
+                             TMySerialCom::ReadCodes(m_machine.Config)};
+    TRequestAnswer answer =
+        AnswerRequest(request, ReadProgramFolder(m_machine.Config.WorkingDir), rules);
 
-    // Every request is answered by a program: the one asked for, read from the file opened
-    // here (whatever takes its name during the delay), or one made here, sent from memory.
-    const QString answerName = ProgramFileName(extra.RequestNumber, extra.Extension);
-    const char startCode = CodeCharacter(m_machine.Config.StartCode);
-    const char endCode = CodeCharacter(m_machine.Config.EndCode);
+    // Every request is answered by a program: the file of the folder, read from the file opened
+    // here (whatever takes its name during the delay), or one made for it, sent from memory.
     QFile file;
     std::unique_ptr<QIODevice> part;
-    QBuffer made;
-    QIODevice *answer = &made;
-    QString sentFile = answerName;
-    const auto refuse = [&](const QString &reason) {
-        Emit(TServeEvent::TKind::Refused, reason);
-        made.setData(AnswerProgram(extra.RequestNumber, reason, startCode, endCode));
-        answer = &made;
-        sentFile = answerName;
-    };
+    QIODevice *sent = nullptr;
     try {
-        if (request.Kind == TServeRequest::TKind::List) {
-            made.setData(
-                ListProgram(extra.RequestNumber, folder, extra.MaxListEntries, startCode, endCode));
-        } else if (request.Kind == TServeRequest::TKind::Invalid) {
-            refuse(request.Reason);
-        } else {
-            const TRequestedFile found = OpenRequestedFile(folder, request, file);
-            if (found.Path.isEmpty()) {
-                refuse(request.Name + u' ' + found.Reason);
-            } else if (request.Block.isEmpty()) {
-                answer = &file;
-                sentFile = found.Path;
-            } else if ((part = OpenProgramFromBlock(file, request.Block))) {
-                answer = part.get();
-                sentFile = found.Path;
-            } else {
-                refuse(asked + u" NOT FOUND"_s);
-            }
-        }
+        sent = OpenAnswerFile(answer, rules, file, part);
     } catch (...) {
         Emit(TServeEvent::TKind::Error, CurrentExceptionMessage(), file.fileName());
         part.reset();
-        refuse(asked + u" NOT READABLE"_s);
+        answer = RefuseRequest(request, asked + u" NOT READABLE"_s, rules);
+        sent = nullptr;
     }
-    if (answer == &made)
+    if (!answer.Refusal.isEmpty())
+        Emit(TServeEvent::TKind::Refused, answer.Refusal);
+    QBuffer made(&answer.Program);
+    QString sentFile = answer.File.Path;
+    if (!sent) {
         made.open(QIODevice::ReadOnly);
+        sent = &made;
+        sentFile = ProgramFileName(extra.RequestNumber, extra.Extension);
+    }
 
     // The operator switches the control to read meanwhile.
     SetState(TServeState::Waiting);
@@ -740,7 +720,7 @@ void TMachineServer::Answer(const QByteArray &program)
     const qsizetype waited = PunchedBytes(m_engine->IdleInput());
     ReportDropped(waited, tr("%n byte(s) punched while the answer waited were dropped.", nullptr,
                              int(waited)));
-    SendProgram(*answer, sentFile);
+    SendProgram(*sent, sentFile);
 }
 
 void TMachineServer::ReportDropped(qsizetype punched, const QString &text)

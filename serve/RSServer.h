@@ -124,6 +124,8 @@ private:
     // bytes punched outside a program since the last report are told.
     void LineRests();
     void ReportNoise();
+    // The port stopped working: the receive or send under way ends, the line is tried again.
+    void PortFailed(const QString &message);
     void TellOpened();
     // An error event, unless it is the last one told (a failure told once, however often
     // tried).
@@ -131,7 +133,11 @@ private:
     // Why the receive that just ended brought no whole program (Failure: the error that ended
     // it); empty when it did.
     QString CutShort(const QString &failure) const;
-    void Store(const QString &temporary, qint64 bytes);
+    // What came in whole: a request of the machine is answered, any other program stored.
+    void StoreOrAnswer(const QString &temporary, qint64 bytes);
+    // Stores the program under its name (Head: its first bytes), an older file of that name
+    // moved aside first.
+    void StoreProgram(const QString &temporary, const QByteArray &head, qint64 bytes);
     // Of the program Name's dated backups in Folder, removes the oldest beyond MaxBackups.
     void RemoveOldBackups(const QString &folder, const QString &name);
     // Moves a program that is not whole into the folder Incomplete of the machine's folder, or
@@ -141,6 +147,7 @@ private:
     // Keeps apart what receives of an earlier run left in the machine's folder.
     void TakeInLeftovers();
     void LetPortGo();
+    // Sends the answer to a request program, after the machine's request delay.
     void Answer(const QByteArray &program);
     bool SendProgram(QIODevice &program, const QString &file);
     void ReportDropped(qsizetype punched, const QString &text);

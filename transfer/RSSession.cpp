@@ -7,8 +7,10 @@
 #include "platform/ErrorReport.h"
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -103,6 +105,42 @@ double TRateMeter::Sample(quint32 Ms, qint64 Done)
     return double(Done - oldDone) * 1000.0 / double(Ms - oldMs);
 }
 
+namespace
+{
+
+// "0:07", "12:34", "1:02:03".
+QString DurationText(qint64 ms)
+{
+    const qint64 s = (ms + 999) / 1000;
+    const qint64 h = s / 3600;
+    const QString mmss = QString::number(s / 60 % 60).rightJustified(h > 0 ? 2 : 1, u'0') + u':' +
+                         QString::number(s % 60).rightJustified(2, u'0');
+    return h > 0 ? QString::number(h) + u':' + mmss : mmss;
+}
+
+} // namespace
+
+// Three figures, so that a slow line's 0.96 kB/s does not read as 1.0.
+QString RateText(double bytesPerSecond)
+{
+    const double kB = bytesPerSecond / 1000.0;
+    const int decimals = kB < 10 ? 2 : kB < 100 ? 1 : 0;
+    return QCoreApplication::translate("TTransferController", "%1 kB/s")
+        .arg(QLocale().toString(kB, 'f', decimals));
+}
+
+QString ProgressFigures(const TTransferProgress &p)
+{
+    if (p.Done <= 0)
+        return QString();
+    QString text = RateText(p.Rate());
+    if (const qint64 left = p.MsLeft(); left >= 0 && p.Kind == TTransferFrontEnd::TKind::Send)
+        text +=
+            u"  \u00b7  "_s +
+            QCoreApplication::translate("TTransferController", "%1 left").arg(DurationText(left));
+    return text;
+}
+
 TTransferSession::TTransferSession(TMySerialCom *Engine, TRSLog *Log, TTransferFrontEnd *FrontEnd,
                                    QObject *parent)
     : QObject(parent), m_engine(Engine), m_log(Log), m_frontEnd(FrontEnd)
@@ -112,6 +150,8 @@ TTransferSession::TTransferSession(TMySerialCom *Engine, TRSLog *Log, TTransferF
     connect(m_engine, &TMySerialCom::OnProcessTxCode, this, &TTransferSession::TxCode);
     connect(m_engine, &TMySerialCom::OnProcessTxValue, this, &TTransferSession::TxValue);
     connect(m_engine, &TMySerialCom::OnProcessRxValue, this, &TTransferSession::RxValue);
+    connect(m_engine, &TMySerialCom::PortFailed, this,
+            [this](const QString &Message) { m_frontEnd->PortFailed(Message); });
 }
 
 quint32 TTransferSession::Clock() const
@@ -372,10 +412,9 @@ bool TTransferSession::Send(const QList<TSendFile> &Files)
             if (result == 1) {
                 m_frontEnd->ShowSendError(m_texts.Text(1232), {cfg.SendRemoveLines});
             } else if (result == 2) {
-                int code = -1;
-                TMySerialCom::CodeValue(cfg.StartCode, code);
+                // Refused at the start code: the codes were read.
                 const QString character =
-                    TextFile::fromCp1252(QByteArray(1, char(std::uint8_t(code))));
+                    TextFile::fromCp1252(QByteArray(1, char(TMySerialCom::ReadCodes(cfg).Start)));
                 m_frontEnd->ShowSendError(m_texts.Text(1233),
                                           {cfg.StartCode + u" ("_s + character + u')'});
             }

@@ -45,6 +45,11 @@ public:
     virtual void TransferFinished(TKind Kind) = 0;
     // The port was closed (status Disconnected), during a command or outside one.
     virtual void PortClosed() = 0;
+    // The port stopped working (the device went away, the connection dropped), during a
+    // command or outside one; Message says why. Called at once, inside the port's own signal
+    // and before the command under way has ended: a front end that shows a window for it does
+    // so from its event loop.
+    virtual void PortFailed(const QString &Message) = 0;
 };
 
 // Where a running command stands, for a progress display. Send: Done and Total are bytes of
@@ -75,6 +80,12 @@ struct TTransferProgress {
     // Milliseconds left of a send at that rate; -1 when unknown.
     qint64 MsLeft() const;
 };
+
+// A rate in kB/s with three figures ("0.96 kB/s"), in the user's locale.
+QString RateText(double bytesPerSecond);
+// The figures of a running transfer as a display shows them: the rate, and the time left of a
+// send ("0.9 kB/s  ·  0:21 left"); empty before the first byte.
+QString ProgressFigures(const TTransferProgress &p);
 
 // The rate of the last few seconds of a transfer, from the counts noted as it runs: steady
 // enough for a time left that does not jump with every burst of the line, and following a

@@ -171,12 +171,12 @@ void TMySerialCom::SetupPort(bool useFlowControl)
 
 bool TMySerialCom::OpenComPort()
 {
-    const bool held = m_holdPort && m_comPort->IsOpen();
+    const bool kept = m_keepPort && m_comPort->IsOpen();
     if (!m_comPort->IsOpen())
         m_comPort->Open();
     const bool open = m_comPort->IsOpen();
     emit OnStatusChange(open ? scConnected : scDisconnected);
-    if (!held) {
+    if (!kept) {
         m_comPort->Purge();
         m_idleInput.clear();
     }
@@ -208,9 +208,9 @@ void TMySerialCom::CloseComPort()
         if (m_comPort->IsOpen()) {
             if (drop || DropsOutput())
                 m_comPort->Purge();
-            else if (!m_holdPort)
+            else if (!m_keepPort)
                 m_comPort->PurgeInput();
-            if (!m_holdPort)
+            if (!m_keepPort)
                 m_comPort->Close();
         }
     }
@@ -400,7 +400,7 @@ void TMySerialCom::KeepIdleInput(QByteArrayView bytes)
 {
     // A served machine may start to punch its next program before the receive has begun: that
     // receive starts with these bytes. Beyond the bound nothing is waiting for them.
-    if (!m_holdPort)
+    if (!m_keepPort)
         return;
     const qsizetype room = std::max<qsizetype>(0, MaxIdleInput - m_idleInput.size());
     m_idleInput.append(bytes.first(std::min(room, bytes.size())));
@@ -463,10 +463,5 @@ void TMySerialCom::ComPortFailed(const QString &message)
     m_stopped = true;
     m_keepOutput = false;
     emit OnStatusChange(scDisconnected);
-    // A held port is a served machine's, which tells its failure itself, in its own thread.
-    if (m_holdPort)
-        return;
-    // Reported from the event loop, not from inside the port's own signal.
-    QMetaObject::invokeMethod(
-        this, [message] { ReportError(message); }, Qt::QueuedConnection);
+    emit PortFailed(message);
 }

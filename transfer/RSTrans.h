@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QIODevice;
 class TCfgSerial;
@@ -31,6 +32,16 @@ enum TStatusCode : std::uint8_t {
 // How the last receive ended: at its end code, after its idle time without a byte, stopped
 // (Cancel, a stop, the port gone) or failed (a disk error).
 enum class TReceiveEnd : std::uint8_t { EndCode, Idle, Stopped, Failed };
+
+// The start and end codes of a machine's record as the characters that begin and end its
+// programs ("37" is "%"): what a transfer that searches them looks for, and what a program made
+// for the machine begins and ends with.
+struct TMachineCodes {
+    std::uint8_t Start = '%';
+    std::uint8_t End = '%';
+
+    bool operator==(const TMachineCodes &) const = default;
+};
 
 // The transfer engine: applies the current machine's configuration to the serial port, opens
 // and closes it, writes single bytes with software or hardware flow control, and takes in the
@@ -68,19 +79,19 @@ public:
     void SetStopped(bool stopped);
     std::uint8_t SendingMode() const { return m_sendingMode; }
     void SetSendingMode(std::uint8_t mode) { m_sendingMode = mode; }
+    // The characters of the command under way: those sent, and during a receive those received
+    // too (the counter the window shows for either).
     std::int32_t NbTransmittedChar() const { return m_nbTransmittedChar; }
     void SetNbTransmittedChar(std::int32_t count) { m_nbTransmittedChar = count; }
 
-    // A served machine holds its port from one command to the next: the commands' closes then
-    // wait for the output to leave and keep the port open, and an open of the held port keeps
-    // what waits in it and what came since the last command (the first bytes of the next
-    // program), and a failure of the held port
-    // is left to its holder (TComPort::Failed) instead of the general error report. Releasing
-    // the hold lets the next close close it.
-    bool HoldsPort() const { return m_holdPort; }
-    void SetHoldPort(bool hold) { m_holdPort = hold; }
-    // What came on the held port since the last command, which the next receive starts with
-    // and a send drops: at most MaxIdleInput bytes, the first ones. A port that is not held
+    // A port kept between commands (a served machine's, held from one command to the next):
+    // the commands' closes then wait for the output to leave and keep the port open, and an
+    // open of the kept port keeps what waits in it and what came since the last command (the
+    // first bytes of the next program). Releasing it lets the next close close the port.
+    bool KeepsPortBetweenCommands() const { return m_keepPort; }
+    void SetKeepPortBetweenCommands(bool keep) { m_keepPort = keep; }
+    // What came on the kept port since the last command, which the next receive starts with
+    // and a send drops: at most MaxIdleInput bytes, the first ones. A port that is not kept
     // keeps nothing: no command of its own comes before the next open, which drops it anyway.
     QByteArrayView IdleInput() const { return m_idleInput; }
     static constexpr qsizetype MaxIdleInput = 1 << 20;
@@ -99,6 +110,10 @@ public:
 
     // A code or count of the record as a number; empty or not a number gives nothing.
     static bool CodeValue(const QString &text, int &value);
+    // The start and end codes of the record, read as every transfer and answer reads them;
+    // raises Error naming the machine and the field when a code is no number or no character
+    // code (0 to 255).
+    static TMachineCodes ReadCodes(const TCfgSerial &cfg);
 
     // The send and receive procedures (RSTransProc.cpp). Failures raise Error with Stopped set.
     void WaitForSending();
@@ -116,8 +131,19 @@ public:
     // program but is searched as a start code again, so that the tail of a program cut short
     // never frames the next one. True when a program came and FileName holds it; without one,
     // no file is made and an existing file stays as it was.
+    // The file is made with the program's first bytes, so that a line that waits holds no file
+    // open; a folder that cannot be written is told at once all the same.
     bool ReceiveFile(const QString &FileName, double IdleSeconds = 0);
     TReceiveEnd ReceiveEnd() const { return m_receiveEnd; }
+    // Where a receive goes when its file cannot be made (given why): the file to write
+    // instead, or an empty name for none, and the receive fails. Without it a receive fails.
+    void SetReceiveFallback(std::function<QString(const QString &why)> fallback)
+    {
+        m_receiveFallback = std::move(fallback);
+    }
+    // The file that the receive under way, or the last one, writes into: the one it was given
+    // or the fallback's.
+    QString ReceivedInto() const { return m_receivedInto; }
     // A receive stores at most this many bytes (0: any number). What a program brings beyond
     // them is dropped as it comes, and the receive goes on to its end as it would have.
     void SetMaxReceiveBytes(qint64 bytes) { m_maxReceiveBytes = bytes; }
@@ -145,6 +171,10 @@ signals:
     void OnProcessTxCode(int Code);
     void OnProcessTxValue(int Value);
     void OnProcessRxValue(int Value);
+    // The port stopped working (the device went away, the connection dropped), inside a command
+    // or between commands; Message says why. The engine has stopped what ran and tells whoever
+    // runs it (its session's front end), at once, inside the port's own signal.
+    void PortFailed(const QString &Message);
 
 protected:
     // The byte machinery of the send and receive procedures, reachable by them and by tests.
@@ -218,14 +248,16 @@ private:
     std::uint64_t m_rxStored = 0; // bytes stored by the running receive
     TReceiveEnd m_receiveEnd = TReceiveEnd::Stopped;
     qint64 m_maxReceiveBytes = 0;
+    std::function<QString(const QString &)> m_receiveFallback;
+    QString m_receivedInto;
     qint64 m_rxDropped = 0;
     qint64 m_skippedBeforeStart = 0;
     bool m_onlyFeed = false;
     bool m_inRxHandler = false;
     bool m_closing = false;
-    bool m_holdPort = false;
+    bool m_keepPort = false;
     // Bytes that came while no command watched or stored them, and what followed a receive's
-    // end code: the next receive on the held port starts with them.
+    // end code: the next receive on the kept port starts with them.
     QByteArray m_idleInput;
     bool m_sending = false; // a send or its wait for the request code runs
     // Bytes that may still be written before the port's queue is looked at again; the queue

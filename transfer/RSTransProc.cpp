@@ -5,19 +5,25 @@
 #include "config/RSCfgmng.h"
 #include "platform/DeferredFile.h"
 #include "platform/Error.h"
+#include "platform/FileError.h"
 #include "transfer/RSCoding.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <limits>
 #include <utility>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,16 +50,39 @@ int RecordNumber(const TCfgSerial &cfg, const QString &text, const char *what)
     return value;
 }
 
-// The start and end codes of the record as numbers when a transfer searches them; -1 otherwise.
+// A code of the machine's record as a character code; raises Error naming the field (a text
+// marked for translation).
+std::uint8_t RecordCharacter(const TCfgSerial &cfg, const QString &text, const char *what)
+{
+    const int value = RecordNumber(cfg, text, what);
+    if (value < 0 || value > 255)
+        throw Error(
+            QCoreApplication::translate(
+                "TMySerialCom",
+                "The %1 \"%2\" of the machine \"%3\" is not a character code (0 to 255).")
+                .arg(QCoreApplication::translate("TMySerialCom", what), text, cfg.ConfigName));
+    return std::uint8_t(value);
+}
+
+// The start and end codes of the record when a transfer searches them; -1 otherwise.
 std::pair<int, int> StartEndCodes(const TCfgSerial &cfg, bool findStartEnd)
 {
     if (!findStartEnd)
         return {-1, -1};
-    const int startCode =
-        RecordNumber(cfg, cfg.StartCode, QT_TRANSLATE_NOOP("TMySerialCom", "start code"));
-    return {startCode,
-            RecordNumber(cfg, cfg.EndCode, QT_TRANSLATE_NOOP("TMySerialCom", "end code"))};
+    const TMachineCodes codes = TMySerialCom::ReadCodes(cfg);
+    return {codes.Start, codes.End};
 }
+
+} // namespace
+
+TMachineCodes TMySerialCom::ReadCodes(const TCfgSerial &cfg)
+{
+    return {RecordCharacter(cfg, cfg.StartCode, QT_TRANSLATE_NOOP("TMySerialCom", "start code")),
+            RecordCharacter(cfg, cfg.EndCode, QT_TRANSLATE_NOOP("TMySerialCom", "end code"))};
+}
+
+namespace
+{
 
 // Reads a file through a buffer of FileBufferSize bytes; the character SUB ends it. Never holds
 // more of the file than that buffer, so that a part program of any size is drip-fed. A file that
@@ -310,14 +339,8 @@ void TMySerialCom::AskForData()
     emit OnStatusChange(scRequestingData);
     try {
         const TCfgSerial &cfg = *m_config;
-        const int code = RecordNumber(cfg, cfg.SendCode,
-                                      QT_TRANSLATE_NOOP("TMySerialCom", "transmit-request code"));
-        if (code < 0 || code > 255)
-            throw Error(QCoreApplication::translate(
-                            "TMySerialCom",
-                            "The transmit-request code \"%1\" of the machine \"%2\" is not a "
-                            "character code (0 to 255).")
-                            .arg(cfg.SendCode, cfg.ConfigName));
+        const std::uint8_t code = RecordCharacter(
+            cfg, cfg.SendCode, QT_TRANSLATE_NOOP("TMySerialCom", "transmit-request code"));
         if (code == TComSettings::XonChar)
             SendByte(TComSettings::XoffChar, true);
         // The CNC may answer the request at once. No pump may run between the request and the
@@ -362,15 +385,39 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         // An EIA line ends its lines with its end-of-block code and never with LF.
         const char lineEnd = char(coding == 2 ? EiaEndOfBlock : Lf);
 
-        // The old file stays until the first bytes have come.
-        TDeferredFile file(FileName);
-        if (!file.open())
-            CannotWrite(FileName, file.errorString());
+        // The old file stays until the first bytes have come, and the new one is made only
+        // then; the folder is looked at now, without a descriptor.
+        m_receivedInto = FileName;
+        const auto otherwise = [&](const QString &why) {
+            const QString other = m_receiveFallback && m_receivedInto == FileName
+                                      ? m_receiveFallback(why)
+                                      : QString();
+            if (other.isEmpty())
+                CannotWrite(m_receivedInto, why);
+            m_receivedInto = other;
+        };
+        const QByteArray folder = QFile::encodeName(QFileInfo(FileName).absolutePath());
+        if (::access(folder.constData(), W_OK) != 0)
+            otherwise(SystemErrorText(errno));
+        std::optional<TDeferredFile> file;
+        const auto ensureOpen = [&] {
+            while (!file) {
+                file.emplace(m_receivedInto);
+                if (!file->open()) {
+                    const QString why = file->errorString();
+                    file.reset();
+                    otherwise(why);
+                }
+            }
+        };
         qint64 written = 0;
         const auto store = [&](const QByteArray &bytes) {
             const qint64 room = m_maxReceiveBytes > 0 ? m_maxReceiveBytes - written : bytes.size();
             const qint64 kept = std::clamp<qint64>(room, 0, bytes.size());
-            WriteAll(file, FileName, kept < bytes.size() ? bytes.first(kept) : bytes);
+            if (kept > 0)
+                ensureOpen();
+            if (file)
+                WriteAll(*file, m_receivedInto, kept < bytes.size() ? bytes.first(kept) : bytes);
             written += kept;
             m_rxDropped += bytes.size() - kept;
         };
@@ -471,8 +518,8 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
                         break;
                     continue;
                 }
-                // A held port's next receive starts with what followed (a CNC that punches
-                // its programs back to back); a port that is not held keeps none of it.
+                // A kept port's next receive starts with what followed (a CNC that punches
+                // its programs back to back); a port that is not kept keeps none of it.
                 endFound = true;
                 KeepIdleInput(SplitAtEndCode(InBuffer));
                 break;
@@ -540,9 +587,11 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
         else
             m_onlyFeed = m_rxStored > 0 || !OutBuffer.isEmpty();
         OutBuffer.clear();
-        if (!file.close())
-            CannotWrite(FileName, file.errorString());
-        return file.placed();
+        if (!file)
+            return false;
+        if (!file->close())
+            CannotWrite(m_receivedInto, file->errorString());
+        return file->placed();
     } catch (...) {
         m_receiveEnd = TReceiveEnd::Failed;
         SetStopped(true);

@@ -320,140 +320,6 @@ With No they are dropped.</translation>
     </message>
 </context>
 <context>
-    <name>TFServer</name>
-    <message>
-        <source>stopped</source>
-        <translation>stopped</translation>
-    </message>
-    <message>
-        <source>open</source>
-        <translation>open</translation>
-    </message>
-    <message>
-        <source>receiving</source>
-        <translation>receiving</translation>
-    </message>
-    <message>
-        <source>sending</source>
-        <translation>sending</translation>
-    </message>
-    <message>
-        <source>waiting</source>
-        <translation>waiting</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation>error</translation>
-    </message>
-    <message>
-        <source>Server</source>
-        <translation>Server</translation>
-    </message>
-    <message>
-        <source>Machine</source>
-        <translation>Machine</translation>
-    </message>
-    <message>
-        <source>Served</source>
-        <translation>Served</translation>
-    </message>
-    <message>
-        <source>State</source>
-        <translation>State</translation>
-    </message>
-    <message>
-        <source>Last program</source>
-        <translation>Last program</translation>
-    </message>
-    <message>
-        <source>Time</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>Last error</source>
-        <translation>Last error</translation>
-    </message>
-    <message>
-        <source>&amp;Start</source>
-        <translation>&amp;Start</translation>
-    </message>
-    <message>
-        <source>Serve the selected machines</source>
-        <translation>Serve the selected machines</translation>
-    </message>
-    <message>
-        <source>Start &amp;all</source>
-        <translation>Start &amp;all</translation>
-    </message>
-    <message>
-        <source>Serve every machine marked to be served</source>
-        <translation>Serve every machine marked to be served</translation>
-    </message>
-    <message>
-        <source>S&amp;top</source>
-        <translation>S&amp;top</translation>
-    </message>
-    <message>
-        <source>Stop serving the selected machines</source>
-        <translation>Stop serving the selected machines</translation>
-    </message>
-    <message>
-        <source>Stop a&amp;ll</source>
-        <translation>Stop a&amp;ll</translation>
-    </message>
-    <message>
-        <source>Stop serving every machine</source>
-        <translation>Stop serving every machine</translation>
-    </message>
-    <message>
-        <source>&amp;Close</source>
-        <translation>&amp;Close</translation>
-    </message>
-    <message>
-        <source>yes</source>
-        <translation>yes</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>no</translation>
-    </message>
-    <message>
-        <source>Select in the list the machines to serve.</source>
-        <translation>Select in the list the machines to serve.</translation>
-    </message>
-    <message>
-        <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
-        <translation>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</translation>
-    </message>
-    <message>
-        <source>%1 incomplete: %2</source>
-        <translation>%1 incomplete: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln byte(s)</source>
-        <translation>
-            <numerusform>%Ln byte</numerusform>
-            <numerusform>%Ln bytes</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Transfer</source>
-        <translation>Transfer</translation>
-    </message>
-    <message>
-        <source>request refused: %1</source>
-        <translation>request refused: %1</translation>
-    </message>
-    <message>
-        <source>request %1 refused: %2</source>
-        <translation>request %1 refused: %2</translation>
-    </message>
-    <message>
-        <source>A transfer is under way on %1; stop it and stop serving?</source>
-        <translation>A transfer is under way on %1; stop it and stop serving?</translation>
-    </message>
-</context>
-<context>
     <name>TFView</name>
     <message>
         <source>Open</source>
@@ -860,16 +726,16 @@ Cancel: Goes back to the text.</translation>
         <translation>transmit-request code</translation>
     </message>
     <message>
-        <source>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</source>
-        <translation>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</translation>
-    </message>
-    <message>
         <source>number of lines to remove on receiving</source>
         <translation>number of lines to remove on receiving</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; became shorter while it was being sent: it ended after %2 of its %3 bytes.</source>
         <translation>The file &quot;%1&quot; became shorter while it was being sent: it ended after %2 of its %3 bytes.</translation>
+    </message>
+    <message>
+        <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a character code (0 to 255).</source>
+        <translation>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a character code (0 to 255).</translation>
     </message>
 </context>
 <context>
@@ -1111,18 +977,10 @@ Use it all the same?</translation>
     </message>
 </context>
 <context>
-    <name>TServerCommand</name>
+    <name>TServerFront</name>
     <message>
         <source>Ser&amp;ver...</source>
         <translation>Ser&amp;ver...</translation>
-    </message>
-    <message>
-        <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
-        <translation>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</translation>
-    </message>
-    <message>
-        <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
-        <translation>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</translation>
     </message>
     <message>
         <source>Served: %1</source>
@@ -1145,6 +1003,151 @@ Use it all the same?</translation>
             <numerusform>%n machine is being served; stop serving and quit?</numerusform>
             <numerusform>%n machines are being served; stop serving and quit?</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
+        <translation>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</translation>
+    </message>
+    <message>
+        <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
+        <translation>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</translation>
+    </message>
+</context>
+<context>
+    <name>TServerTableModel</name>
+    <message numerus="yes">
+        <source>%Ln byte(s)</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>receiving</source>
+        <translation>receiving</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>sending</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <source>Served</source>
+        <translation>Served</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Transfer</source>
+        <translation>Transfer</translation>
+    </message>
+    <message>
+        <source>Last program</source>
+        <translation>Last program</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Last error</source>
+        <translation>Last error</translation>
+    </message>
+    <message>
+        <source>request refused: %1</source>
+        <translation>request refused: %1</translation>
+    </message>
+    <message>
+        <source>request %1 refused: %2</source>
+        <translation>request %1 refused: %2</translation>
+    </message>
+    <message>
+        <source>%1 incomplete: %2</source>
+        <translation>%1 incomplete: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TServerWindow</name>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>Serve the selected machines</source>
+        <translation>Serve the selected machines</translation>
+    </message>
+    <message>
+        <source>Start &amp;all</source>
+        <translation>Start &amp;all</translation>
+    </message>
+    <message>
+        <source>Serve every machine marked to be served</source>
+        <translation>Serve every machine marked to be served</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>Stop serving the selected machines</source>
+        <translation>Stop serving the selected machines</translation>
+    </message>
+    <message>
+        <source>Stop a&amp;ll</source>
+        <translation>Stop a&amp;ll</translation>
+    </message>
+    <message>
+        <source>Stop serving every machine</source>
+        <translation>Stop serving every machine</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Select in the list the machines to serve.</source>
+        <translation>Select in the list the machines to serve.</translation>
+    </message>
+    <message>
+        <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
+        <translation>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</translation>
+    </message>
+    <message>
+        <source>A transfer is under way on %1; stop it and stop serving?</source>
+        <translation>A transfer is under way on %1; stop it and stop serving?</translation>
     </message>
 </context>
 <context>

@@ -320,140 +320,6 @@ Con No vanno perse.</translation>
     </message>
 </context>
 <context>
-    <name>TFServer</name>
-    <message>
-        <source>stopped</source>
-        <translation>fermo</translation>
-    </message>
-    <message>
-        <source>open</source>
-        <translation>aperto</translation>
-    </message>
-    <message>
-        <source>receiving</source>
-        <translation>in ricezione</translation>
-    </message>
-    <message>
-        <source>sending</source>
-        <translation>in invio</translation>
-    </message>
-    <message>
-        <source>waiting</source>
-        <translation>in attesa</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation>errore</translation>
-    </message>
-    <message>
-        <source>Server</source>
-        <translation>Server</translation>
-    </message>
-    <message>
-        <source>Machine</source>
-        <translation>Macchina</translation>
-    </message>
-    <message>
-        <source>Served</source>
-        <translation>Servita</translation>
-    </message>
-    <message>
-        <source>State</source>
-        <translation>Stato</translation>
-    </message>
-    <message>
-        <source>Last program</source>
-        <translation>Ultimo programma</translation>
-    </message>
-    <message>
-        <source>Time</source>
-        <translation>Ora</translation>
-    </message>
-    <message>
-        <source>Last error</source>
-        <translation>Ultimo errore</translation>
-    </message>
-    <message>
-        <source>&amp;Start</source>
-        <translation>&amp;Avvia</translation>
-    </message>
-    <message>
-        <source>Serve the selected machines</source>
-        <translation>Servi le macchine selezionate</translation>
-    </message>
-    <message>
-        <source>Start &amp;all</source>
-        <translation>Avvia &amp;tutte</translation>
-    </message>
-    <message>
-        <source>Serve every machine marked to be served</source>
-        <translation>Servi ogni macchina indicata come servita</translation>
-    </message>
-    <message>
-        <source>S&amp;top</source>
-        <translation>&amp;Ferma</translation>
-    </message>
-    <message>
-        <source>Stop serving the selected machines</source>
-        <translation>Smetti di servire le macchine selezionate</translation>
-    </message>
-    <message>
-        <source>Stop a&amp;ll</source>
-        <translation>Ferma t&amp;utte</translation>
-    </message>
-    <message>
-        <source>Stop serving every machine</source>
-        <translation>Smetti di servire ogni macchina</translation>
-    </message>
-    <message>
-        <source>&amp;Close</source>
-        <translation>&amp;Chiudi</translation>
-    </message>
-    <message>
-        <source>yes</source>
-        <translation>sì</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>no</translation>
-    </message>
-    <message>
-        <source>Select in the list the machines to serve.</source>
-        <translation>Seleziona nell&apos;elenco le macchine da servire.</translation>
-    </message>
-    <message>
-        <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
-        <translation>Nessuna macchina è indicata come servita: indicane una nella sua configurazione, oppure seleziona le macchine nell&apos;elenco e premi Avvia.</translation>
-    </message>
-    <message>
-        <source>%1 incomplete: %2</source>
-        <translation>%1 incompleto: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln byte(s)</source>
-        <translation>
-            <numerusform>%Ln byte</numerusform>
-            <numerusform>%Ln byte</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Transfer</source>
-        <translation>Trasferimento</translation>
-    </message>
-    <message>
-        <source>request refused: %1</source>
-        <translation>richiesta rifiutata: %1</translation>
-    </message>
-    <message>
-        <source>request %1 refused: %2</source>
-        <translation>richiesta %1 rifiutata: %2</translation>
-    </message>
-    <message>
-        <source>A transfer is under way on %1; stop it and stop serving?</source>
-        <translation>È in corso un trasferimento su %1; interromperlo e smettere di servire?</translation>
-    </message>
-</context>
-<context>
     <name>TFView</name>
     <message>
         <source>Open</source>
@@ -860,16 +726,16 @@ Annulla: Torna al testo.</translation>
         <translation>codice di richiesta trasmissione</translation>
     </message>
     <message>
-        <source>The transmit-request code &quot;%1&quot; of the machine &quot;%2&quot; is not a character code (0 to 255).</source>
-        <translation>Il codice di richiesta trasmissione &quot;%1&quot; della macchina &quot;%2&quot; non è un codice di carattere (da 0 a 255).</translation>
-    </message>
-    <message>
         <source>number of lines to remove on receiving</source>
         <translation>numero di righe da eliminare in ricezione</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; became shorter while it was being sent: it ended after %2 of its %3 bytes.</source>
         <translation>Il file &quot;%1&quot; si è accorciato durante l&apos;invio: è finito dopo %2 dei suoi %3 byte.</translation>
+    </message>
+    <message>
+        <source>The %1 &quot;%2&quot; of the machine &quot;%3&quot; is not a character code (0 to 255).</source>
+        <translation>Il valore &quot;%2&quot; (%1) della macchina &quot;%3&quot; non è un codice di carattere (da 0 a 255).</translation>
     </message>
 </context>
 <context>
@@ -1111,18 +977,10 @@ Usarla lo stesso?</translation>
     </message>
 </context>
 <context>
-    <name>TServerCommand</name>
+    <name>TServerFront</name>
     <message>
         <source>Ser&amp;ver...</source>
         <translation>&amp;Server...</translation>
-    </message>
-    <message>
-        <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
-        <translation>La macchina &quot;%s&quot; è servita dal server; smetti di servirla prima di inviare o ricevere a mano.</translation>
-    </message>
-    <message>
-        <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
-        <translation>La macchina &quot;%1&quot; è impegnata da un trasferimento della finestra: attendine la fine, o disconnettila, prima di servirla.</translation>
     </message>
     <message>
         <source>Served: %1</source>
@@ -1145,6 +1003,151 @@ Usarla lo stesso?</translation>
             <numerusform>%n macchina è servita; smettere di servirla e uscire?</numerusform>
             <numerusform>%n macchine sono servite; smettere di servirle e uscire?</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The machine &quot;%1&quot; is in use by a transfer of the window: wait for its end, or disconnect it, before serving it.</source>
+        <translation>La macchina &quot;%1&quot; è impegnata da un trasferimento della finestra: attendine la fine, o disconnettila, prima di servirla.</translation>
+    </message>
+    <message>
+        <source>The machine &quot;%s&quot; is being served; stop serving it before sending or receiving by hand.</source>
+        <translation>La macchina &quot;%s&quot; è servita dal server; smetti di servirla prima di inviare o ricevere a mano.</translation>
+    </message>
+</context>
+<context>
+    <name>TServerTableModel</name>
+    <message numerus="yes">
+        <source>%Ln byte(s)</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln byte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>fermo</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>aperto</translation>
+    </message>
+    <message>
+        <source>receiving</source>
+        <translation>in ricezione</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>in invio</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>in attesa</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>errore</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>sì</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Macchina</translation>
+    </message>
+    <message>
+        <source>Served</source>
+        <translation>Servita</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Transfer</source>
+        <translation>Trasferimento</translation>
+    </message>
+    <message>
+        <source>Last program</source>
+        <translation>Ultimo programma</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Last error</source>
+        <translation>Ultimo errore</translation>
+    </message>
+    <message>
+        <source>request refused: %1</source>
+        <translation>richiesta rifiutata: %1</translation>
+    </message>
+    <message>
+        <source>request %1 refused: %2</source>
+        <translation>richiesta %1 rifiutata: %2</translation>
+    </message>
+    <message>
+        <source>%1 incomplete: %2</source>
+        <translation>%1 incompleto: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TServerWindow</name>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Avvia</translation>
+    </message>
+    <message>
+        <source>Serve the selected machines</source>
+        <translation>Servi le macchine selezionate</translation>
+    </message>
+    <message>
+        <source>Start &amp;all</source>
+        <translation>Avvia &amp;tutte</translation>
+    </message>
+    <message>
+        <source>Serve every machine marked to be served</source>
+        <translation>Servi ogni macchina indicata come servita</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>&amp;Ferma</translation>
+    </message>
+    <message>
+        <source>Stop serving the selected machines</source>
+        <translation>Smetti di servire le macchine selezionate</translation>
+    </message>
+    <message>
+        <source>Stop a&amp;ll</source>
+        <translation>Ferma t&amp;utte</translation>
+    </message>
+    <message>
+        <source>Stop serving every machine</source>
+        <translation>Smetti di servire ogni macchina</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Chiudi</translation>
+    </message>
+    <message>
+        <source>Select in the list the machines to serve.</source>
+        <translation>Seleziona nell&apos;elenco le macchine da servire.</translation>
+    </message>
+    <message>
+        <source>No machine is marked as served: mark one so in its configuration, or select machines in the list and press Start.</source>
+        <translation>Nessuna macchina è indicata come servita: indicane una nella sua configurazione, oppure seleziona le macchine nell&apos;elenco e premi Avvia.</translation>
+    </message>
+    <message>
+        <source>A transfer is under way on %1; stop it and stop serving?</source>
+        <translation>È in corso un trasferimento su %1; interromperlo e smettere di servire?</translation>
     </message>
 </context>
 <context>

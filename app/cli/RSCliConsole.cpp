@@ -1,6 +1,7 @@
 #include "app/cli/RSCliConsole.h"
 
 #include "lang/RSLng.h"
+#include "platform/ErrorReport.h"
 #include "platform/SignalWatch.h"
 #include "platform/TextFile.h"
 #include "transfer/RSTrans.h"
@@ -134,6 +135,12 @@ void TCliFrontEnd::ShowSendError(const QString &Text, const QStringList &Args)
 {
     m_progress.Wipe();
     PrintLine(stderr, ProgramName() + ": "_L1 + FillText(Text, Args));
+}
+
+void TCliFrontEnd::PortFailed(const QString &Message)
+{
+    m_progress.Wipe();
+    ReportError(Message);
 }
 
 // Sleeps in the event loop, so that the port keeps being served, until a line (or the end)

@@ -71,6 +71,7 @@ public:
     void FileDone(const QString &) override {}
     void TransferFinished(TKind) override { m_progress.Stop(); }
     void PortClosed() override {}
+    void PortFailed(const QString &Message) override;
 
     // The user asked to stop: a waiting prompt gives up.
     void StopRequested() { m_promptLoop.quit(); }

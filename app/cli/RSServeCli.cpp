@@ -4,19 +4,16 @@
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
-#include "platform/ErrorReport.h"
 #include "platform/Folders.h"
 #include "platform/SignalWatch.h"
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
 
 #include <QEventLoop>
-#include <QScopeGuard>
 
 #include <csignal>
 #include <cstdio>
 #include <mutex>
-
 
 using namespace Qt::StringLiterals;
 
@@ -59,14 +56,6 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
     const TServeLogSettings log{DataFolder(), BaseName(), Log.Enabled, Log.LogItems};
     for (const QString &name : std::as_const(served))
         machines << LoadServedMachine(StoreFile, name, log);
-
-    // Errors that reach the general report (a port that failed, told by the engine) become
-    // lines of the journal too.
-    const ErrorReporter previous = SetErrorReporter([](const QString &message) {
-        PrintServeLine(
-            ServeEventLine(TServeEvent::Now(TServeEvent::TKind::Error, QString(), message)));
-    });
-    const auto restore = qScopeGuard([&previous] { SetErrorReporter(previous); });
 
     // A reader of the journal that goes away (a log shipper or tee restarted) costs its lines,
     // never the server: the write fails instead of ending the process.

@@ -250,7 +250,7 @@ void TFMain::CreateTransferController()
 void TFMain::CreateServer()
 {
     // A served machine's line is the server's: a manual transfer is told so before it starts.
-    m_server = new TServerCommand(this, MnuTools, MnuLanguage->menuAction(), m_storeFile, [this] {
+    m_server = new TServerFront(this, MnuTools, MnuLanguage->menuAction(), m_storeFile, [this] {
         return TServeLogSettings{DataFolder(), BaseName(), m_log->Enabled, m_log->LogItems};
     });
     m_server->ShowServedIn(SbrMain);

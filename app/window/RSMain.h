@@ -19,7 +19,7 @@ class TMainLngTarget;
 class TMySerialCom;
 class TPCPanel;
 class TRSLog;
-class TServerCommand;
+class TServerFront;
 class TTransferController;
 class TTranslator;
 
@@ -43,7 +43,7 @@ public:
     TRSLog *Log() const { return m_log; }
     TMySerialCom *Engine() const { return m_engine; }
     // The shop server, its view and its command.
-    TServerCommand *Server() const { return m_server; }
+    TServerFront *Server() const { return m_server; }
     // What a send or a receive by hand checks of the machine's line first.
     TPortCheck &PortCheck() { return m_portCheck; }
 
@@ -120,7 +120,7 @@ private:
     TRSLog *m_log = nullptr;
     TMySerialCom *m_engine = nullptr;
     TTransferController *m_transfer = nullptr;
-    TServerCommand *m_server = nullptr;
+    TServerFront *m_server = nullptr;
     TPortCheck m_portCheck;
     TTranslator *m_translator = nullptr;
     QString m_settingsFile;

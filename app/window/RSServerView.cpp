@@ -5,16 +5,13 @@
 #include "lang/RSMsg.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
-#include "app/window/RSTransferController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,12 +21,11 @@
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -59,11 +55,6 @@ bool Moving(TServeState state)
     return Transferring(state) || state == TServeState::Waiting;
 }
 
-QString BytesText(qint64 bytes)
-{
-    return TFServer::tr("%Ln byte(s)", nullptr, int(std::min<qint64>(bytes, INT_MAX)));
-}
-
 // The transfer column: the share of a send as a bar behind its text, the text alone otherwise.
 class TTransferDelegate final : public QStyledItemDelegate
 {
@@ -73,7 +64,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        const QVariant percent = index.data(TFServer::PercentRole);
+        const QVariant percent = index.data(TServerTableModel::PercentRole);
         if (!percent.isValid()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -94,31 +85,13 @@ public:
 
 } // namespace
 
-QString ServeStateText(TServeState state)
-{
-    switch (state) {
-    case TServeState::Stopped:
-        return TFServer::tr("stopped");
-    case TServeState::Open:
-        return TFServer::tr("open");
-    case TServeState::Receiving:
-        return TFServer::tr("receiving");
-    case TServeState::Sending:
-        return TFServer::tr("sending");
-    case TServeState::Waiting:
-        return TFServer::tr("waiting");
-    case TServeState::Error:
-        return TFServer::tr("error");
-    }
-    return QString();
-}
-
-TFServer::TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load, QWidget *parent)
-    : QWidget(parent, Qt::Window), GrdMachines(new QTableWidget(0, ColCount, this)),
+TServerWindow::TServerWindow(TShopServer &Server, QString StoreFile, TMachineLoader Load,
+                             QWidget *parent)
+    : QWidget(parent, Qt::Window), GrdMachines(new QTableView(this)),
       BtnStart(new QPushButton(this)), BtnStartServed(new QPushButton(this)),
       BtnStop(new QPushButton(this)), BtnStopAll(new QPushButton(this)),
-      BtnClose(new QPushButton(this)), m_server(Server), m_storeFile(std::move(StoreFile)),
-      m_load(std::move(Load))
+      BtnClose(new QPushButton(this)), m_server(Server), m_load(std::move(Load)),
+      m_model(new TServerTableModel(Server, std::move(StoreFile), this))
 {
     setObjectName(u"FServer"_s);
     GrdMachines->setObjectName(u"GrdMachines"_s);
@@ -128,12 +101,14 @@ TFServer::TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load, 
     BtnStopAll->setObjectName(u"BtnStopAll"_s);
     BtnClose->setObjectName(u"BtnClose"_s);
 
+    GrdMachines->setModel(m_model);
     GrdMachines->setSelectionBehavior(QAbstractItemView::SelectRows);
     GrdMachines->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GrdMachines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GrdMachines->verticalHeader()->hide();
     GrdMachines->horizontalHeader()->setStretchLastSection(true);
-    GrdMachines->setItemDelegateForColumn(ColTransfer, new TTransferDelegate(GrdMachines));
+    GrdMachines->setItemDelegateForColumn(TServerTableModel::ColTransfer,
+                                          new TTransferDelegate(GrdMachines));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BtnStart);
@@ -146,37 +121,44 @@ TFServer::TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load, 
     layout->addWidget(GrdMachines, 1);
     layout->addLayout(buttons);
 
-    const auto guard = [this](void (TFServer::*handler)()) {
+    const auto guard = [this](void (TServerWindow::*handler)()) {
         return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };
-    connect(BtnStart, &QPushButton::clicked, this, guard(&TFServer::BtnStartClick));
-    connect(BtnStartServed, &QPushButton::clicked, this, guard(&TFServer::BtnStartServedClick));
-    connect(BtnStop, &QPushButton::clicked, this, guard(&TFServer::BtnStopClick));
-    connect(BtnStopAll, &QPushButton::clicked, this, guard(&TFServer::BtnStopAllClick));
+    connect(BtnStart, &QPushButton::clicked, this, guard(&TServerWindow::BtnStartClick));
+    connect(BtnStartServed, &QPushButton::clicked, this,
+            guard(&TServerWindow::BtnStartServedClick));
+    connect(BtnStop, &QPushButton::clicked, this, guard(&TServerWindow::BtnStopClick));
+    connect(BtnStopAll, &QPushButton::clicked, this, guard(&TServerWindow::BtnStopAllClick));
     connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(&m_server, &TShopServer::StateChanged, this, &TFServer::StateChanged);
-    connect(&m_server, &TShopServer::Event, this, &TFServer::EventCame);
-    connect(&m_server, &TShopServer::Progress, this, &TFServer::ProgressCame);
+    // The selection is the machines', whatever rows they have after the store is read again.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_selected = SelectedMachines(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        for (const QString &machine : std::as_const(m_selected)) {
+            if (const int row = m_model->Row(machine); row >= 0)
+                GrdMachines->selectionModel()->select(m_model->index(row, 0),
+                                                      QItemSelectionModel::Select |
+                                                          QItemSelectionModel::Rows);
+        }
+        FitColumns();
+    });
 
-    // Machines already served when the window opens show their state at once.
-    for (const QString &machine : m_server.Machines())
-        m_seen[machine].State = m_server.State(machine);
     SetCaptions();
-    Guarded([this] { Refresh(); });
+    Guarded([this] { m_model->Refresh(); });
 
     // Wide enough for every column, as far as the screen goes.
     QHeaderView *header = GrdMachines->horizontalHeader();
     int width = layout->contentsMargins().left() + layout->contentsMargins().right() +
                 2 * GrdMachines->frameWidth() +
                 GrdMachines->verticalScrollBar()->sizeHint().width();
-    for (int column = 0; column < ColCount; ++column)
+    for (int column = 0; column < TServerTableModel::ColCount; ++column)
         width += header->sectionSize(column);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         width = std::min(width, screen->availableGeometry().width());
     resize(std::max(width, 720), 320);
 }
 
-void TFServer::showEvent(QShowEvent *event)
+void TServerWindow::showEvent(QShowEvent *event)
 {
     // Over the middle of the main window the first time, as its other windows are; where the
     // user put it afterwards.
@@ -185,10 +167,10 @@ void TFServer::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void TFServer::FitColumns()
+void TServerWindow::FitColumns()
 {
     QHeaderView *header = GrdMachines->horizontalHeader();
-    for (int column = 0; column < ColCount - 1; ++column) {
+    for (int column = 0; column < TServerTableModel::ColCount - 1; ++column) {
         const int before = header->sectionSize(column);
         GrdMachines->resizeColumnToContents(column);
         if (header->sectionSize(column) < before)
@@ -196,12 +178,9 @@ void TFServer::FitColumns()
     }
 }
 
-void TFServer::SetCaptions()
+void TServerWindow::SetCaptions()
 {
     setWindowTitle(tr("Server"));
-    GrdMachines->setHorizontalHeaderLabels({tr("Machine"), tr("Served"), tr("State"),
-                                            tr("Transfer"), tr("Last program"), tr("Time"),
-                                            tr("Last error")});
     BtnStart->setText(tr("&Start"));
     BtnStart->setToolTip(tr("Serve the selected machines"));
     BtnStartServed->setText(tr("Start &all"));
@@ -211,190 +190,36 @@ void TFServer::SetCaptions()
     BtnStopAll->setText(tr("Stop a&ll"));
     BtnStopAll->setToolTip(tr("Stop serving every machine"));
     BtnClose->setText(tr("&Close"));
-    for (int row = 0; row < GrdMachines->rowCount(); ++row)
-        ShowRow(row);
+    m_model->Retranslate();
     FitColumns();
 }
 
-void TFServer::changeEvent(QEvent *event)
+void TServerWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         SetCaptions();
     QWidget::changeEvent(event);
 }
 
-bool TFServer::event(QEvent *event)
+bool TServerWindow::event(QEvent *event)
 {
     // The configuration dialog may have changed the machines while the window was behind.
     if (event->type() == QEvent::WindowActivate)
-        Guarded([this] { Refresh(); });
+        Guarded([this] { m_model->Refresh(); });
     return QWidget::event(event);
 }
 
-void TFServer::Refresh()
+QStringList TServerWindow::SelectedMachines() const
 {
-    const QStringList selected = SelectedMachines();
+    QModelIndexList rows = GrdMachines->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
     QStringList names;
-    // A machine keeps its row while it is served, also when the store no longer holds it.
-    const auto showServed = qScopeGuard([this, &names, &selected] {
-        for (const QString &machine : m_server.Machines()) {
-            if (!names.contains(machine))
-                names << machine;
-        }
-        GrdMachines->setRowCount(int(names.size()));
-        GrdMachines->clearSelection();
-        for (int row = 0; row < names.size(); ++row) {
-            auto *item = new QTableWidgetItem(names[row]);
-            GrdMachines->setItem(row, ColMachine, item);
-            ShowRow(row);
-            if (selected.contains(names[row]))
-                GrdMachines->selectRow(row);
-        }
-        FitColumns();
-    });
-    m_served.clear();
-    ReadConfigNames(m_storeFile, names);
-    const QString extraFile = MachineExtraFile(m_storeFile);
-    for (const QString &name : std::as_const(names))
-        m_served[name] = ReadMachineExtra(extraFile, name).Served;
-}
-
-QStringList TFServer::SelectedMachines() const
-{
-    QStringList names;
-    for (int row = 0; row < GrdMachines->rowCount(); ++row) {
-        if (GrdMachines->selectionModel()->isRowSelected(row, QModelIndex()))
-            names << GrdMachines->item(row, ColMachine)->text();
-    }
+    for (const QModelIndex &row : std::as_const(rows))
+        names << m_model->Machine(row.row());
     return names;
 }
 
-int TFServer::RowOf(const QString &machine) const
-{
-    for (int row = 0; row < GrdMachines->rowCount(); ++row) {
-        if (GrdMachines->item(row, ColMachine)->text() == machine)
-            return row;
-    }
-    return -1;
-}
-
-void TFServer::ShowRow(int row)
-{
-    const QString machine = GrdMachines->item(row, ColMachine)->text();
-    const TSeen seen = m_seen.value(machine);
-    const auto put = [this, row](int column, const QString &text) {
-        QTableWidgetItem *item = GrdMachines->item(row, column);
-        if (!item) {
-            item = new QTableWidgetItem;
-            GrdMachines->setItem(row, column, item);
-        }
-        item->setText(text);
-        item->setToolTip(text);
-    };
-    put(ColServed, m_served.value(machine) ? tr("yes") : tr("no"));
-    put(ColState, ServeStateText(seen.State));
-    put(ColTransfer, seen.Transfer);
-    GrdMachines->item(row, ColTransfer)
-        ->setData(PercentRole, seen.Percent >= 0 ? QVariant(seen.Percent) : QVariant());
-    put(ColProgram, seen.Program);
-    put(ColTime,
-        seen.Time.isValid() ? QLocale().toString(seen.Time, QLocale::ShortFormat) : QString());
-    put(ColError, seen.Error);
-}
-
-void TFServer::StateChanged(const QString &machine, TServeState state, const QString &text)
-{
-    TSeen &seen = m_seen[machine];
-    seen.State = state;
-    if (state == TServeState::Error && !text.isEmpty())
-        seen.Error = text;
-    // The figures of a new transfer replace the last one's; the bar goes when it ends, its
-    // bytes stay.
-    if (Transferring(state))
-        seen.Transfer.clear();
-    seen.Percent = -1;
-    const int row = RowOf(machine);
-    if (row >= 0)
-        ShowRow(row);
-    else
-        Guarded([this] { Refresh(); });
-}
-
-void TFServer::EventCame(const TServeEvent &event)
-{
-    TSeen &seen = m_seen[event.Machine];
-    switch (event.Kind) {
-    case TServeEvent::TKind::Opened:
-        // The line works again: what went wrong before is over.
-        seen.Error.clear();
-        break;
-    case TServeEvent::TKind::Received:
-        seen.Transfer = BytesText(event.Bytes);
-        break;
-    case TServeEvent::TKind::Stored:
-        seen.Program = QFileInfo(event.File).fileName();
-        seen.Time = event.Time;
-        break;
-    case TServeEvent::TKind::Request:
-        seen.Asked = event.Text;
-        seen.Refusal.clear();
-        break;
-    case TServeEvent::TKind::Refused: {
-        // The answer program goes out under the request's number: the row says what was asked
-        // and why it could not be served.
-        seen.Refusal = event.Text;
-        if (seen.Asked.isEmpty() || seen.Asked == seen.Refusal) {
-            seen.Program = tr("request refused: %1").arg(seen.Refusal);
-        } else {
-            const QString prefix = seen.Asked + u' ';
-            seen.Program = tr("request %1 refused: %2")
-                               .arg(seen.Asked, seen.Refusal.startsWith(prefix)
-                                                    ? seen.Refusal.sliced(prefix.size())
-                                                    : seen.Refusal);
-        }
-        seen.Time = event.Time;
-        break;
-    }
-    case TServeEvent::TKind::Sent:
-        if (std::exchange(seen.Refusal, QString()).isEmpty())
-            seen.Program = QFileInfo(event.File).fileName();
-        seen.Asked.clear();
-        seen.Time = event.Time;
-        seen.Transfer = BytesText(event.Bytes);
-        break;
-    case TServeEvent::TKind::Incomplete:
-        // Kept apart, never under the program's name: the row says so, and why.
-        seen.Program = tr("%1 incomplete: %2").arg(QFileInfo(event.File).fileName(), event.Text);
-        seen.Time = event.Time;
-        seen.Transfer = BytesText(event.Bytes);
-        break;
-    case TServeEvent::TKind::Error:
-        seen.Error = event.Text;
-        break;
-    default:
-        return;
-    }
-    const int row = RowOf(event.Machine);
-    if (row >= 0)
-        ShowRow(row);
-}
-
-void TFServer::ProgressCame(const QString &machine, const TTransferProgress &progress)
-{
-    TSeen &seen = m_seen[machine];
-    // Figures that cross from the machine's thread after its transfer ended are old.
-    if (!progress.Active || !Transferring(seen.State))
-        return;
-    seen.Transfer = BytesText(progress.Done);
-    if (const QString figures = ProgressFigures(progress); !figures.isEmpty())
-        seen.Transfer += u"  \u00b7  "_s + figures;
-    seen.Percent = progress.Kind == TTransferFrontEnd::TKind::Send ? progress.Percent() : -1;
-    const int row = RowOf(machine);
-    if (row >= 0)
-        ShowRow(row);
-}
-
-void TFServer::Start(const QStringList &names)
+void TServerWindow::Start(const QStringList &names)
 {
     // A machine that cannot be loaded is reported; the others are served all the same.
     QList<TServedMachine> machines;
@@ -406,7 +231,7 @@ void TFServer::Start(const QStringList &names)
         m_server.Start(machines);
 }
 
-void TFServer::BtnStartClick()
+void TServerWindow::BtnStartClick()
 {
     const QStringList names = SelectedMachines();
     if (names.isEmpty()) {
@@ -416,13 +241,13 @@ void TFServer::BtnStartClick()
     Start(names);
 }
 
-void TFServer::BtnStartServedClick()
+void TServerWindow::BtnStartServedClick()
 {
-    Refresh();
+    m_model->Refresh();
     QStringList names;
-    for (int row = 0; row < GrdMachines->rowCount(); ++row) {
-        const QString name = GrdMachines->item(row, ColMachine)->text();
-        if (m_served.value(name))
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString name = m_model->Machine(row);
+        if (m_model->Served(name))
             names << name;
     }
     if (names.isEmpty()) {
@@ -433,7 +258,7 @@ void TFServer::BtnStartServedClick()
     Start(names);
 }
 
-bool TFServer::StopConfirmed(const QStringList &names)
+bool TServerWindow::StopConfirmed(const QStringList &names)
 {
     QStringList moving;
     for (const QString &name : names) {
@@ -450,7 +275,7 @@ bool TFServer::StopConfirmed(const QStringList &names)
         u"MsgStopQuestion"_s);
 }
 
-void TFServer::BtnStopClick()
+void TServerWindow::BtnStopClick()
 {
     const QStringList names = SelectedMachines();
     if (!StopConfirmed(names))
@@ -459,14 +284,14 @@ void TFServer::BtnStopClick()
         m_server.Stop(name);
 }
 
-void TFServer::BtnStopAllClick()
+void TServerWindow::BtnStopAllClick()
 {
     if (StopConfirmed(m_server.Machines()))
         m_server.Stop();
 }
 
-TServerCommand::TServerCommand(QWidget *Main, QMenu *Menu, QAction *Before, QString StoreFile,
-                               TLogSettings LogSettings)
+TServerFront::TServerFront(QWidget *Main, QMenu *Menu, QAction *Before, QString StoreFile,
+                           TLogSettings LogSettings)
     : QObject(Main), ActServer(new QAction(this)), m_main(Main), m_storeFile(std::move(StoreFile)),
       m_logSettings(std::move(LogSettings)), m_server(new TShopServer(this))
 {
@@ -480,12 +305,12 @@ TServerCommand::TServerCommand(QWidget *Main, QMenu *Menu, QAction *Before, QStr
     Main->installEventFilter(this);
 }
 
-TServerCommand::~TServerCommand()
+TServerFront::~TServerFront()
 {
     delete m_view;
 }
 
-bool TServerCommand::eventFilter(QObject *watched, QEvent *event)
+bool TServerFront::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_main && event->type() == QEvent::LanguageChange) {
         ActServer->setText(tr("Ser&ver..."));
@@ -494,18 +319,18 @@ bool TServerCommand::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void TServerCommand::ShowServedIn(QStatusBar *Bar)
+void TServerFront::ShowServedIn(QStatusBar *Bar)
 {
     BtnServed = new QToolButton(Bar);
     BtnServed->setObjectName(u"BtnServed"_s);
     BtnServed->setAutoRaise(true);
     Bar->addPermanentWidget(BtnServed);
     connect(BtnServed, &QToolButton::clicked, ActServer, &QAction::trigger);
-    connect(m_server, &TShopServer::StateChanged, this, &TServerCommand::ShowServed);
+    connect(m_server, &TShopServer::StateChanged, this, &TServerFront::ShowServed);
     ShowServed();
 }
 
-void TServerCommand::ShowServed()
+void TServerFront::ShowServed()
 {
     if (!BtnServed)
         return;
@@ -523,7 +348,7 @@ void TServerCommand::ShowServed()
     BtnServed->setVisible(!names.isEmpty());
 }
 
-bool TServerCommand::CloseQuery()
+bool TServerFront::CloseQuery()
 {
     const qsizetype served = m_server->Machines().size();
     return served == 0 || Confirmed(m_main,
@@ -532,10 +357,10 @@ bool TServerCommand::CloseQuery()
                                     u"MsgQuitQuestion"_s);
 }
 
-void TServerCommand::ActServerExecute()
+void TServerFront::ActServerExecute()
 {
     if (!m_view) {
-        m_view = new TFServer(
+        m_view = new TServerWindow(
             *m_server, m_storeFile,
             [this](const QString &name) {
                 if (m_lineInUse && m_lineInUse(name))
@@ -551,7 +376,7 @@ void TServerCommand::ActServerExecute()
     m_view->activateWindow();
 }
 
-bool TServerCommand::MachineFree(QWidget *Owner, const QString &Machine) const
+bool TServerFront::MachineFree(QWidget *Owner, const QString &Machine) const
 {
     if (!m_server->IsServed(Machine))
         return true;
@@ -562,7 +387,7 @@ bool TServerCommand::MachineFree(QWidget *Owner, const QString &Machine) const
     return false;
 }
 
-void TServerCommand::StopAndWait()
+void TServerFront::StopAndWait()
 {
     m_server->StopAndWait();
 }

@@ -2,9 +2,8 @@
 
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
+#include "serve/RSServerModel.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,18 +16,14 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
-// The words of a served machine's state as the window shows them ("open", "receiving").
-QString ServeStateText(TServeState state);
-
-// The server view: the machines of the store, whether each is marked to be served, what it is
-// doing, the last program that it punched or that was sent to it, and the last error; commands
-// start and stop serving the selected machines or all of them. It shows what the server says and
-// holds nothing of it; the list of machines is read anew from the store whenever the window is
-// shown or comes to the front, so that it follows the configuration dialog.
-class TFServer : public QWidget
+// The server window: the machines of the store in a view over the server's table model, and
+// commands that start and stop serving the selected machines or all of them. It holds nothing of
+// the server's; the model reads the store again when the window comes to the front and the
+// store changed meanwhile (the configuration dialog saved it).
+class TServerWindow : public QWidget
 {
     Q_OBJECT
 
@@ -36,32 +31,17 @@ public:
     // Gives the machine of the store by its name, as the server serves it; raises Error.
     using TMachineLoader = std::function<TServedMachine(const QString &Name)>;
 
-    enum TColumn {
-        ColMachine,
-        ColServed,
-        ColState,
-        ColTransfer,
-        ColProgram,
-        ColTime,
-        ColError,
-        ColCount
-    };
-    // The role of the transfer column that holds the percentage of a send under way, drawn as a
-    // bar; absent otherwise.
-    static constexpr int PercentRole = Qt::UserRole;
+    TServerWindow(TShopServer &Server, QString StoreFile, TMachineLoader Load,
+                  QWidget *parent = nullptr);
 
-    TFServer(TShopServer &Server, QString StoreFile, TMachineLoader Load,
-             QWidget *parent = nullptr);
-
-    QTableWidget *GrdMachines;
+    QTableView *GrdMachines;
     QPushButton *BtnStart;
     QPushButton *BtnStartServed;
     QPushButton *BtnStop;
     QPushButton *BtnStopAll;
     QPushButton *BtnClose;
 
-    // Reads the machines of the store and their served flag again.
-    void Refresh();
+    TServerTableModel *Model() const { return m_model; }
     // The names of the selected machines, in the order of the list.
     QStringList SelectedMachines() const;
 
@@ -76,20 +56,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // What the window has seen of a machine since it was opened.
-    struct TSeen {
-        TServeState State = TServeState::Stopped;
-        // The bytes of the transfer under way, or of the last one, with its figures.
-        QString Transfer;
-        int Percent = -1;
-        QString Program;
-        QDateTime Time;
-        QString Error;
-        // The request being answered, and why it was refused.
-        QString Asked;
-        QString Refusal;
-    };
-
     void SetCaptions();
     // Widens the columns that are narrower than their header or their contents.
     void FitColumns();
@@ -97,17 +63,12 @@ private:
     // Whether the machines may be stopped: when a program comes in or goes out on one of them,
     // the user is asked first.
     bool StopConfirmed(const QStringList &names);
-    void ShowRow(int row);
-    int RowOf(const QString &machine) const;
-    void StateChanged(const QString &machine, TServeState state, const QString &text);
-    void EventCame(const TServeEvent &event);
-    void ProgressCame(const QString &machine, const TTransferProgress &progress);
 
     TShopServer &m_server;
-    QString m_storeFile;
     TMachineLoader m_load;
-    QHash<QString, TSeen> m_seen;
-    QHash<QString, bool> m_served;
+    TServerTableModel *m_model;
+    // The selection while the model reads the store again.
+    QStringList m_selected;
     bool m_placed = false;
 };
 
@@ -116,7 +77,7 @@ private:
 // status bar, and the check that keeps a manual transfer off the line of a served machine.
 // Created by the main window, whose closing asks first while machines are served, then stops
 // the server and waits for it.
-class TServerCommand : public QObject
+class TServerFront : public QObject
 {
     Q_OBJECT
 
@@ -125,14 +86,14 @@ public:
     using TLogSettings = std::function<TServeLogSettings()>;
 
     // Adds the command to Menu before Before (at the end when null).
-    TServerCommand(QWidget *Main, QMenu *Menu, QAction *Before, QString StoreFile,
-                   TLogSettings LogSettings);
+    TServerFront(QWidget *Main, QMenu *Menu, QAction *Before, QString StoreFile,
+                 TLogSettings LogSettings);
     // The view goes before the server it shows.
-    ~TServerCommand() override;
+    ~TServerFront() override;
 
     TShopServer *Server() const { return m_server; }
     // The view, once opened.
-    TFServer *View() const { return m_view; }
+    TServerWindow *View() const { return m_view; }
     QAction *ActServer;
 
     void ActServerExecute();
@@ -167,5 +128,5 @@ private:
     TLogSettings m_logSettings;
     TLineInUse m_lineInUse;
     TShopServer *m_server;
-    QPointer<TFServer> m_view;
+    QPointer<TServerWindow> m_view;
 };

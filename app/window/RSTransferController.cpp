@@ -25,30 +25,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-// Three figures, so that a slow line's 0.96 kB/s does not read as 1.0.
-QString RateText(double bytesPerSecond)
-{
-    const double kB = bytesPerSecond / 1000.0;
-    const int decimals = kB < 10 ? 2 : kB < 100 ? 1 : 0;
-    return QCoreApplication::translate("TTransferController", "%1 kB/s")
-        .arg(QLocale().toString(kB, 'f', decimals));
-}
-
-// "0:07", "12:34", "1:02:03".
-QString DurationText(qint64 ms)
-{
-    const qint64 s = (ms + 999) / 1000;
-    const qint64 h = s / 3600;
-    const QString mmss = QString::number(s / 60 % 60).rightJustified(h > 0 ? 2 : 1, u'0') + u':' +
-                         QString::number(s % 60).rightJustified(2, u'0');
-    return h > 0 ? QString::number(h) + u':' + mmss : mmss;
-}
-
-} // namespace
-
 TTransferController::TTransferController(TMachinePanel *Panel, TTransferFiles *Files,
                                          TMySerialCom *Engine, TRSLog *Log,
                                          const QString &StoreFile, QWidget *Window)
@@ -281,16 +257,6 @@ void TTransferController::ShowProgress(const TTransferProgress &p)
     m_panel->LblTransferRate->setText(ProgressFigures(p));
 }
 
-QString ProgressFigures(const TTransferProgress &p)
-{
-    if (p.Done <= 0)
-        return QString();
-    QString text = RateText(p.Rate());
-    if (const qint64 left = p.MsLeft(); left >= 0 && p.Kind == TTransferFrontEnd::TKind::Send)
-        text += u"  \u00b7  "_s + TTransferController::tr("%1 left").arg(DurationText(left));
-    return text;
-}
-
 void TTransferController::AddFollowup(const QString &Line)
 {
     NoteFigures();
@@ -324,4 +290,11 @@ void TTransferController::TransferFinished(TKind Kind)
 void TTransferController::PortClosed()
 {
     m_panel->ActDisconnect->setVisible(false);
+}
+
+void TTransferController::PortFailed(const QString &Message)
+{
+    // A message box from the event loop, not from inside the port's own signal.
+    QMetaObject::invokeMethod(
+        this, [Message] { ReportError(Message); }, Qt::QueuedConnection);
 }

@@ -67,6 +67,7 @@ public:
     void FileDone(const QString &Path) override;
     void TransferFinished(TKind Kind) override;
     void PortClosed() override;
+    void PortFailed(const QString &Message) override;
 
 signals:
     // A transfer starts (true), or it has ended (false) on whatever way out of its command,
@@ -95,7 +96,3 @@ private:
     std::int32_t m_lastCount = 0;
     TTransferProgress m_lastProgress;
 };
-
-// The figures of a running transfer as the machine panel shows them: the rate, and the time left
-// of a send ("0.9 kB/s  ·  0:21 left"); empty before the first byte.
-QString ProgressFigures(const TTransferProgress &p);

@@ -3,6 +3,8 @@
 // block, and the short programs that answer a list or a request that cannot be served.
 #include "serve/RSRequest.h"
 
+#include "config/RSCfgmng.h"
+#include "platform/Error.h"
 #include "tests/TestFiles.h"
 
 #include <QBuffer>
@@ -16,6 +18,10 @@
 using namespace Qt::StringLiterals;
 
 using TKind = TServeRequest::TKind;
+
+// One folder per case: the machine's folder ("folder", absent for a missing one), the request
+// program it punched ("request") and the answer it gets, as sent ("expected").
+const QString kAnswerData = QStringLiteral(VESPIRA_TEST_DATA "/answers/");
 
 namespace QTest
 {
@@ -61,6 +67,16 @@ class TstRsRequest : public QObject
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     // Files of the folder, and folders where a name ends with "/".
+    // The record of MILL 1 with the start and end codes given.
+    static TCfgSerial Mill(const QString &startCode, const QString &endCode)
+    {
+        TCfgSerial cfg;
+        cfg.ConfigName = u"MILL 1"_s;
+        cfg.StartCode = startCode;
+        cfg.EndCode = endCode;
+        return cfg;
+    }
+
     void makeEntries(const QStringList &names) const
     {
         for (const QString &name : names) {
@@ -602,8 +618,96 @@ private slots:
                 QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
             }
         }
-        QCOMPARE(ListProgram(42, m_dir.path(), maxEntries),
+        QCOMPARE(ListProgram(42, ReadProgramFolder(m_dir.path()), maxEntries),
                  "%\r\nO0042\r\n" + lines.join("\r\n") + "\r\nM30\r\n%\r\n");
+    }
+
+    void answerRequest_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("requestNumber");
+        QTest::addColumn<int>("maxEntries");
+        QTest::addColumn<QString>("startCode");
+        QTest::addColumn<QString>("endCode");
+        const auto row = [](const char *name, int number = 9999, int most = 200,
+                            const QString &start = u"37"_s, const QString &end = u"37"_s) {
+            QTest::newRow(name) << kAnswerData + QLatin1StringView(name) << number << most << start
+                                << end;
+        };
+        row("list");
+        row("list-beyond-the-most", 9999, 3);
+        row("list-machine-codes", 42, 200, u"18"_s, u"20"_s);
+        row("list-no-folder");
+        row("program-by-number");
+        row("program-by-name");
+        row("program-from-block");
+        row("block-not-found");
+        row("not-found");
+        row("ambiguous");
+        row("link-in-the-folder");
+        row("link-out-of-the-folder");
+        row("no-comment");
+        row("bad-name");
+        // Every case folder has its row.
+        QCOMPARE(CaseFolders(kAnswerData, u"request"_s).size(), 14);
+    }
+    void answerRequest()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, requestNumber);
+        QFETCH(int, maxEntries);
+        QFETCH(QString, startCode);
+        QFETCH(QString, endCode);
+        const TCfgSerial cfg = Mill(startCode, endCode);
+        const TAnswerRules rules{requestNumber, maxEntries, TMySerialCom::ReadCodes(cfg)};
+        // The listing is what the answer depends on: its moments are the case's, not the
+        // checkout's.
+        TFolderListing listing = ReadProgramFolder(folder + u"/folder"_s);
+        for (TFolderEntry &entry : listing)
+            entry.Modified = QDateTime(QDate(2026, 12, 14), QTime(16, 30, 59));
+
+        TRequestAnswer answer =
+            AnswerRequest(ParseRequest(readBytes(folder + u"/request"_s)), listing, rules);
+        QFile file;
+        std::unique_ptr<QIODevice> part;
+        QIODevice *device = OpenAnswerFile(answer, rules, file, part);
+        const QByteArray sent = device ? device->readAll() : answer.Program;
+        QCOMPARE(sent, readBytes(folder + u"/expected"_s));
+        // A refusal says why in the program itself; a program of the folder refuses nothing.
+        QCOMPARE(answer.Refusal.isEmpty(),
+                 answer.Request.Kind == TKind::List || !answer.File.Path.isEmpty());
+    }
+
+    void unreadableCodes_data()
+    {
+        QTest::addColumn<QString>("startCode");
+        QTest::addColumn<QString>("endCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("end code no number") << u"37"_s << u"%"_s
+                                            << u"The end code \"%\" of the machine \"MILL 1\" "
+                                               "is not a number."_s;
+        QTest::newRow("start code empty")
+            << u""_s << u"37"_s
+            << u"The start code \"\" of the machine \"MILL 1\" is not a number."_s;
+        QTest::newRow("no character code")
+            << u"37"_s << u"300"_s
+            << u"The end code \"300\" of the machine \"MILL 1\" is not a character code (0 to "
+               "255)."_s;
+    }
+    void unreadableCodes()
+    {
+        // The server's answers and the engine's searches read the codes the same way: a code
+        // that cannot be read is an error that names the machine and the field.
+        QFETCH(QString, startCode);
+        QFETCH(QString, endCode);
+        QFETCH(QString, message);
+        const TCfgSerial cfg = Mill(startCode, endCode);
+        try {
+            TMySerialCom::ReadCodes(cfg);
+            QFAIL("the codes were read");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), message);
+        }
     }
 
     void answersAreRequestsNoMore()

@@ -117,8 +117,7 @@ public:
         return found;
     }
 
-    // The names in a machine's folder. Hidden files are only those of the receive that
-    // listens for the next program: empty.
+    // The names in a machine's folder; a hidden file with bytes (a receive's) is named as left.
     QStringList Entries(int i) const
     {
         const QDir folder(Folder(i));
@@ -177,6 +176,7 @@ private slots:
     void backupsKeptUpToTheBound();
     void answersRequest_data();
     void answersRequest();
+    void unreadableCodeAnswersNothing();
     void blockOfAProgramOverTheFileCap();
     void fileSwappedDuringTheDelay_data();
     void fileSwappedDuringTheDelay();
@@ -189,6 +189,7 @@ private slots:
     void cutPunchIsKeptApart_data();
     void cutPunchIsKeptApart();
     void stopKeepsThePartApartAndLetsPortGo();
+    void idleLineHoldsNoFileOfTheFolder();
     void programOverTheSizeLimit_data();
     void programOverTheSizeLimit();
     void feedIsNoProgram_data();
@@ -374,7 +375,7 @@ void TstRsServer::answersRequest()
     TServedMachine machine = shop.Asking(0);
     machine.Extra.MaxListEntries = 2;
     if (answer.isEmpty()) {
-        answer = ListProgram(9999, shop.Folder(0), 2);
+        answer = ListProgram(9999, ReadProgramFolder(shop.Folder(0)), 2);
         QVERIFY(answer.contains("(3 PROGRAMS)\r\n") && answer.contains("(1 MORE NOT LISTED)"));
     }
     shop.Server.Start({machine});
@@ -398,6 +399,25 @@ void TstRsServer::answersRequest()
     shop.Cnc(0)->Punch("%\r\nO42\r\nM30\r\n%\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
     QCOMPARE(shop.Of(TKind::Opened).size(), 1);
+}
+
+void TstRsServer::unreadableCodeAnswersNothing()
+{
+    // The answer programs begin and end with the machine's codes: a code that cannot be read is
+    // an error that names the machine and the field, as it is for a send, never a "%" instead.
+    TShop shop(1);
+    TServedMachine machine = shop.Machine(0);
+    machine.Config.ReceiveFindStartEnd = false;
+    machine.Config.EndCode = u"%"_s;
+    shop.Server.Start({machine});
+    QVERIFY(shop.Opened(0));
+    shop.Cnc(0)->Punch(TVirtualCnc::RequestProgram("LIST"));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Error, 0).size(), 1, Long);
+    QCOMPARE(shop.Of(TKind::Error, 0).first().Text,
+             u"The end code \"%\" of the machine \"MILL 0\" is not a number."_s);
+    QCOMPARE(shop.Of(TKind::Request).size(), 1);
+    QVERIFY(shop.Of(TKind::Sent).isEmpty());
+    QVERIFY(shop.Cnc(0).Received().isEmpty());
 }
 
 void TstRsServer::blockOfAProgramOverTheFileCap()
@@ -759,6 +779,44 @@ void TstRsServer::cutPunchIsKeptApart()
     QCOMPARE(shop.Entries(0), (QStringList{u"O2000.NC"_s, u"O3000.NC"_s}));
     QCOMPARE(shop.Of(TKind::Incomplete).size(), cut == u"folder"_s ? 2 : 1);
     QCOMPARE(shop.Apart(0).size(), cut == u"folder"_s ? 0 : 1);
+}
+
+void TstRsServer::idleLineHoldsNoFileOfTheFolder()
+{
+    // A served line that waits for a program holds nothing open in the machine's folder, so
+    // that the folder can be remounted read-only; a program that then comes is kept whole
+    // where it can be written, and the folder takes the next one once it is writable again.
+    TShop shop(1);
+    shop.Start(1);
+    QVERIFY(shop.Opened(0));
+    QTest::qWait(200); // the receive that listens for the next program has begun
+    const auto heldInFolder = [&] {
+        QStringList held;
+        for (const QFileInfo &fd : QDir(u"/proc/self/fd"_s).entryInfoList(QDir::System)) {
+            if (fd.symLinkTarget().startsWith(shop.Folder(0) + u'/'))
+                held << fd.symLinkTarget();
+        }
+        return held;
+    };
+    QCOMPARE(heldInFolder(), QStringList());
+
+    std::optional<TReadOnlyFolder> readOnly(std::in_place, shop.Folder(0));
+    if (!readOnly->Refuses())
+        QSKIP("this process cannot make a folder refuse files");
+    const QByteArray first = "%\r\nO5000\r\nG0 X1\r\nM30\r\n%\r\n";
+    shop.Cnc(0)->Punch(first.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 1, Long);
+    const TServeEvent apart = shop.Of(TKind::Incomplete).first();
+    QVERIFY2(apart.Text.startsWith(u"disk: the folder"_s), qPrintable(apart.Text));
+    QCOMPARE(QFileInfo(apart.File).path(), shop.Machine(0).IncompleteFolder);
+    QCOMPARE(readBytes(apart.File), first);
+
+    readOnly.reset();
+    const QByteArray second = "%\r\nO6000\r\nG0 X2\r\nM30\r\n%\r\n";
+    shop.Cnc(0)->Punch(second.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
+    QCOMPARE(readBytes(shop.File(0, u"O6000.NC"_s)), second);
+    QCOMPARE(shop.Entries(0), QStringList{u"O6000.NC"_s});
 }
 
 void TstRsServer::stopKeepsThePartApartAndLetsPortGo()

@@ -767,12 +767,12 @@ void TstRsNetPort::droppedMidSend_data()
 void TstRsNetPort::droppedMidSend()
 {
     QFETCH(int, server);
-    Reports reports;
     Rig rig(TSerialServer::TKind(server), Plain(9600), true);
     QVERIFY(rig.started);
     QTemporaryDir dir;
     const QString path = WriteFile(dir, u"long.nc"_s, QByteArray(3000, 'x'));
     TMySerialCom engine(&rig.cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, [&, n = 0](int) mutable {
         if (++n == 50)
             QTimer::singleShot(0, &engine, [&] { rig.server->Kill(); });
@@ -783,9 +783,9 @@ void TstRsNetPort::droppedMidSend()
     QVERIFY(engine.Stopped());
     QVERIFY(!engine.ComPort()->IsOpen());
     engine.CloseComPort();
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
-             qPrintable(reports.messages.first()));
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
+    QVERIFY2(failures.first().first().toString().contains(u"stopped working"_s),
+             qPrintable(failures.first().first().toString()));
     QVERIFY(rig.cnc->Received().size() < 3000);
 }
 
@@ -798,7 +798,6 @@ void TstRsNetPort::droppedMidReceive_data()
 void TstRsNetPort::droppedMidReceive()
 {
     QFETCH(int, server);
-    Reports reports;
     QTemporaryDir dir;
     QByteArray punch = "%\r\n";
     for (int i = 0; punch.size() < 3000; ++i)
@@ -810,6 +809,7 @@ void TstRsNetPort::droppedMidReceive()
     QVERIFY(rig.started);
     rig.cfg.ReceiveFindStartEnd = true;
     TMySerialCom engine(&rig.cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     qsizetype arrived = 0;
     QObject::connect(&engine, &TMySerialCom::OnProcessRxValue, &engine, [&](int) {
         if (++arrived == 200)
@@ -825,9 +825,9 @@ void TstRsNetPort::droppedMidReceive()
     QVERIFY2(kept.size() >= 200 && kept.size() == arrived,
              qPrintable(QString::number(kept.size())));
     QCOMPARE(kept, punch.left(kept.size()));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
-             qPrintable(reports.messages.first()));
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
+    QVERIFY2(failures.first().first().toString().contains(u"stopped working"_s),
+             qPrintable(failures.first().first().toString()));
 }
 
 void TstRsNetPort::connectFailures_data()
@@ -1180,12 +1180,14 @@ int DeadConnection()
         std::puts("no loopback");
         return 1;
     }
-    Reports reports;
     TScriptedServer server(false);
     TCfgSerial cfg = VcncRecord(server.PortName());
     QTemporaryDir dir;
     const QString path = WriteFile(dir, u"long.nc"_s, Program(60000));
     TMySerialCom engine(&cfg);
+    QStringList failures;
+    QObject::connect(&engine, &TMySerialCom::PortFailed, &engine,
+                     [&failures](const QString &message) { failures << message; });
     QObject::connect(&engine, &TMySerialCom::OnProcessTxValue, &engine, [](int) {
         static int sent = 0;
         if (++sent == 2000)
@@ -1197,7 +1199,7 @@ int DeadConnection()
     engine.CloseComPort();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    std::puts(qPrintable(reports.messages.join(u'\n')));
+    std::puts(qPrintable(failures.join(u'\n')));
     return engine.Stopped() ? 0 : 1;
 }
 

@@ -157,11 +157,13 @@ public:
     void FileDone(const QString &Path) override { Done << Path; }
     void TransferFinished(TKind) override { Events << u"finished"_s; }
     void PortClosed() override { ++Closed; }
+    void PortFailed(const QString &Message) override { Failures << Message; }
 
     QStringList Events;
     QStringList Followup;
     QStringList Errors;
     QStringList Done;
+    QStringList Failures;
     bool Active = false;
     int Closed = 0;
     std::function<void()> OnPrompt;
@@ -853,9 +855,11 @@ void TstRsSession::deviceVanishesDuringSend()
     QVERIFY(!rig.session.Send(paths));
     QCOMPARE(rig.front.Followup, (QStringList{Sending(u"A.nc"_s), SendStopped}));
     QVERIFY(!rig.front.Active);
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working: the device went away"_s),
-             qPrintable(reports.messages.first()));
+    // Told to the front end, and to no one else.
+    QCOMPARE(rig.front.Failures.size(), 1);
+    QVERIFY2(rig.front.Failures.first().contains(u"stopped working: the device went away"_s),
+             qPrintable(rig.front.Failures.first()));
+    QCOMPARE(reports.messages, QStringList());
 }
 
 // The CNC punches Punch (raw line bytes); the received file must hold File.
@@ -1277,9 +1281,11 @@ void TstRsSession::deviceVanishesDuringReceive()
     QVERIFY(!rig.session.Receive(target));
     QCOMPARE(readBytes(target), QByteArray("%\r\nG1 X1\r\nG1 X2\r\n"));
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working: the device went away"_s),
-             qPrintable(reports.messages.first()));
+    // Told to the front end, and to no one else.
+    QCOMPARE(rig.front.Failures.size(), 1);
+    QVERIFY2(rig.front.Failures.first().contains(u"stopped working: the device went away"_s),
+             qPrintable(rig.front.Failures.first()));
+    QCOMPARE(reports.messages, QStringList());
 }
 
 // The whole log of a send: configuration block, status lines, code and data lines, separator.

@@ -54,6 +54,7 @@ public:
     void FileDone(const QString &) override {}
     void TransferFinished(TKind) override {}
     void PortClosed() override {}
+    void PortFailed(const QString &Message) override { Followup << Message; }
 
     QStringList Followup;
 

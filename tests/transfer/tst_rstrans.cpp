@@ -738,10 +738,10 @@ void TstRsTrans::watchForRequestCode()
 
 void TstRsTrans::deviceVanishesDuringWait()
 {
-    Reports reports;
     auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path(), 2);
     TTestSerialCom engine(&cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     Statuses status(engine);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -754,9 +754,10 @@ void TstRsTrans::deviceVanishesDuringWait()
     QVERIFY(engine.Stopped());
     QVERIFY(!engine.ComPort()->IsOpen());
     QCOMPARE(status.codes.last(), int(scDisconnected));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
-    QVERIFY2(reports.messages.first().contains(u"stopped working"_s),
-             qPrintable(reports.messages.first()));
+    // Told to whoever runs the engine, once.
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
+    const QString failure = failures.first().first().toString();
+    QVERIFY2(failure.contains(u"stopped working"_s), qPrintable(failure));
 
     // Further bytes go nowhere; the procedure that tries ends as stopped.
     engine.SetStopped(false);
@@ -768,16 +769,16 @@ void TstRsTrans::deviceVanishesDuringWait()
 
 void TstRsTrans::deviceVanishesWhileIdle()
 {
-    Reports reports;
     auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path());
     TTestSerialCom engine(&cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
     cnc.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!engine.ComPort()->IsOpen(), Long);
     QVERIFY(engine.Stopped());
-    QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
 }
 
 void TstRsTrans::closeAfterSendKeepsTail_data()
@@ -845,10 +846,10 @@ void TstRsTrans::closeWithHeldOutput()
 {
     QFETCH(QString, end);
     QFETCH(bool, delivered);
-    Reports reports;
     auto cnc = std::make_unique<TServedCnc>(Plain());
     TCfgSerial cfg = Config(cnc->Path(), 1);
     TTestSerialCom engine(&cfg);
+    QSignalSpy failures(&engine, &TMySerialCom::PortFailed);
     Statuses status(engine);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
@@ -881,7 +882,7 @@ void TstRsTrans::closeWithHeldOutput()
     // The close waited for the line only when the send was neither stopped nor cut off.
     QCOMPARE(released, end == "release"_L1);
     if (end == "vanish"_L1) {
-        QTRY_COMPARE_WITH_TIMEOUT(reports.messages.size(), 1, Long);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, Long);
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(released, Long);
@@ -891,7 +892,7 @@ void TstRsTrans::closeWithHeldOutput()
         QVERIFY(LineDrained(*cnc));
         QCOMPARE((*cnc)->Received(), std::string("#"));
     }
-    QVERIFY(reports.messages.isEmpty());
+    QCOMPARE(failures.size(), 0);
 }
 
 void TstRsTrans::closeWaitsForDriverQueue_data()
@@ -1180,7 +1181,7 @@ void TstRsTrans::idleInputOnlyOnHeldLine()
     rig.cfg.EndCode = u"37"_s;
     rig.cfg.ReceiveFindStartEnd = true;
     rig.cfg.ReceiveRemoveLines = u"0"_s;
-    rig.engine.SetHoldPort(held);
+    rig.engine.SetKeepPortBetweenCommands(held);
     const QByteArray rest = Pattern(size);
     if (afterProgram) {
         QTemporaryDir dir;

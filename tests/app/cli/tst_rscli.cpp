@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <cerrno>
@@ -255,6 +256,7 @@ private slots:
     void serveUntilSignal();
     void serveOutlivesReaderAndHangUp();
     void servePortAfterAKill();
+    void serveTellsAFailedPortAsItsMachines();
     void serveWithFewDescriptors();
 };
 
@@ -765,11 +767,8 @@ void TestRSCli::interruptBeforeData()
     const TRun run = folder.Run(
         {u"receive"_s, u"-m"_s, u"Mill"_s, u"--port"_s, cnc.Path(), u"--force"_s, u"old.nc"_s},
         [&](QProcess &p) {
-            // The receive is under way once its file is being made.
-            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder.Folder)
-                                          .entryList({u".old.nc.*"_s}, QDir::Hidden | QDir::Files)
-                                          .isEmpty(),
-                                     Long);
+            // The receive is under way once it says so.
+            QTRY_VERIFY_WITH_TIMEOUT(p.peek(1 << 16).contains("Ricezione di"), Long);
             ::kill(pid_t(p.processId()), SIGINT);
         });
     QCOMPARE(run.Status, ExitFailed);
@@ -1057,6 +1056,28 @@ void TestRSCli::servePortAfterAKill()
     out += again.Out;
     QVERIFY2(!out.contains("event=error"), out.constData());
     QCOMPARE(again.Status, ExitDone);
+}
+
+// A served line that goes away is an error of its machine in the journal; nothing reaches
+// standard error.
+void TestRSCli::serveTellsAFailedPortAsItsMachines()
+{
+    TProgramFolder folder;
+    auto mill = std::make_unique<TServedCnc>(Serving(TVcncOptions()));
+    folder.WriteStore({ServedMachine("Mill", *mill)});
+    folder.WriteSettings("Mill");
+    QByteArray out;
+    const TRun run = folder.Run({u"serve"_s, u"-m"_s, u"Mill"_s}, [&](QProcess &p) {
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("event=opened"), Long);
+        mill.reset();
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("event=error"), Long);
+        ::kill(pid_t(p.processId()), SIGTERM);
+    });
+    out += run.Out;
+    QCOMPARE(run.Status, ExitDone);
+    QVERIFY2(run.Err.isEmpty(), run.Err.constData());
+    QVERIFY2(out.contains("machine=\"Mill\" event=error"), out.constData());
+    QVERIFY2(!out.contains("machine=\"\""), out.constData());
 }
 
 // Fewer descriptors than the machines need: those that would take the last ones are not

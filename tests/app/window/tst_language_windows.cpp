@@ -483,7 +483,7 @@ void TstLanguageWindows::Open(TWindow Window, TTexts &Texts)
         auto *command = main.findChild<QAction *>(u"ActServer"_s);
         QVERIFY(command);
         command->trigger();
-        auto *view = main.findChild<TFServer *>();
+        auto *view = main.findChild<TServerWindow *>();
         QVERIFY(view);
         Activate(view);
         Texts.AddWindow(view);

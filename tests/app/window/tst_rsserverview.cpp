@@ -22,9 +22,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -102,36 +103,27 @@ struct TCncShop {
 };
 
 // Opens the server view from the Tools menu.
-TFServer *OpenServerView(TFMain *window)
+TServerWindow *OpenServerView(TFMain *window)
 {
     auto *command = window->findChild<QAction *>(u"ActServer"_s);
     if (!command || !Named<QMenu>(window, "MnuTools")->actions().contains(command))
         return nullptr;
     command->trigger();
-    return window->findChild<TFServer *>();
+    return window->findChild<TServerWindow *>();
 }
 
-int RowOf(const TFServer *view, const QString &machine)
+// The text of a machine's cell, as the view shows it; "<none>" when the machine has no row.
+QString Cell(const TServerWindow *view, const QString &machine, int column)
 {
-    for (int row = 0; row < view->GrdMachines->rowCount(); ++row) {
-        if (view->GrdMachines->item(row, TFServer::ColMachine)->text() == machine)
-            return row;
-    }
-    return -1;
+    const int row = view->Model()->Row(machine);
+    return row < 0 ? u"<none>"_s : view->Model()->index(row, column).data().toString();
 }
 
-QString Cell(const TFServer *view, const QString &machine, int column)
+void SelectMachine(TServerWindow *view, const QString &machine)
 {
-    const int row = RowOf(view, machine);
-    const QTableWidgetItem *item = row < 0 ? nullptr : view->GrdMachines->item(row, column);
-    return item ? item->text() : u"<none>"_s;
-}
-
-void SelectMachine(TFServer *view, const QString &machine)
-{
-    const int row = RowOf(view, machine);
+    const int row = view->Model()->Row(machine);
     QVERIFY(row >= 0);
-    const QRect cell = view->GrdMachines->visualItemRect(view->GrdMachines->item(row, 0));
+    const QRect cell = view->GrdMachines->visualRect(view->Model()->index(row, 0));
     QTest::mouseClick(view->GrdMachines->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
@@ -151,19 +143,21 @@ void SelectFile(TFMain *window, const QString &name)
                       list->visualRect(found.first()).center());
 }
 
-bool WaitForState(const TFServer *view, const QString &machine, TServeState state)
+bool WaitForState(const TServerWindow *view, const QString &machine, TServeState state)
 {
     return QTest::qWaitFor(
-        [&] { return Cell(view, machine, TFServer::ColState) == ServeStateText(state); }, Long);
+        [&] { return Cell(view, machine, TServerTableModel::ColState) == ServeStateText(state); },
+        Long);
 }
 
 // The percentage a machine's transfer cell draws as a bar; -1 when it draws none.
-int Percent(const TFServer *view, const QString &machine)
+int Percent(const TServerWindow *view, const QString &machine)
 {
-    const int row = RowOf(view, machine);
-    const QTableWidgetItem *item =
-        row < 0 ? nullptr : view->GrdMachines->item(row, TFServer::ColTransfer);
-    const QVariant percent = item ? item->data(TFServer::PercentRole) : QVariant();
+    const int row = view->Model()->Row(machine);
+    const QVariant percent = row < 0 ? QVariant()
+                                     : view->Model()
+                                           ->index(row, TServerTableModel::ColTransfer)
+                                           .data(TServerTableModel::PercentRole);
     return percent.isValid() ? percent.toInt() : -1;
 }
 
@@ -214,21 +208,31 @@ private slots:
         auto *command = window->findChild<QAction *>(u"ActServer"_s);
         QVERIFY(command);
         QTRY_COMPARE_WITH_TIMEOUT(command->text(), u"&Server..."_s, Long);
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         QVERIFY(view->isVisible());
         QCOMPARE(view->windowTitle(), u"Server"_s);
         QCOMPARE(view->BtnStart->text(), u"&Avvia"_s);
         QVERIFY(!view->isModal());
-        QCOMPARE(view->GrdMachines->rowCount(), 2);
-        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColServed), TFServer::tr("yes"));
-        QCOMPARE(Cell(view, u"LATHE"_s, TFServer::ColServed), TFServer::tr("no"));
+        QCOMPARE(view->Model()->rowCount(), 2);
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColServed),
+                 TServerTableModel::tr("yes"));
+        QCOMPARE(Cell(view, u"LATHE"_s, TServerTableModel::ColServed), TServerTableModel::tr("no"));
         for (const QString &machine : {u"MILL 1"_s, u"LATHE"_s}) {
-            QCOMPARE(Cell(view, machine, TFServer::ColState), ServeStateText(TServeState::Stopped));
-            QCOMPARE(Cell(view, machine, TFServer::ColProgram), QString());
+            QCOMPARE(Cell(view, machine, TServerTableModel::ColState),
+                     ServeStateText(TServeState::Stopped));
+            QCOMPARE(Cell(view, machine, TServerTableModel::ColProgram), QString());
         }
         QCOMPARE(OpenServerView(window.get()), view);
-        QCOMPARE(window->findChildren<TFServer *>().size(), 1);
+        QCOMPARE(window->findChildren<TServerWindow *>().size(), 1);
+
+        // The store is read again when it changed, not at every activation.
+        QSignalSpy reread(view->Model(), &QAbstractItemModel::modelReset);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(OpenServerView(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QCOMPARE(reread.size(), 0);
 
         // A machine marked served meanwhile shows so when the view comes back to the front.
         TMachineExtra extra = ReadMachineExtra(MachineExtraFile(inst.Store()), u"LATHE"_s);
@@ -238,8 +242,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QVERIFY(OpenServerView(window.get()));
         QVERIFY(QTest::qWaitFor(
-            [&] { return Cell(view, u"LATHE"_s, TFServer::ColServed) == TFServer::tr("yes"); },
+            [&] {
+                return Cell(view, u"LATHE"_s, TServerTableModel::ColServed) ==
+                       TServerTableModel::tr("yes");
+            },
             Long));
+        QCOMPARE(reread.size(), 1);
     }
 
     // A selected machine is served: its line is held, what it punches is stored and shown as its
@@ -254,7 +262,7 @@ private slots:
         settings.LogFile = true;
         settings.WriteToFile(inst.ProgramFolder() + u"vespira.ini"_s);
         auto window = inst.Start();
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
 
         SelectMachine(view, u"MILL 1"_s);
@@ -265,10 +273,11 @@ private slots:
 
         cnc->Punch(Program.toStdString());
         QVERIFY(QTest::qWaitFor(
-            [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O1234.NC"_s; }, Long));
-        QVERIFY(!Cell(view, u"MILL 1"_s, TFServer::ColTime).isEmpty());
+            [&] { return Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram) == u"O1234.NC"_s; },
+            Long));
+        QVERIFY(!Cell(view, u"MILL 1"_s, TServerTableModel::ColTime).isEmpty());
         QCOMPARE(readBytes(inst.Folder(u"MILL 1"_s) + u"O1234.NC"_s), Program);
-        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColError), QString());
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColError), QString());
 
         // Once the receive has ended, Stop asks nothing.
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
@@ -279,11 +288,11 @@ private slots:
         // The machine kept its own log, beside the program's, with the log settings in force.
         QVERIFY(QFile::exists(inst.ProgramFolder() + u"vespira-MILL_1.log"_s));
         // The last program stays on show, also once the view is closed and opened again.
-        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), u"O1234.NC"_s);
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram), u"O1234.NC"_s);
         QTest::mouseClick(view->BtnClose, Qt::LeftButton);
         QVERIFY(!view->isVisible());
         QCOMPARE(OpenServerView(window.get()), view);
-        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), u"O1234.NC"_s);
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram), u"O1234.NC"_s);
     }
 
     void aPunchCutShortIsKeptApart_data()
@@ -304,7 +313,7 @@ private slots:
         const QByteArray good = "%\r\nO2000\r\n(GOOD)\r\nM30\r\n%\r\n";
         writeBytes(folder + u"O2000.NC"_s, good);
         auto window = inst.Start();
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
@@ -342,10 +351,10 @@ private slots:
                     .isEmpty());
         if (closeWindow)
             return;
-        QCOMPARE(
-            Cell(view, u"MILL 1"_s, TFServer::ColProgram),
-            TFServer::tr("%1 incomplete: %2").arg(apart.first(), TMachineServer::tr("stopped")));
-        QVERIFY(!Cell(view, u"MILL 1"_s, TFServer::ColTime).isEmpty());
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram),
+                 TServerTableModel::tr("%1 incomplete: %2")
+                     .arg(apart.first(), TMachineServer::tr("stopped")));
+        QVERIFY(!Cell(view, u"MILL 1"_s, TServerTableModel::ColTime).isEmpty());
         // The window's file list, on the machine's folder, shows where the part went.
         SelectFile(window.get(), u"Incomplete"_s);
     }
@@ -359,15 +368,15 @@ private slots:
         const QString port = inst.ProgramFolder() + u"no-such-port"_s;
         inst.AddMachine(u"MILL 1"_s, port, true);
         auto window = inst.Start();
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Error));
-        QVERIFY(!Cell(view, u"MILL 1"_s, TFServer::ColError).isEmpty());
+        QVERIFY(!Cell(view, u"MILL 1"_s, TServerTableModel::ColError).isEmpty());
 
         QVERIFY(QFile::link(cnc.Path(), port));
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
-        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColError), QString());
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColError), QString());
         QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
     }
@@ -391,14 +400,14 @@ private slots:
         auto window = shop.Inst.Start();
         auto *served = Named<QToolButton>(window.get(), "BtnServed");
         QVERIFY(!served->isVisible());
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
         QVERIFY(WaitForState(view, u"LATHE"_s, TServeState::Open));
         const QString open = ServeStateText(TServeState::Open);
         QTRY_COMPARE_WITH_TIMEOUT(served->text(),
-                                  TServerCommand::tr("Served: %1")
+                                  TServerFront::tr("Served: %1")
                                       .arg(u"%1 (%2)"_s.arg(u"LATHE"_s, open) + u", "_s +
                                            u"%1 (%2)"_s.arg(u"MILL 1"_s, open)),
                                   Long);
@@ -411,9 +420,9 @@ private slots:
         const TQuestion asked =
             QuestionDuring(quit ? QMessageBox::Yes : QMessageBox::No, [&] { window->close(); });
         QVERIFY(asked.Shown);
-        QCOMPARE(asked.Text,
-                 TServerCommand::tr("%n machine(s) are being served; stop serving and quit?",
-                                    nullptr, 2));
+        QCOMPARE(
+            asked.Text,
+            TServerFront::tr("%n machine(s) are being served; stop serving and quit?", nullptr, 2));
         QCOMPARE(asked.Default, QMessageBox::No);
         QCOMPARE(window->isVisible(), !quit);
         QCOMPARE(window->Server()->Server()->IsRunning(), !quit);
@@ -425,7 +434,8 @@ private slots:
         // Still served: what the machine punches is stored.
         shop.Cnc->Punch(Program.toStdString());
         QVERIFY(QTest::qWaitFor(
-            [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O1234.NC"_s; }, Long));
+            [&] { return Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram) == u"O1234.NC"_s; },
+            Long));
         // Once the receive has ended, Stop all asks nothing.
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
         QTest::mouseClick(view->BtnStopAll, Qt::LeftButton);
@@ -464,7 +474,7 @@ private slots:
         if (answer)
             writeBytes(folder + u"O3000.NC"_s, program);
         auto window = shop.Inst.Start();
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         SelectMachine(view, u"MILL 1"_s);
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
@@ -479,12 +489,13 @@ private slots:
         // a bar, short of its end.
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return Cell(view, u"MILL 1"_s, TFServer::ColState) == ServeStateText(moving) &&
-                       !Cell(view, u"MILL 1"_s, TFServer::ColTransfer).isEmpty();
+                return Cell(view, u"MILL 1"_s, TServerTableModel::ColState) ==
+                           ServeStateText(moving) &&
+                       !Cell(view, u"MILL 1"_s, TServerTableModel::ColTransfer).isEmpty();
             },
             Long));
-        QVERIFY(Cell(view, u"MILL 1"_s, TFServer::ColTransfer) !=
-                TFServer::tr("%Ln byte(s)", nullptr, int(program.size())));
+        QVERIFY(Cell(view, u"MILL 1"_s, TServerTableModel::ColTransfer) !=
+                TServerTableModel::tr("%Ln byte(s)", nullptr, int(program.size())));
         if (answer)
             QVERIFY(QTest::qWaitFor(
                 [&] {
@@ -504,15 +515,16 @@ private slots:
 
         // Whole, to its end.
         QVERIFY(QTest::qWaitFor(
-            [&] { return Cell(view, u"MILL 1"_s, TFServer::ColProgram) == u"O3000.NC"_s; }, Long));
+            [&] { return Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram) == u"O3000.NC"_s; },
+            Long));
         if (answer)
             QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc.Received(), program, Long);
         else
             QCOMPARE(readBytes(folder + u"O3000.NC"_s), program);
         QVERIFY(window->Server()->Server()->IsServed(u"MILL 1"_s));
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
-        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColTransfer),
-                 TFServer::tr("%Ln byte(s)", nullptr, int(program.size())));
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColTransfer),
+                 TServerTableModel::tr("%Ln byte(s)", nullptr, int(program.size())));
         QCOMPARE(Percent(view, u"MILL 1"_s), -1);
     }
 
@@ -547,18 +559,19 @@ private slots:
         // In the window's language.
         const QString shown = !sent.isEmpty() ? sent
                               : asked.isEmpty()
-                                  ? TFServer::tr("request refused: %1").arg(why)
-                                  : TFServer::tr("request %1 refused: %2").arg(asked, why);
-        TFServer *view = OpenServerView(window.get());
+                                  ? TServerTableModel::tr("request refused: %1").arg(why)
+                                  : TServerTableModel::tr("request %1 refused: %2").arg(asked, why);
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
         shop.Cnc->Punch(request.toStdString());
         // The answer has gone out.
         QVERIFY(QTest::qWaitFor([&] { return shop.Cnc.Received().endsWith("%\r\n"); }, Long));
-        QTRY_COMPARE_WITH_TIMEOUT(Cell(view, u"MILL 1"_s, TFServer::ColProgram), shown, Long);
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram), shown,
+                                  Long);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
-        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColProgram), shown);
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram), shown);
     }
 
     // Every column is as wide as its header at least, the whole header in sight, and the view
@@ -569,13 +582,14 @@ private slots:
         inst.AddMachine(u"MILL 1"_s, u"/nonexistent/a"_s, true);
         auto window = inst.Start();
         window->setGeometry(100, 80, 640, 480);
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         QVERIFY(QTest::qWaitForWindowExposed(view));
         const QHeaderView *header = view->GrdMachines->horizontalHeader();
-        QCOMPARE(view->GrdMachines->model()->headerData(TFServer::ColProgram, Qt::Horizontal),
-                 TFServer::tr("Last program"));
-        for (int column = 0; column < TFServer::ColCount; ++column) {
+        QCOMPARE(
+            view->GrdMachines->model()->headerData(TServerTableModel::ColProgram, Qt::Horizontal),
+            TServerTableModel::tr("Last program"));
+        for (int column = 0; column < TServerTableModel::ColCount; ++column) {
             QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
                      qPrintable(QString::number(column)));
             QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
@@ -596,7 +610,7 @@ private slots:
         const TShopInstallation &inst = shop.Inst;
         auto window = inst.Start();
         QCOMPARE(window->CurrentCfg().ConfigName, u"MILL 1"_s);
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         QTest::mouseClick(view->BtnStartServed, Qt::LeftButton);
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
@@ -604,8 +618,8 @@ private slots:
         SelectFile(window.get(), u"O1000.NC"_s);
         const QString followup = Machine(*window)->MemFollowup->toPlainText();
         const QString expected =
-            TServerCommand::tr("The machine \"%s\" is being served; stop serving it before "
-                               "sending or receiving by hand.")
+            TServerFront::tr("The machine \"%s\" is being served; stop serving it before "
+                             "sending or receiving by hand.")
                 .replace(u"%s"_s, u"MILL 1"_s);
         QCOMPARE(
             MessageDuring("BtnOk",
@@ -641,7 +655,7 @@ private slots:
         // The send ends after the last byte is out.
         QTRY_VERIFY_WITH_TIMEOUT(Machine(*window)->BbnDisconnect->isVisible(), Long);
 
-        TFServer *view = OpenServerView(window.get());
+        TServerWindow *view = OpenServerView(window.get());
         QVERIFY(view);
         SelectMachine(view, u"MILL 1"_s);
         QTest::mouseClick(view->BtnStart, Qt::LeftButton);
@@ -650,7 +664,8 @@ private slots:
                  qPrintable(m_errors.messages.first()));
         m_errors.messages.clear();
         QVERIFY(!window->Server()->Server()->IsServed(u"MILL 1"_s));
-        QCOMPARE(Cell(view, u"MILL 1"_s, TFServer::ColState), ServeStateText(TServeState::Stopped));
+        QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColState),
+                 ServeStateText(TServeState::Stopped));
 
         QTest::mouseClick(Machine(*window)->BbnDisconnect, Qt::LeftButton);
         QTest::mouseClick(view->BtnStart, Qt::LeftButton);
