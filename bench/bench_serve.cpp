@@ -35,6 +35,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/ProcessLimits.h"
 #include "shopview/RSShopState.h"
+#include "tests/TestFiles.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -69,12 +70,6 @@ constexpr int Baud = 115200;
 // The open-file limits the bench was started with: the server gets them as a shop's PC gives
 // them, while the bench, which holds the line of every CNC, takes what it may.
 rlimit StartLimits{};
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Kilobytes of a field of /proc/PID/status (VmRSS, VmHWM); -1 when unknown.
 long StatusKb(qint64 pid, const char *field)
@@ -135,25 +130,17 @@ public:
             ini.write("[Preference]\r\nLogFile=1\r\nLogStatus=1\r\n");
 
         const QString store = m_folder + "vespira.crs"_L1;
-        CreateDefaultConfigFile(store);
+        MakeServedStore(store);
         for (int i = 0; i < count; ++i) {
             // Stored and sent as they stand, so that every byte can be compared.
             TCfgSerial c =
-                CncRecord(i == 0 && !port.isEmpty() ? port : cncs.at(std::size_t(i))->Path());
+                VcncRecord(i == 0 && !port.isEmpty() ? port : cncs.at(std::size_t(i))->Path());
             c.ConfigName = u"M%1"_s.arg(i, 2, 10, QChar(u'0'));
             c.WorkingDir = Folder(i);
             QDir().mkpath(c.WorkingDir);
             c.Speed = QString::number(Baud);
-            c.SaveConfig(store, c.ConfigName);
-            TMachineExtra extra;
-            extra.Served = true;
-            extra.IdleTime = 1;
-            extra.RequestDelay = 0;
-            WriteMachineExtra(MachineExtraFile(store), c.ConfigName, extra);
+            AddServedMachine(store, c);
         }
-        TCfgSerial defaults;
-        defaults.SetDefaults();
-        defaults.DeleteConfig(store, defaults.ConfigName);
     }
 
     QString Folder(int i) const { return m_dir.path() + u"/m%1"_s.arg(i); }
@@ -227,7 +214,7 @@ struct TOperator {
             const QString path = Folder + u"/O%1.NC"_s.arg(Number, 4, 10, QChar(u'0'));
             if (!QFile::exists(path))
                 return;
-            if (ReadFile(path) != Program)
+            if (readBytes(path) != Program)
                 ++Wrong;
             ++Stored;
             Bytes += Program.size();
@@ -380,7 +367,7 @@ int PunchOverTheLimit(int megabytes, bool tcp)
 
     const QStringList kept = QDir(folder.Folder(0) + "/Incomplete"_L1).entryList(QDir::Files);
     const QByteArray part = kept.size() == 1
-                                ? ReadFile(folder.Folder(0) + "/Incomplete/"_L1 + kept.first())
+                                ? readBytes(folder.Folder(0) + "/Incomplete/"_L1 + kept.first())
                                 : QByteArray();
     const bool exact = part.size() == 64 * 1024 * 1024 && program.startsWith(part);
     const char *line = tcp ? "tcp" : "pty";
