@@ -8,7 +8,8 @@
 // Prints key=value lines.
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
-#include "tests/transfer/TransferTest.h"
+#include "tests/DefaultTexts.h"
+#include "tools/vcnc/ServedCnc.h"
 #include "transfer/RSSession.h"
 #include "transfer/RSTrans.h"
 
@@ -109,7 +110,7 @@ QMap<QString, QString> ReadFigures(const QString &path)
 
 TCfgSerial Config(const QString &port)
 {
-    TCfgSerial cfg = CncRecord(port);
+    TCfgSerial cfg = VcncRecord(port);
     cfg.ConfigName = u"Bench"_s;
     return cfg;
 }

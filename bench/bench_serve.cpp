@@ -3,8 +3,9 @@
 // waits until it is stored, asks for it back with a request program and waits for the answer,
 // over and over for the given time (seconds, default 60). Every program stored and every answer
 // received is compared byte for byte. Figures: the server's CPU (user + system time over the
-// wall time, as cores) and its memory: the resident size with 32 machines, and what each
-// machine adds to it (the resident size of a server of one machine taken off).
+// wall time, as cores; and per program stored or answered, and per byte moved) and its memory: the
+// resident size with 32 machines, and what each machine adds to it (the resident size of a server
+// of one machine taken off).
 //
 //     bench_serve [SECONDS] [MACHINES]
 //
@@ -34,6 +35,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/ProcessLimits.h"
 #include "serve/RSShopState.h"
+#include "tests/TestFiles.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/SerialServer.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -68,12 +70,6 @@ constexpr int Baud = 115200;
 // The open-file limits the bench was started with: the server gets them as a shop's PC gives
 // them, while the bench, which holds the line of every CNC, takes what it may.
 rlimit StartLimits{};
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Kilobytes of a field of /proc/PID/status (VmRSS, VmHWM); -1 when unknown.
 long StatusKb(qint64 pid, const char *field)
@@ -134,25 +130,17 @@ public:
             ini.write("[Preference]\r\nLogFile=1\r\nLogStatus=1\r\n");
 
         const QString store = m_folder + "vespira.crs"_L1;
-        CreateDefaultConfigFile(store);
+        MakeServedStore(store);
         for (int i = 0; i < count; ++i) {
             // Stored and sent as they stand, so that every byte can be compared.
             TCfgSerial c =
-                CncRecord(i == 0 && !port.isEmpty() ? port : cncs.at(std::size_t(i))->Path());
+                VcncRecord(i == 0 && !port.isEmpty() ? port : cncs.at(std::size_t(i))->Path());
             c.ConfigName = u"M%1"_s.arg(i, 2, 10, QChar(u'0'));
             c.WorkingDir = Folder(i);
             QDir().mkpath(c.WorkingDir);
             c.Speed = QString::number(Baud);
-            c.SaveConfig(store, c.ConfigName);
-            TMachineExtra extra;
-            extra.Served = true;
-            extra.IdleTime = 1;
-            extra.RequestDelay = 0;
-            WriteMachineExtra(MachineExtraFile(store), c.ConfigName, extra);
+            AddServedMachine(store, c);
         }
-        TCfgSerial defaults;
-        defaults.SetDefaults();
-        defaults.DeleteConfig(store, defaults.ConfigName);
     }
 
     QString Folder(int i) const { return m_dir.path() + u"/m%1"_s.arg(i); }
@@ -226,7 +214,7 @@ struct TOperator {
             const QString path = Folder + u"/O%1.NC"_s.arg(Number, 4, 10, QChar(u'0'));
             if (!QFile::exists(path))
                 return;
-            if (ReadFile(path) != Program)
+            if (readBytes(path) != Program)
                 ++Wrong;
             ++Stored;
             Bytes += Program.size();
@@ -379,7 +367,7 @@ int PunchOverTheLimit(int megabytes, bool tcp)
 
     const QStringList kept = QDir(folder.Folder(0) + "/Incomplete"_L1).entryList(QDir::Files);
     const QByteArray part = kept.size() == 1
-                                ? ReadFile(folder.Folder(0) + "/Incomplete/"_L1 + kept.first())
+                                ? readBytes(folder.Folder(0) + "/Incomplete/"_L1 + kept.first())
                                 : QByteArray();
     const bool exact = part.size() == 64 * 1024 * 1024 && program.startsWith(part);
     const char *line = tcp ? "tcp" : "pty";
@@ -496,6 +484,9 @@ static int Workload(int seconds, int count, long oneRss, bool page)
                 server.exitStatus() == QProcess::NormalExit ? server.exitCode() : -1);
     std::printf("server_idle_cpu_cores=%.3f\n", idleCpu);
     std::printf("server_cpu_cores=%.3f\n", cpu / wall);
+    std::printf("server_cpu_ms_per_program=%.3f\n",
+                stored + answered > 0 ? cpu * 1000.0 / double(stored + answered) : 0.0);
+    std::printf("server_cpu_us_per_byte=%.3f\n", bytes > 0 ? cpu * 1e6 / double(bytes) : 0.0);
     std::printf("server_rss_one_machine_kb=%ld\n", oneRss);
     std::printf("server_rss_opened_kb=%ld\n", openedRss);
     std::printf("server_rss_end_kb=%ld\n", rss);

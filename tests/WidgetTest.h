@@ -9,6 +9,7 @@
 
 #include "lang/RSTranslator.h"
 #include "lang/RSLng.h"
+#include "tests/Captions.h"
 #include "tests/DefaultTexts.h"
 #include "tests/WhenModal.h"
 

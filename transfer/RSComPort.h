@@ -54,6 +54,11 @@ public:
 
     // Everything received so far; RxChar announces that bytes wait.
     virtual QByteArray ReadAll() = 0;
+    // While above 0, bytes that come after a first one are gathered for that many ms before
+    // RxChar announces them, so that a steady stream wakes the reader a few times per pace, not
+    // once per byte; ReadAll still takes everything the line holds at once. 0 (the default):
+    // announced as they come.
+    virtual void SetReadPace(int ms) { Q_UNUSED(ms); }
 
     virtual TModemSignals ModemSignals() = 0;
 

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -96,9 +97,11 @@ double MonotonicSeconds()
 
 } // namespace
 
-TLocalComPort::TLocalComPort(QObject *parent) : TComPort(parent), m_port(new QSerialPort(this))
+TLocalComPort::TLocalComPort(QObject *parent)
+    : TComPort(parent), m_port(new QSerialPort(this)), m_readPaceTimer(new QTimer(this))
 {
-    connect(m_port, &QSerialPort::readyRead, this, &TComPort::RxChar);
+    m_readPaceTimer->setSingleShot(true);
+    connect(m_readPaceTimer, &QTimer::timeout, this, &TLocalComPort::PaceOver);
     connect(m_port, &QSerialPort::errorOccurred, this, &TLocalComPort::PortError);
 }
 
@@ -115,6 +118,10 @@ QString TLocalComPort::DeviceLocation(const QString &portName)
 
 void TLocalComPort::ApplySettings(const TComSettings &settings)
 {
+    // Every command applies the machine's settings; a held port that has them keeps its line
+    // as it is (each setting is a system call or two).
+    if (IsOpen() && settings == m_settings)
+        return;
     const bool reopen = IsOpen() && settings.Port != m_settings.Port;
     m_settings = settings;
     if (reopen) {
@@ -129,9 +136,8 @@ void TLocalComPort::ApplyToPort()
 {
     const TComSettings &s = m_settings;
     const bool ok =
-        m_port->setBaudRate(s.BaudRate) &&
-        m_port->setDataBits(QtDataBits(s.DataBits)) && m_port->setParity(QtParity(s.Parity)) &&
-        m_port->setStopBits(QtStopBits(s.StopBits)) &&
+        m_port->setBaudRate(s.BaudRate) && m_port->setDataBits(QtDataBits(s.DataBits)) &&
+        m_port->setParity(QtParity(s.Parity)) && m_port->setStopBits(QtStopBits(s.StopBits)) &&
         m_port->setFlowControl(s.FlowControl == fcHardware ? QSerialPort::HardwareControl
                                                            : QSerialPort::NoFlowControl);
     if (!ok && m_port->isOpen()) {
@@ -199,6 +205,7 @@ void TLocalComPort::Open()
         }
     }
     m_noModemLines = false;
+    m_noLineStatus = false;
 #ifdef TIOCNXCL
     // The device lock keeps programs apart. The exclusive mode that QSerialPort sets would
     // outlive a killed process on a pseudo-terminal whose other end stays open, and refuse
@@ -215,16 +222,38 @@ void TLocalComPort::Open()
     m_writeNotifier = new QSocketNotifier(m_port->handle(), QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &TLocalComPort::PortWritable);
+    // The handle is read here, not by QSerialPort, whose own reader would wake at every byte.
+    // Two readers of one handle would share its bytes between them: where QSerialPort's
+    // reader is not found among its children (another make of the library), it reads alone.
+    bool ownReader = false;
+    for (QSocketNotifier *reader : m_port->findChildren<QSocketNotifier *>()) {
+        if (reader->type() == QSocketNotifier::Read) {
+            reader->setEnabled(false);
+            ownReader = true;
+        }
+    }
+    if (ownReader) {
+        m_readNotifier = new QSocketNotifier(m_port->handle(), QSocketNotifier::Read, this);
+        connect(m_readNotifier, &QSocketNotifier::activated, this, &TLocalComPort::PortReadable);
+    } else {
+        connect(m_port, &QSerialPort::readyRead, this, &TComPort::RxChar, Qt::UniqueConnection);
+    }
     emit OpenChanged(true);
 }
 
 void TLocalComPort::Close()
 {
     m_pending.clear();
+    m_received.clear();
     m_lineFree = 0;
+    m_readPaceTimer->stop();
     if (m_writeNotifier) {
         m_writeNotifier->setEnabled(false);
         delete std::exchange(m_writeNotifier, nullptr);
+    }
+    if (m_readNotifier) {
+        m_readNotifier->setEnabled(false);
+        delete std::exchange(m_readNotifier, nullptr);
     }
     if (!m_port->isOpen()) {
         m_lock.release();
@@ -244,6 +273,7 @@ bool TLocalComPort::IsOpen() const
 void TLocalComPort::Purge()
 {
     m_pending.clear();
+    m_received.clear();
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
     if (!m_port->isOpen())
@@ -254,6 +284,7 @@ void TLocalComPort::Purge()
 
 void TLocalComPort::PurgeInput()
 {
+    m_received.clear();
     if (!m_port->isOpen())
         return;
     m_port->clear(QSerialPort::Input);
@@ -272,9 +303,12 @@ qint64 TLocalComPort::OutputQueued() const
     // would leave at another speed, or past the CTS that holds it. Drivers that cannot tell
     // the state of the transmitter count it as empty.
     int lineStatus = 0;
-    if (queued == 0 && ::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) == 0 &&
-        (lineStatus & TIOCSER_TEMT) == 0)
-        queued = 1;
+    if (queued == 0 && !m_noLineStatus) {
+        if (::ioctl(m_port->handle(), TIOCSERGETLSR, &lineStatus) != 0)
+            m_noLineStatus = true; // a pseudo-terminal, a USB adapter: asked once per open
+        else if ((lineStatus & TIOCSER_TEMT) == 0)
+            queued = 1;
+    }
     // A UART's FIFO (16 bytes and more) or a USB adapter's buffer (hundreds) holds bytes that
     // the driver counts as gone, and a device with no queue at all (a pseudo-terminal, as
     // socat's bridges to a network serial server and virtual serial drivers give) reports
@@ -351,11 +385,74 @@ void TLocalComPort::PortWritable()
     emit WriteDone();
 }
 
+qint64 TLocalComPort::TakeInput()
+{
+    char buffer[4096];
+    qint64 taken = 0;
+    for (;;) {
+        const ssize_t n = ::read(m_port->handle(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A line without a byte reads as 0 or EAGAIN; a device that went away as 0 or an
+        // error, which its hang-up tells apart.
+        if (n <= 0)
+            return taken;
+        m_received.append(buffer, n);
+        taken += n;
+        if (std::size_t(n) < sizeof buffer)
+            return taken;
+    }
+}
+
+void TLocalComPort::PortReadable()
+{
+    if (!m_port->isOpen())
+        return;
+    if (TakeInput() == 0) {
+        // A hang-up wakes the reader for good, with nothing to read.
+        if (LineGone())
+            Fail(QString());
+        return;
+    }
+    if (m_readPaceMs > 0) {
+        // The bytes that follow wait in the driver until the pace is over.
+        m_readNotifier->setEnabled(false);
+        m_readPaceTimer->start(m_readPaceMs);
+    }
+    emit RxChar();
+}
+
+void TLocalComPort::PaceOver()
+{
+    if (!m_port->isOpen())
+        return;
+    if (TakeInput() == 0 && m_received.isEmpty()) {
+        // The line rests: the next byte is announced as it comes (and a hang-up as it comes).
+        m_readNotifier->setEnabled(true);
+        return;
+    }
+    m_readPaceTimer->start(m_readPaceMs);
+    emit RxChar();
+}
+
+void TLocalComPort::SetReadPace(int ms)
+{
+    m_readPaceMs = std::max(0, ms);
+    if (m_readPaceMs == 0 && m_readPaceTimer->isActive()) {
+        m_readPaceTimer->stop();
+        if (m_readNotifier)
+            m_readNotifier->setEnabled(true);
+    }
+}
+
 QByteArray TLocalComPort::ReadAll()
 {
     if (!m_port->isOpen())
         return {};
-    QByteArray data = m_port->readAll();
+    // What waits in the driver under the pace is taken too.
+    if (m_readNotifier && m_readPaceTimer->isActive())
+        TakeInput();
+    QByteArray data = m_readNotifier ? std::exchange(m_received, QByteArray()) : m_port->readAll();
     if (!data.isEmpty())
         emit RxActivity();
     return data;

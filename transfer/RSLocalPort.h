@@ -10,12 +10,14 @@
 #include <cstdint>
 
 class QSocketNotifier;
+class QTimer;
 
 // The serial port on QSerialPort. Writes go straight to the port's handle, a run of bytes in one
 // system call, so that nothing waits in a buffer of this program once the driver has taken it; the
 // write never waits for the byte to leave the wire (the system's drain sleeps in whole clock ticks,
-// which would cap a line at a few hundred bytes per second). A device that disappears (hang-up)
-// closes the port and is reported through Failed.
+// which would cap a line at a few hundred bytes per second). Reads come straight from the handle
+// too, so that a read pace can leave the bytes in the driver meanwhile. A device that disappears
+// (hang-up) closes the port and is reported through Failed.
 class TLocalComPort final : public TComPort
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
     qint64 WriteBytes(const char *data, qint64 size) override;
     bool WritePending() const override { return !m_pending.isEmpty(); }
     QByteArray ReadAll() override;
+    void SetReadPace(int ms) override;
     TModemSignals ModemSignals() override;
 
     // The device file that a port name stands for ("ttyUSB0" -> "/dev/ttyUSB0"; a full path
@@ -44,15 +47,24 @@ private:
     void ApplyToPort();
     void PortError(QSerialPort::SerialPortError error);
     void PortWritable();
+    // Reads what the driver holds into m_received; how many bytes came.
+    qint64 TakeInput();
+    void PortReadable();
+    void PaceOver();
     bool LineGone() const;
     void Fail(const QString &detail);
     void Written(qint64 count);
 
     QSerialPort *m_port;
     QSocketNotifier *m_writeNotifier = nullptr;
+    QSocketNotifier *m_readNotifier = nullptr;
+    QTimer *m_readPaceTimer;
+    int m_readPaceMs = 0;
+    QByteArray m_received; // read from the handle, not yet taken by ReadAll
     DeviceLock m_lock;
     QByteArray m_pending;
     bool m_noModemLines = false;
+    mutable bool m_noLineStatus = false; // the driver cannot tell the state of its transmitter
     // When the bytes written so far will have left the wire at the latest, should the line
     // carry them without a pause (monotonic seconds): what a UART, a USB chip or the line
     // behind a pseudo-terminal holds that no driver counts.

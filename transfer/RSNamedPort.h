@@ -24,6 +24,7 @@ public:
     }
     bool WritePending() const override { return m_line->WritePending(); }
     QByteArray ReadAll() override { return m_line->ReadAll(); }
+    void SetReadPace(int ms) override { m_line->SetReadPace(ms); }
     TModemSignals ModemSignals() override { return m_line->ModemSignals(); }
     void Interrupt() override { m_line->Interrupt(); }
 

@@ -150,6 +150,8 @@ TTransferSession::TTransferSession(TMySerialCom *Engine, TRSLog *Log, TTransferF
     connect(m_engine, &TMySerialCom::OnProcessTxCode, this, &TTransferSession::TxCode);
     connect(m_engine, &TMySerialCom::OnProcessTxValue, this, &TTransferSession::TxValue);
     connect(m_engine, &TMySerialCom::OnProcessRxValue, this, &TTransferSession::RxValue);
+    // The clock is read once for the bytes of a read, not once for each of them.
+    connect(m_engine, &TMySerialCom::OnRxRead, this, [this] { m_rxReadMs = ElapsedMs(); });
     connect(m_engine, &TMySerialCom::PortFailed, this,
             [this](const QString &Message) { m_frontEnd->PortFailed(Message); });
 }
@@ -227,15 +229,21 @@ void TTransferSession::TxCode(int Code)
 void TTransferSession::TxValue(int Value)
 {
     ++m_fileTx;
-    const quint32 elapsed = ElapsedMs();
-    if (m_busy && m_kind == TTransferFrontEnd::TKind::Send && m_firstTxMs < 0)
+    // The clock is read for a byte only when something takes its time: once per send, and
+    // for every byte only when the log writes it with its time.
+    const bool first = m_busy && m_kind == TTransferFrontEnd::TKind::Send && m_firstTxMs < 0;
+    const quint32 elapsed =
+        first || (m_log->Enabled && m_log->LogItems.testFlags(TRSLog::itlData | TRSLog::itlTiming))
+            ? ElapsedMs()
+            : 0;
+    if (first)
         m_firstTxMs = elapsed;
     m_log->Write(elapsed, quint8(Value), QString(), TRSLog::wkTxData);
 }
 
 void TTransferSession::RxValue(int Value)
 {
-    const quint32 elapsed = ElapsedMs();
+    const quint32 elapsed = m_rxReadMs;
     if (m_busy && m_kind == TTransferFrontEnd::TKind::Receive && m_firstRxMs < 0)
         m_firstRxMs = elapsed;
     m_lastRxMs = elapsed;

@@ -206,6 +206,7 @@ private:
     qint64 m_firstRxMs = -1; // elapsed time of a receive's first byte, -1 before it
     qint64 m_lastRxMs = -1;  // and of its last one
     qint64 m_firstTxMs = -1; // elapsed time of a send's first data byte, -1 before it
+    quint32 m_rxReadMs = 0;  // elapsed time of the read whose bytes are being announced
     bool m_received = false;
     mutable TRateMeter m_rate;
 };

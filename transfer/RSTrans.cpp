@@ -184,7 +184,9 @@ bool TMySerialCom::OpenComPort()
     // first byte of the next one (the XOFF before a request code 17) for ever.
     XoffActive = false;
     m_room = 0;
-    m_runCap = 1;
+    // A kept line is the one the last runs went to: what it took then it takes now.
+    if (!kept)
+        m_runCap = 1;
     return m_comPort->IsOpen();
 }
 
@@ -224,12 +226,27 @@ void TMySerialCom::WaitForOutput()
     };
     if (!queued())
         return;
-    // The system announces no empty output queue: it is looked at again every few ms, asleep
-    // in between. Without a time-out: a CNC may hold CTS for as long as it machines; Stopped
-    // (Cancel, closing the window) ends the wait.
-    QTimer poll;
-    poll.start(10);
-    WaitUntil([&] { return !queued(); });
+    // The system announces no empty output queue: it is looked at again once the line should
+    // have taken what waits (50 ms of it at most), and every 10 ms while it takes nothing,
+    // asleep in between. Without a time-out: a CNC may hold CTS for as long as it machines;
+    // Stopped (Cancel, closing the window) ends the wait.
+    if (!m_lineTimer)
+        m_lineTimer = new TLineTimer(this);
+    // Nothing more is written: what the CNC punches meanwhile (the next program) waits for
+    // the end, so it may be gathered as a receive gathers it.
+    m_comPort->SetReadPace(ReadPaceMs(m_comPort->Settings()));
+    const auto endPace = qScopeGuard([this] { m_comPort->SetReadPace(0); });
+    const double character = CharacterTime(m_comPort->Settings());
+    qint64 before = -1;
+    while (queued() && !DropsOutput()) {
+        const qint64 waiting = m_comPort->OutputQueued();
+        const bool moving = before < 0 || waiting < before;
+        before = waiting;
+        m_lineTimer->Start(moving ? std::clamp(double(waiting) * character, 0.001, 0.05) : 0.01);
+        WaitUntil([&] { return m_lineTimer->Fired() || !queued(); });
+        if (m_inRxHandler)
+            break;
+    }
 }
 
 void TMySerialCom::PumpMessages(bool waitForEvents)
@@ -274,7 +291,7 @@ qint64 TMySerialCom::SendBytes(const char *data, qint64 size, bool isCode)
             PumpIfDue();
         // The bytes wait here, before they are announced, while the port's queue is at its
         // limit.
-        WaitForRoom();
+        WaitForRoom(size - sent);
         if (m_stopped)
             break;
         // Under an XOFF of the CNC only the byte at hand goes before the send holds.
@@ -308,7 +325,7 @@ qint64 TMySerialCom::SendAtOnce(const char *data, qint64 size, bool isCode)
     return sent;
 }
 
-void TMySerialCom::WaitForRoom()
+void TMySerialCom::WaitForRoom(qint64 wanted)
 {
     const TComSettings &settings = m_comPort->Settings();
     const qint64 limit = OutputLimit(settings, FlowMode == 1);
@@ -317,30 +334,33 @@ void TMySerialCom::WaitForRoom()
         m_roomLimit = limit;
         m_room = 0;
     }
-    if (m_room > 0)
-        return;
-    qint64 queued = m_comPort->OutputQueued();
-    m_room = limit - queued;
-    if (m_room > 0 || m_inRxHandler)
-        return;
-    if (!m_lineTimer)
-        m_lineTimer = new TLineTimer(this);
-    // Sleep while the line takes a run of bytes: half a millisecond of them, or more when the
-    // queue would still hold over 25 ms of line, so that it is refilled in short runs and still
-    // holds as much as it can when the engine wakes late. A queue that does not move (CTS held
-    // off) is looked at less and less often.
+    // The queue is refilled a run at a time: half a millisecond of line, or more when the
+    // queue would still hold over 25 ms of it, so that it still holds as much as it can when
+    // the engine wakes late. Room for less than a run (or than what is left to send) waits
+    // for the line rather than costing a write of its own.
     const double character = CharacterTime(settings);
     const qint64 run = std::clamp<qint64>(
         std::max(qint64(std::ceil(0.0005 / character)), limit - qint64(0.025 / character)), 1,
         std::max<qint64>(1, limit - 2));
-    double interval = double(queued - limit + run) * character;
+    const qint64 enough = std::clamp<qint64>(wanted, 1, run);
+    if (m_room >= enough)
+        return;
+    qint64 queued = m_comPort->OutputQueued();
+    m_room = limit - queued;
+    if (m_room >= enough || m_inRxHandler)
+        return;
+    if (!m_lineTimer)
+        m_lineTimer = new TLineTimer(this);
+    // Sleep while the line takes the run. A queue that does not move (CTS held off) is looked
+    // at less and less often.
+    double interval = double(queued - limit + enough) * character;
     const double longest = std::max(0.02, character);
-    while (m_room <= 0 && !m_stopped && m_comPort->IsOpen()) {
+    while (m_room < enough && !m_stopped && m_comPort->IsOpen()) {
         m_lineTimer->Start(interval);
         WaitUntil([this] { return m_lineTimer->Fired() || !m_comPort->IsOpen(); });
         const qint64 now = m_comPort->OutputQueued();
         m_room = limit - now;
-        interval = now < queued ? double(std::max<qint64>(1, now - limit + run)) * character
+        interval = now < queued ? double(std::max<qint64>(1, now - limit + enough)) * character
                                 : std::min(interval * 2, longest);
         queued = now;
     }
@@ -385,6 +405,7 @@ void TMySerialCom::ComPortRxChar()
                 WriteToLine(bytes.constData(), bytes.size());
             }
         });
+        emit OnRxRead();
         for (const char c : data) {
             const auto value = static_cast<std::uint8_t>(c);
             emit OnProcessRxValue(value);

@@ -162,6 +162,11 @@ public:
         return low == 0 || low == '\n' || low == '\r' || low == ' ' || low == 0x7f ||
                (low >= 0x11 && low <= 0x14);
     }
+    // How long the port may gather received bytes before announcing them while nothing waits
+    // for them at once (a receive, the end of a send): a few wake-ups per program rather than
+    // one per byte, and never more than a small part of a driver's input buffer at the line's
+    // rate.
+    static int ReadPaceMs(const TComSettings &settings);
     // How long a receive lets the line rest before it looks for the end code among the last
     // characters: ten characters of the line, at least 20 ms, at most half a second.
     static double QuietTime(const TComSettings &settings);
@@ -171,6 +176,9 @@ signals:
     void OnProcessTxCode(int Code);
     void OnProcessTxValue(int Value);
     void OnProcessRxValue(int Value);
+    // The bytes of one read are about to be announced (one OnProcessRxValue each): they came
+    // at the same moment.
+    void OnRxRead();
     // The port stopped working (the device went away, the connection dropped), inside a command
     // or between commands; Message says why. The engine has stopped what ran and tells whoever
     // runs it (its session's front end), at once, inside the port's own signal.
@@ -230,7 +238,8 @@ private:
     // condition and its byte. Inside the received-data handler they are written at its end.
     qint64 SendAtOnce(const char *data, qint64 size, bool isCode);
     bool WriteToLine(const char *data, qint64 size);
-    void WaitForRoom();
+    // Returns once the port's queue has room for a run of the Wanted bytes still to go.
+    void WaitForRoom(qint64 wanted);
     void WaitForOutput();
 
     const TCfgSerial *m_config;
@@ -277,7 +286,13 @@ template <typename Done> void TMySerialCom::WaitUntil(Done done)
 {
     if (m_inRxHandler)
         return;
-    PumpMessages();
-    while (!done() && !DropsOutput())
+    // A wait that has to sleep pumps as it sleeps: events that wait already are handled
+    // without sleeping, so one pass of the loop does both.
+    if (done() || DropsOutput()) {
+        PumpMessages();
+        return;
+    }
+    do
         PumpMessages(true);
+    while (!done() && !DropsOutput());
 }

@@ -356,6 +356,11 @@ void TMySerialCom::AskForData()
     }
 }
 
+int TMySerialCom::ReadPaceMs(const TComSettings &settings)
+{
+    return int(std::clamp(1024 * CharacterTime(settings) * 1000, 1.0, 20.0));
+}
+
 double TMySerialCom::QuietTime(const TComSettings &settings)
 {
     return std::clamp(10 * CharacterTime(settings), 0.02, 0.5);
@@ -370,7 +375,11 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
     m_receiveEnd = TReceiveEnd::Stopped;
     m_onlyFeed = false;
     m_rxDropped = 0;
-    const auto endReceiving = qScopeGuard([this] { Receiving = false; });
+    const auto endReceiving = qScopeGuard([this] {
+        Receiving = false;
+        m_comPort->SetReadPace(0);
+    });
+    m_comPort->SetReadPace(ReadPaceMs(m_comPort->Settings()));
 
     try {
         // The numbers are taken before the file is created, so that a record that cannot be
@@ -533,6 +542,14 @@ bool TMySerialCom::ReceiveFile(const QString &FileName, double IdleSeconds)
             }
 
             const qint64 nowMs = clock.elapsed();
+            if (m_rxStored == bytesSeen &&
+                nowMs - lastByteMs >= std::min(quietMs, idleMs > 0 ? idleMs : quietMs)) {
+                // The port may hold bytes back for its read pace: a pause is judged on all that
+                // came.
+                ComPortRxChar();
+                if (m_rxStored != bytesSeen)
+                    continue;
+            }
             if (m_rxStored != bytesSeen) {
                 bytesSeen = m_rxStored;
                 lastByteMs = nowMs;

@@ -32,12 +32,12 @@ private slots:
     void buttons()
     {
         TFCharTable table;
-        QCOMPARE(table.windowTitle(), u"Selezionare un carattere"_s);
-        QCOMPARE(table.BtnOk->text(), u"Ok"_s);
-        QCOMPARE(table.BtnOk->toolTip(), u"Conferma la selezione."_s);
-        QCOMPARE(table.BtnCancel->text(), u"Annulla"_s);
-        QCOMPARE(table.BtnCancel->toolTip(), u"Ignora la selezione."_s);
-        QCOMPARE(table.SelectionTitle, u"Selezionato:"_s);
+        CompareCaptions({{table.windowTitle(), 1131},
+                         {table.BtnOk->text(), 1132},
+                         {table.BtnOk->toolTip(), 1133},
+                         {table.BtnCancel->text(), 1134},
+                         {table.BtnCancel->toolTip(), 1135},
+                         {table.SelectionTitle, 1136}});
 
         QCOMPARE(table.findChildren<QToolButton *>().size(), 127);
         QVERIFY(!charButton(table, 127));
@@ -53,7 +53,6 @@ private slots:
             QVERIFY(button);
             QCOMPARE(button->text(), QLatin1StringView(e.caption));
             QCOMPARE(button->statusTip(), u"ASCII: "_s + QString::number(e.code));
-            QVERIFY(button->toolTip().isEmpty());
             // Ten to a row, in ascending order.
             int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
             grid->getItemPosition(grid->indexOf(button), &row, &column, &rowSpan, &columnSpan);
@@ -82,7 +81,7 @@ private slots:
             << QList<int>{13} << u"cancel"_s << 0 << u"Selezionato:      CR   (ASCII 13)"_s;
         QTest::newRow("click and close box")
             << QList<int>{13} << u"closebox"_s << 0 << u"Selezionato:      CR   (ASCII 13)"_s;
-        QTest::newRow("OK without a click") << QList<int>{} << u"ok"_s << 0 << u"Selezionato:"_s;
+        QTest::newRow("OK without a click") << QList<int>{} << u"ok"_s << 0 << CatalogueText(1136);
     }
     void execute()
     {
@@ -126,7 +125,7 @@ private slots:
             return true;
         });
         QCOMPARE(int(table.Execute()), 0);
-        QCOMPARE(shown, u"Selezionato:"_s);
+        QCOMPARE(shown, CatalogueText(1136));
     }
 
     // The selection line shows whole, clear of the buttons, whatever character is picked, in

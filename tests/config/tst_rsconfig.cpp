@@ -3,9 +3,9 @@
 #include "config/RSChrtbl.h"
 #include "config/RSConfig.h"
 #include "config/RSSelnam.h"
-#include "platform/ErrorReport.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
+#include "tests/ErrorReports.h"
 #include "tests/TestFiles.h"
 #include "tests/TestPrint.h"
 #include "tests/WidgetTest.h"
@@ -135,7 +135,7 @@ class TestRSConfig : public QObject
     QString m_store;
     QString m_work;
     TCfgSerial m_main; // the main window's machine
-    QStringList m_errors;
+    Reports m_errors;
 
     // A record with a value in every field, in a folder that exists.
     TCfgSerial fresa() const
@@ -200,7 +200,6 @@ private slots:
     void initTestCase()
     {
         LoadItalianTexts();
-        SetErrorReporter([this](const QString &message) { m_errors << message; });
         m_data = m_dir.path() + u"/data/"_s;
         m_work = m_dir.path() + u"/work/"_s;
         QVERIFY(QDir().mkpath(m_data));
@@ -212,13 +211,13 @@ private slots:
 
     void init()
     {
-        m_errors.clear();
+        m_errors.messages.clear();
         QFile::remove(m_data + u"vespira.ers"_s);
         CreateDefaultConfigFile(m_store);
         fresa().SaveConfig(m_store, u"Fresa"_s);
         m_main.SetDefaults();
     }
-    void cleanup() { QCOMPARE(m_errors, QStringList()); }
+    void cleanup() { QCOMPARE(m_errors.messages, QStringList()); }
 
     void captionsAndPages()
     {
@@ -226,22 +225,22 @@ private slots:
         int pageAtShow = -1;
         edit(cfg, true, [&](TFConfig &d) {
             pageAtShow = d.PgCtrlConfig->currentIndex();
-            QCOMPARE(d.windowTitle(), u"Configuratione"_s);
-            QCOMPARE(d.PgCtrlConfig->tabText(0), u"Generale"_s);
-            QCOMPARE(d.PgCtrlConfig->tabText(1), u"Porta seriale"_s);
-            QCOMPARE(d.PgCtrlConfig->tabText(2), u"Emissione"_s);
-            QCOMPARE(d.PgCtrlConfig->tabText(3), u"Ricezione"_s);
-            QCOMPARE(d.BtnSave->text(), u"&Salva"_s);
-            QCOMPARE(d.EdtStartCode->toolTip(), u"Codice di inizio trasmissione."_s);
-            QCOMPARE(d.ChbSendWaitSignal->text(), u"Attesa richiesta trasmissione"_s);
-            QCOMPARE(d.CbxCoding->itemText(0), u"senza"_s);
+            CompareCaptions({{d.windowTitle(), 1001},
+                             {d.PgCtrlConfig->tabText(0), 1010},
+                             {d.PgCtrlConfig->tabText(1), 1021},
+                             {d.PgCtrlConfig->tabText(2), 1043},
+                             {d.PgCtrlConfig->tabText(3), 1058},
+                             {d.BtnSave->text(), 1008},
+                             {d.EdtStartCode->toolTip(), 1016},
+                             {d.ChbSendWaitSignal->text(), 1067},
+                             {d.CbxCoding->itemText(0), 1024},
+                             {d.CbxFlowControl->itemText(2), 1042},
+                             {d.MnuItemExport->text(), 1084}});
             QCOMPARE(d.CbxCoding->itemText(1), u"ISO"_s);
             QCOMPARE(d.CbxCoding->itemText(2), u"EIA"_s);
-            QCOMPARE(d.CbxFlowControl->itemText(2), u"XON/XOFF"_s);
             QCOMPARE(d.CbxSpeed->count(), 16);
             QCOMPARE(d.CbxSpeed->itemText(0), u"Custom"_s);
             QCOMPARE(d.CbxSpeed->itemText(15), u"256000"_s);
-            QCOMPARE(d.MnuItemExport->text(), u"&Esporta..."_s);
             QCOMPARE(d.EdtStartCode->maxLength(), 3);
             // The working folder is picked with its button: the field takes no typing and does
             // not look as if it did.
@@ -715,17 +714,7 @@ private slots:
             LoadItalianTexts();
         });
         InstallTranslations(language);
-        if (language == u"English"_s) {
-            TLngTable table = CurrentLngTable();
-            const QStringList lines =
-                TextFile::readLines(QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng"));
-            for (const QString &line : lines) {
-                const QString t = TrimLngLine(line);
-                if (!t.isEmpty() && !t.startsWith(u'{'))
-                    ApplyLngLine(t, nullptr, table);
-            }
-            PublishLngTable(table);
-        }
+        LoadCatalogue(language);
         TCfgSerial cfg = fresa();
         QStringList hidden;
         QString firstTab;
@@ -737,7 +726,7 @@ private slots:
                     hidden << tabs->tabText(i);
             }
         });
-        QCOMPARE(firstTab, language == u"English"_s ? u"General"_s : u"Generale"_s);
+        CompareCaptions({{firstTab, 1010}}, language);
         QCOMPARE(hidden, QStringList());
     }
 

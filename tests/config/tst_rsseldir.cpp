@@ -54,15 +54,15 @@ private slots:
     void captions()
     {
         TFSelectDir picker;
-        QCOMPARE(picker.windowTitle(), u"Nome cartella"_s);
-        QCOMPARE(picker.LblSelectedDirTitle->text(), u"Cartella selezionata:"_s);
+        CompareCaptions({{picker.windowTitle(), 1111},
+                         {picker.LblSelectedDirTitle->text(), 1112},
+                         {picker.BtnOk->text(), 1113},
+                         {picker.BtnOk->toolTip(), 1114},
+                         {picker.BtnCancel->text(), 1115},
+                         {picker.BtnCancel->toolTip(), 1116},
+                         {picker.BtnNewDir->text(), 1117},
+                         {picker.BtnNewDir->toolTip(), 1118}});
         QVERIFY(picker.LblSelectedDirTitle->font().underline());
-        QCOMPARE(picker.BtnOk->text(), u"&Ok"_s);
-        QCOMPARE(picker.BtnOk->toolTip(), u"Conferma la cartella selezionata"_s);
-        QCOMPARE(picker.BtnCancel->text(), u"A&nnulla"_s);
-        QCOMPARE(picker.BtnCancel->toolTip(), u"Cancella la selezione"_s);
-        QCOMPARE(picker.BtnNewDir->text(), u"Crea cartella"_s);
-        QCOMPARE(picker.BtnNewDir->toolTip(), u"Crea una nuova cartella quì"_s);
         QVERIFY(picker.DcbDrive->findData(u"/"_s) >= 0);
     }
 
@@ -199,13 +199,12 @@ private slots:
             return true;
         });
         picker.Execute(m_root + u"cnc/"_s);
-        QCOMPARE(inputTitle, u"Crea una nuova sotto-cartella."_s);
-        QCOMPARE(inputLabel, u"Cartella"_s);
+        CompareCaptions({{inputTitle, 1119}, {inputLabel, 1120}});
         QCOMPARE(after, created ? m_root + u"cnc/nuova/"_s : m_root + u"cnc/"_s);
         QCOMPARE(QFileInfo(m_root + u"cnc/nuova"_s).isDir(), created);
         QVERIFY(!QFileInfo::exists(m_root + u"fuori"_s));
         QVERIFY(!QFileInfo::exists(m_root + u"cnc/a"_s));
-        QCOMPARE(errorText, failureShown ? u"Impossibile creare la cartella."_s : QString());
+        QCOMPARE(errorText, failureShown ? CatalogueText(1121) : QString());
         if (failureShown)
             QCOMPARE(errorPos, pickerPos);
     }

@@ -17,13 +17,13 @@ private slots:
     void captions()
     {
         TFSelectName picker;
-        QCOMPARE(picker.windowTitle(), u"Selezione nome"_s);
-        QCOMPARE(picker.LblCfgNameTitle->text(), u"Nome configurazione:"_s);
-        QCOMPARE(picker.EdtCfgName->text(), u"NuovoNome"_s);
-        QCOMPARE(picker.BtnOK->text(), u"&OK"_s);
-        QCOMPARE(picker.BtnOK->toolTip(), u"Accetta il nome corrente."_s);
-        QCOMPARE(picker.BtnCancel->text(), u"A&nnulla"_s);
-        QCOMPARE(picker.BtnCancel->toolTip(), u"Annulla le modifiche."_s);
+        CompareCaptions({{picker.windowTitle(), 1101},
+                         {picker.LblCfgNameTitle->text(), 1102},
+                         {picker.EdtCfgName->text(), 1107},
+                         {picker.BtnOK->text(), 1103},
+                         {picker.BtnOK->toolTip(), 1104},
+                         {picker.BtnCancel->text(), 1105},
+                         {picker.BtnCancel->toolTip(), 1106}});
         // No title-bar buttons.
         QVERIFY(!(picker.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(picker.windowFlags() & Qt::WindowSystemMenuHint));
@@ -47,8 +47,7 @@ private slots:
         QTest::newRow("commas and # pass, end blanks go")
             << QString() << QStringList{u" a, b # c "_s} << none << false << u"a, b # c"_s;
         QTest::newRow("blanks only, then a name")
-            << QString() << QStringList{u"   "_s, u"Fresa 2"_s}
-            << QStringList{u"E' necessario specificare un nome per questa configurazione!"_s}
+            << QString() << QStringList{u"   "_s, u"Fresa 2"_s} << QStringList{CatalogueText(1213)}
             << false << u"Fresa 2"_s;
         QTest::newRow("a name in use but for a trailing blank")
             << QString() << QStringList{u"Default "_s, u"Default 2"_s}
@@ -59,8 +58,7 @@ private slots:
                            "tab or a line break)."_s}
             << false << u"Fresa 3"_s;
         QTest::newRow("empty, then a name")
-            << QString() << QStringList{QString(), u"Fresa 2"_s}
-            << QStringList{u"E' necessario specificare un nome per questa configurazione!"_s}
+            << QString() << QStringList{QString(), u"Fresa 2"_s} << QStringList{CatalogueText(1213)}
             << false << u"Fresa 2"_s;
         QTest::newRow("a name in use in another case")
             << QString() << QStringList{u"default"_s, u"Default 2"_s}

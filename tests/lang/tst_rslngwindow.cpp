@@ -4,6 +4,7 @@
 #include "lang/RSLngWindow.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
+#include "tests/Captions.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -133,47 +134,42 @@ private slots:
         TMainLngTarget target(FMain.get());
         // From English, so that every Italian text below is the loader's work.
         LoadLanguage(u"english"_qs, &target);
-        QCOMPARE(find<QMenu>("MnuHelp")->title(), u"&Help"_qs);
+        CompareCaptions({{find<QMenu>("MnuHelp")->title(), 21}}, u"English"_qs);
         LoadLanguage(u"Italiano"_qs, &target);
 
-        QCOMPARE(find<QMenu>("MnuFile")->title(), u"&File"_qs);
-        QCOMPARE(find<QMenu>("MnuHelp")->title(), u"&Aiuto"_qs);
         auto *quit = find<QAction>("ActFileQuit");
-        QCOMPARE(quit->text(), u"E&sci"_qs);
-        QCOMPARE(quit->toolTip(), u"Uscita dal programma."_qs);
-        QCOMPARE(quit->statusTip(), u"Uscita dal programma."_qs);
-        // A submenu: caption on the menu, hint on the entry that opens it.
-        QCOMPARE(find<QMenu>("MnuLanguage")->title(), u"&Lingua"_qs);
-        QCOMPARE(find<QMenu>("MnuLanguage")->menuAction()->statusTip(),
-                 u"Permette di scegliere la lingua di visualizzazione."_qs);
-        // Menu entries built as commands are found under the command's name.
-        QCOMPARE(find<QAction>("ActPreference")->text(), u"&Preferenze..."_qs);
-        QCOMPARE(find<QAction>("ActHelpAbout")->statusTip(), u"Informazioni sul programma."_qs);
-
-        QCOMPARE(find<QLabel>("PnlPCTitle")->text(), u"PC"_qs);
-        QCOMPARE(find<QLabel>("LblConn")->text(), u"Collegato"_qs);
         auto *drives = find<QComboBox>("DcbPCDriveList");
-        QCOMPARE(drives->toolTip(), u"Selezione disco"_qs);
-        QCOMPARE(drives->statusTip(), u"Selezione disco"_qs);
-        QCOMPARE(find<QAction>("ActReadDir")->statusTip(),
-                 u"Aggiorna la visualizzazione della finestra dei files."_qs);
-        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 0), u"Nome"_qs);
-        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 1), u"Dimensione"_qs);
-        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 2), u"Data"_qs);
-        QCOMPARE(find<QAction>("PmnuRefresh")->text(), u"Aggiorna"_qs);
-        QCOMPARE(find<QAction>("PmnuRefresh")->statusTip(),
-                 u"Legge il contenuto della cartella corrente."_qs);
-
-        // The machine box shares the hint of the command it runs.
-        QCOMPARE(find<QComboBox>("CbxMachine")->toolTip(),
-                 u"Selezione della macchina da collegare."_qs);
-        QCOMPARE(find<QAction>("ActChangeMachine")->toolTip(),
-                 u"Selezione della macchina da collegare."_qs);
-        QCOMPARE(find<QPlainTextEdit>("MemFollowup")->statusTip(), u"Lista delle operazioni"_qs);
-        QCOMPARE(find<QAction>("ActReceive")->text(), u"&Ricevi"_qs);
-        QCOMPARE(find<QPushButton>("BbnReceive")->text(), u"&Ricevi"_qs);
-        QCOMPARE(find<QPushButton>("BbnReceive")->toolTip(),
-                 u"Predispone il PC per ricevere un file dal CN."_qs);
+        auto *files = find<QAbstractItemView>("LvFileList");
+        CompareCaptions({
+            {find<QMenu>("MnuFile")->title(), 1},
+            {find<QMenu>("MnuHelp")->title(), 21},
+            {quit->text(), 9},
+            {quit->toolTip(), 10},
+            {quit->statusTip(), 10},
+            // A submenu: caption on the menu, hint on the entry that opens it.
+            {find<QMenu>("MnuLanguage")->title(), 14},
+            {find<QMenu>("MnuLanguage")->menuAction()->statusTip(), 15},
+            // Menu entries built as commands are found under the command's name.
+            {find<QAction>("ActPreference")->text(), 16},
+            {find<QAction>("ActHelpAbout")->statusTip(), 27},
+            {find<QLabel>("PnlPCTitle")->text(), 101},
+            {find<QLabel>("LblConn")->text(), 114},
+            {drives->toolTip(), 102},
+            {drives->statusTip(), 102},
+            {find<QAction>("ActReadDir")->statusTip(), 108},
+            {columnTitle(files, 0), 111},
+            {columnTitle(files, 1), 112},
+            {columnTitle(files, 2), 113},
+            {find<QAction>("PmnuRefresh")->text(), 201},
+            {find<QAction>("PmnuRefresh")->statusTip(), 202},
+            // The machine box shares the hint of the command it runs.
+            {find<QComboBox>("CbxMachine")->toolTip(), 303},
+            {find<QAction>("ActChangeMachine")->toolTip(), 303},
+            {find<QPlainTextEdit>("MemFollowup")->statusTip(), 306},
+            {find<QAction>("ActReceive")->text(), 307},
+            {find<QPushButton>("BbnReceive")->text(), 307},
+            {find<QPushButton>("BbnReceive")->toolTip(), 308},
+        });
     }
 
     void switchingLanguageChangesTheWindowAtOnce()
@@ -183,9 +179,10 @@ private slots:
         TMainLngTarget target(FMain.get());
         LoadLanguage(u"Italiano"_qs, &target);
         LoadLanguage(u"english"_qs, &target);
-        QCOMPARE(find<QAction>("ActFileQuit")->text(), u"E&xit"_qs);
-        QCOMPARE(columnTitle(find<QAbstractItemView>("LvFileList"), 1), u"Size"_qs);
-        QCOMPARE(GetLngText(1201), u"Error"_qs);
+        CompareCaptions({{find<QAction>("ActFileQuit")->text(), 9},
+                         {columnTitle(find<QAbstractItemView>("LvFileList"), 1), 112},
+                         {GetLngText(1201), 1201}},
+                        u"English"_qs);
     }
 
     void elementNumbersAndMissingElements()

@@ -1,6 +1,8 @@
 #include "lang/RSLng.h"
 #include "lang/RSMsg.h"
 #include "platform/Error.h"
+#include "tests/Captions.h"
+#include "tests/DefaultTexts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -104,16 +106,6 @@ int Show(TKind kind, QWidget *owner, const QString &text, const QStringList &arg
     return -1;
 }
 
-void SetItalianTexts()
-{
-    SetLngText(1201, u"Errore"_s);
-    SetLngText(1202, u"Informazione"_s);
-    SetLngText(1203, u"Conferma"_s);
-    SetLngText(1204, u"&Ok"_s);
-    SetLngText(1206, u"&Si"_s);
-    SetLngText(1207, u"&No"_s);
-}
-
 int LineWidth(const QString &line)
 {
     return QFontMetrics(QApplication::font("QLabel")).horizontalAdvance(line);
@@ -156,7 +148,7 @@ void TstRsMsg::initTestCase()
 
 void TstRsMsg::init()
 {
-    SetItalianTexts();
+    LoadItalianTexts();
 }
 
 void TstRsMsg::answers_data()
@@ -197,12 +189,11 @@ void TstRsMsg::answers()
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, u"Vuoi cancellare \"Tornio 1\" ?"_s);
 
-    static const QString titles[] = {u"Errore"_s, u"Informazione"_s, u"Conferma"_s};
     static const QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxCritical,
                                                    QStyle::SP_MessageBoxInformation,
                                                    QStyle::SP_MessageBoxQuestion};
     const auto k = static_cast<int>(kind);
-    QCOMPARE(seen.title, titles[k]);
+    CompareCaptions({{seen.title, 1201 + k}}); // error, information, confirmation
     QVERIFY(!seen.icon.isNull());
     QCOMPARE(seen.icon, qApp->style()->standardIcon(icons[k]).pixmap(32, 32).toImage());
     QCOMPARE(seen.imagePos, QPoint(8, 8));
@@ -212,14 +203,13 @@ void TstRsMsg::answers()
     QVERIFY(seen.okVisible);
     QCOMPARE(seen.okPos.y(), 8);
     if (kind == TKind::Confirm) {
-        QCOMPARE(seen.okText, u"&Si"_s);
-        QCOMPARE(seen.cancelText, u"&No"_s);
+        CompareCaptions({{seen.okText, 1206}, {seen.cancelText, 1207}});
         QVERIFY(seen.cancelVisible);
         // The two buttons sit on the middles of the first and third quarter.
         QCOMPARE(seen.okPos.x(), p / 4 - 75 / 2);
         QCOMPARE(seen.cancelPos, QPoint((p / 4) * 3 - 75 / 2, 8));
     } else {
-        QCOMPARE(seen.okText, u"&Ok"_s);
+        CompareCaptions({{seen.okText, 1204}});
         QVERIFY(!seen.cancelVisible);
         QCOMPARE(seen.okPos.x(), (p - 75) / 2);
     }
@@ -266,7 +256,6 @@ void TstRsMsg::formatErrorShowsNothing()
 
 void TstRsMsg::twoLineCodeMessage()
 {
-    SetLngText(1215, u"\"%s\" non è un codice valido.\\n Valori validi da 0 a 255!"_s);
     TSeen seen;
     AnswerBox(&seen, TAnswer::Ok);
     QCOMPARE(MsgError(Owner(), GetLngText(1215), {u"300"_s}), mrOk);

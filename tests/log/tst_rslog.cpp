@@ -17,21 +17,6 @@ namespace
 
 const QByteArray kHeader("Vespira 1.0 log file\r\n");
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 using Items = TRSLog::TITLArray;
 const Items kAll = TRSLog::itlStatus | TRSLog::itlTiming | TRSLog::itlCode | TRSLog::itlData;
 
@@ -154,14 +139,14 @@ private slots:
         if (line.isEmpty())
             QVERIFY(!QFile::exists(file));
         else
-            QCOMPARE(readAll(file), kHeader + line + "\r\n");
+            QCOMPARE(readBytes(file), kHeader + line + "\r\n");
     }
 
     // A transfer's block as the main window writes it, against the golden file.
     void transferBlock()
     {
         const QString file = path(QStringLiteral("block.log"));
-        writeFile(file, "left from the last run\r\n");
+        writeBytes(file, "left from the last run\r\n");
         TRSLog log;
         log.Filename = file;
         log.LogItems = kAll;
@@ -189,7 +174,7 @@ private slots:
 
         QFile golden(QStringLiteral(VESPIRA_TEST_DATA "/log/transfer/expected.log"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
-        QCOMPARE(readAll(file), golden.readAll());
+        QCOMPARE(readBytes(file), golden.readAll());
     }
 
     // A transfer logs a line per byte; the pending lines keep every one of them, in order.
@@ -216,7 +201,7 @@ private slots:
             expected += dataLine(tx ? "TX" : "RX", value);
         }
         QVERIFY(log.Save());
-        QCOMPARE(readAll(file), expected);
+        QCOMPARE(readBytes(file), expected);
     }
 
     // Past the threshold the pending lines wait in a spill file beside the log file, which
@@ -264,13 +249,13 @@ private slots:
         for (const int bytes : {5000, 400}) {
             transfer(plain, bytes);
             QVERIFY(plain.Save());
-            const QByteArray before = readAll(spillFile);
+            const QByteArray before = readBytes(spillFile);
             transfer(spilled, bytes);
-            QCOMPARE(readAll(spillFile), before);
+            QCOMPARE(readBytes(spillFile), before);
             QCOMPARE(spills().size(), 1);
             QVERIFY(spilled.Save());
             QCOMPARE(spills(), QStringList());
-            QCOMPARE(readAll(spillFile), readAll(plainFile));
+            QCOMPARE(readBytes(spillFile), readBytes(plainFile));
         }
         QCOMPARE(beeps.count(), 0);
 
@@ -280,7 +265,7 @@ private slots:
         QVERIFY(spilled.Reset());
         QCOMPARE(spills(), QStringList());
         QVERIFY(spilled.Save());
-        QCOMPARE(readAll(spillFile), kHeader);
+        QCOMPARE(readBytes(spillFile), kHeader);
     }
 
     // The spill files that a killed program left go at the next start; those of a program
@@ -326,7 +311,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         log.Write(0, 0, QStringLiteral("kept"), TRSLog::wkText);
         QVERIFY(log.Save());
-        QCOMPARE(readAll(log.Filename), kHeader + "kept\r\n");
+        QCOMPARE(readBytes(log.Filename), kHeader + "kept\r\n");
         QCOMPARE(beeps.count(), 1);
     }
 
@@ -347,27 +332,27 @@ private slots:
         second.Write(0, 0, QStringLiteral("second b"), TRSLog::wkText);
         QVERIFY(first.Save());
         QVERIFY(second.Save());
-        QCOMPARE(readAll(file), kHeader + "first a\r\nfirst b\r\nsecond a\r\nsecond b\r\n");
+        QCOMPARE(readBytes(file), kHeader + "first a\r\nfirst b\r\nsecond a\r\nsecond b\r\n");
     }
 
     void resetStartsAnew()
     {
         const QString file = path(QStringLiteral("reset.log"));
-        writeFile(file, "old content\r\nmore\r\n");
+        writeBytes(file, "old content\r\nmore\r\n");
         TRSLog log;
         log.Filename = file;
         log.Write(0, 0, QStringLiteral("pending before reset"), TRSLog::wkText);
         QVERIFY(log.Reset());
-        QCOMPARE(readAll(file), kHeader);
+        QCOMPARE(readBytes(file), kHeader);
         // The lines collected before the reset are gone with the old file.
         QVERIFY(log.Save());
-        QCOMPARE(readAll(file), kHeader);
+        QCOMPARE(readBytes(file), kHeader);
     }
 
     void saveAppends()
     {
         const QString file = path(QStringLiteral("append.log"));
-        writeFile(file, kHeader + "first transfer\r\n");
+        writeBytes(file, kHeader + "first transfer\r\n");
         TRSLog log;
         log.Filename = file;
         log.Write(0, 0, QStringLiteral("second"), TRSLog::wkText);
@@ -376,14 +361,14 @@ private slots:
         log.Write(0, 0, QStringLiteral("third"), TRSLog::wkText);
         QVERIFY(log.Save());
         QVERIFY(log.Save()); // nothing pending: the file stays as it is
-        QCOMPARE(readAll(file), kHeader + "first transfer\r\nsecond\r\ntransfer\r\nthird\r\n");
+        QCOMPARE(readBytes(file), kHeader + "first transfer\r\nsecond\r\ntransfer\r\nthird\r\n");
     }
 
     void disabledLogLeavesFileAlone()
     {
         const QString file = path(QStringLiteral("disabled.log"));
         const QByteArray before = kHeader + "kept\r\n";
-        writeFile(file, before);
+        writeBytes(file, before);
         TRSLog log;
         log.Filename = file;
         log.LogItems = kAll;
@@ -393,12 +378,12 @@ private slots:
         log.Write(0, 65, QString(), TRSLog::wkRxData);
         QVERIFY(!log.Reset());
         QVERIFY(log.Save());
-        QCOMPARE(readAll(file), before);
+        QCOMPARE(readBytes(file), before);
 
         // Nothing was collected while the log was off.
         log.Enabled = true;
         QVERIFY(log.Save());
-        QCOMPARE(readAll(file), before);
+        QCOMPARE(readBytes(file), before);
     }
 
     void noFilename()

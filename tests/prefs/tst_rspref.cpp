@@ -77,22 +77,25 @@ private slots:
 
 void TestRSPref::captionsFromTheLanguage()
 {
-    SetLngText(1141, u"Preferences"_qs);
-    SetLngText(1143, u"Save on exit:"_qs);
-    SetLngText(1152, u" Log files"_qs);
-    SetLngText(1161, u"Thumbnails"_qs);
-    SetLngText(1163, u"Show"_qs);
-    SetLngText(1165, u"Height (pixels)"_qs);
+    // The language files' texts in English, the program's own in Italian: each caption shows
+    // where it comes from.
+    LoadCatalogue(u"English"_qs);
     InstallTranslations(u"Italiano"_qs);
     TAppliCfg settings;
     TFPreference d(settings, nullptr);
-    QCOMPARE(d.windowTitle(), u"Preferences"_qs);
-    QCOMPARE(d.GbxSave->title(), u"Save on exit:"_qs);
-    QCOMPARE(d.GbxLog->title(), u" Log files"_qs);
     QCOMPARE(d.PctrlPref->count(), 4);
-    QCOMPARE(d.PctrlPref->tabText(3), u"Thumbnails"_qs);
-    QCOMPARE(d.CbxDisplayThumb->text(), u"Show"_qs);
-    QCOMPARE(d.LblThumbHeight->text(), u"Height (pixels)"_qs);
+    CompareCaptions({{d.windowTitle(), 1141},         {d.PctrlPref->tabText(0), 1142},
+                     {d.GbxSave->title(), 1143},      {d.ChbLanguage->text(), 1144},
+                     {d.ChbMachine->text(), 1145},    {d.ChbMainWindow->text(), 1146},
+                     {d.ChbLvFileList->text(), 1147}, {d.PctrlPref->tabText(1), 1151},
+                     {d.GbxLog->title(), 1152},       {d.ChbLogfile->text(), 1153},
+                     {d.ChbLogStatus->text(), 1154},  {d.ChbLogTiming->text(), 1155},
+                     {d.ChbLogCode->text(), 1156},    {d.ChbLogData->text(), 1157},
+                     {d.PctrlPref->tabText(2), 1158}, {d.GbxInfo->title(), 1159},
+                     {d.ChbSignals->text(), 1160},    {d.PctrlPref->tabText(3), 1161},
+                     {d.GbxThumb->title(), 1162},     {d.CbxDisplayThumb->text(), 1163},
+                     {d.LblThumbWidth->text(), 1164}, {d.LblThumbHeight->text(), 1165}},
+                    u"English"_qs);
     // No catalogue text captions the buttons: they follow the program's own translation. Neither
     // is the default.
     QCOMPARE(d.BtnOk->text(), u"&Ok"_qs);

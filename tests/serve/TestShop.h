@@ -44,7 +44,7 @@ public:
     {
         TServedMachine m;
         TCfgSerial &c = m.Config;
-        c = CncRecord(port.isNull() ? Cnc(i).Path() : port);
+        c = VcncRecord(port.isNull() ? Cnc(i).Path() : port);
         c.ConfigName = u"MILL %1"_s.arg(i);
         c.WorkingDir = Folder(i);
         m.Extra.Served = true;
@@ -53,6 +53,15 @@ public:
         m.LogFile = m_dir.filePath(u"log%1.log"_s.arg(i));
         m.LogItems = TRSLog::itlStatus;
         m.IncompleteFolder = ServeIncompleteFolder(m_dir.filePath(u"data"_s), c.ConfigName);
+        return m;
+    }
+
+    // A machine whose receives end at the end code: a request is answered at once, without
+    // waiting for the idle time.
+    TServedMachine Asking(int i) const
+    {
+        TServedMachine m = Machine(i);
+        m.Config.ReceiveFindStartEnd = true;
         return m;
     }
 

@@ -42,18 +42,6 @@ const QByteArray Program = "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nN100 G1 X10\r\
 // Written without blanks, as most controls and CAM posts write programs.
 const QByteArray Packed = "%\r\nO2222\r\nG21G90\r\nN10G0X0.\r\nN500G1X10.\r\nM30\r\n%\r\n";
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -140,7 +128,7 @@ void TstRsServer::storesPunchedProgram()
         QCOMPARE(entries.first(), name);
     QCOMPARE(stored.File, shop.File(0, entries.first()));
     QCOMPARE(stored.Bytes, punch.size());
-    QCOMPARE(ReadFile(stored.File), punch);
+    QCOMPARE(readBytes(stored.File), punch);
     QCOMPARE(shop.Of(TKind::Received).size(), 1);
     QVERIFY(shop.Of(TKind::Error).isEmpty());
     // Nothing goes back to a machine that punched.
@@ -160,15 +148,15 @@ void TstRsServer::storesProgramsPunchedBackToBack()
     shop.Cnc(0)->Punch(QByteArray(Program + second).toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 2, Long);
     // Each from its start code to its end code.
-    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program.chopped(2));
-    QCOMPARE(ReadFile(shop.File(0, u"O0042.NC"_s)), second.chopped(2));
+    QCOMPARE(readBytes(shop.File(0, u"O1234.NC"_s)), Program.chopped(2));
+    QCOMPARE(readBytes(shop.File(0, u"O0042.NC"_s)), second.chopped(2));
     QVERIFY(shop.Of(TKind::Error).isEmpty());
 }
 
 void TstRsServer::keepsExistingFileAsBackup()
 {
     TShop shop(1);
-    WriteFile(shop.File(0, u"O1234.NC"_s), "old program");
+    writeBytes(shop.File(0, u"O1234.NC"_s), "old program");
     shop.Start(1);
     QVERIFY(shop.Opened(0));
     // Twice: the second backup of the same second gets a name of its own.
@@ -178,11 +166,11 @@ void TstRsServer::keepsExistingFileAsBackup()
     shop.Cnc(0)->Punch(second.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 2, Long);
 
-    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), second);
+    QCOMPARE(readBytes(shop.File(0, u"O1234.NC"_s)), second);
     const QList<TServeEvent> backups = shop.Of(TKind::Backup);
     QCOMPARE(backups.size(), 2);
-    QCOMPARE(ReadFile(backups.at(0).File), QByteArray("old program"));
-    QCOMPARE(ReadFile(backups.at(1).File), Program);
+    QCOMPARE(readBytes(backups.at(0).File), QByteArray("old program"));
+    QCOMPARE(readBytes(backups.at(1).File), Program);
     QVERIFY(backups.at(0).File != backups.at(1).File);
     // In a folder of their own, named as a backup, out of the way of requests and listings.
     QCOMPARE(shop.Entries(0), QStringList{u"O1234.NC"_s});
@@ -201,13 +189,13 @@ void TstRsServer::backupsKeptUpToTheBound()
 {
     // The oldest backups of the program go beyond the bound; other files stay.
     TShop shop(1);
-    WriteFile(shop.File(0, u"O1234.NC"_s), "third");
+    writeBytes(shop.File(0, u"O1234.NC"_s), "third");
     QVERIFY(QDir(shop.Folder(0)).mkdir(u"Backup"_s));
     const QString backups = shop.Folder(0) + u"/Backup/"_s;
-    WriteFile(backups + u"O1234.20250101-080000.NC"_s, "first");
-    WriteFile(backups + u"O1234.20250101-080000-2.NC"_s, "second");
-    WriteFile(backups + u"O5555.20240101-080000.NC"_s, "another program");
-    WriteFile(backups + u"NOTES.TXT"_s, "notes");
+    writeBytes(backups + u"O1234.20250101-080000.NC"_s, "first");
+    writeBytes(backups + u"O1234.20250101-080000-2.NC"_s, "second");
+    writeBytes(backups + u"O5555.20240101-080000.NC"_s, "another program");
+    writeBytes(backups + u"NOTES.TXT"_s, "notes");
     TServedMachine machine = shop.Machine(0);
     machine.Extra.MaxBackups = 2;
     shop.Server.Start({machine});
@@ -217,7 +205,7 @@ void TstRsServer::backupsKeptUpToTheBound()
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
     const QList<TServeEvent> made = shop.Of(TKind::Backup);
     QCOMPARE(made.size(), 1);
-    QCOMPARE(ReadFile(made.first().File), QByteArray("third"));
+    QCOMPARE(readBytes(made.first().File), QByteArray("third"));
     QCOMPARE(shop.Backups(0),
              (QStringList{u"NOTES.TXT"_s, u"O1234.20250101-080000-2.NC"_s,
                           QFileInfo(made.first().File).fileName(), u"O5555.20240101-080000.NC"_s}));
@@ -261,11 +249,11 @@ void TstRsServer::answersRequest()
     QFETCH(QByteArray, answer);
     QFETCH(bool, refused);
     TShop shop(1);
-    WriteFile(shop.File(0, u"O1234.NC"_s), Program);
-    WriteFile(shop.File(0, u"O2222.NC"_s), Packed);
-    WriteFile(shop.File(0, u"FLANGE-2.NC"_s), "%\r\nO2\r\nM30\r\n%\r\n");
+    writeBytes(shop.File(0, u"O1234.NC"_s), Program);
+    writeBytes(shop.File(0, u"O2222.NC"_s), Packed);
+    writeBytes(shop.File(0, u"FLANGE-2.NC"_s), "%\r\nO2\r\nM30\r\n%\r\n");
     // The list of the three programs names two of them.
-    TServedMachine machine = shop.Machine(0);
+    TServedMachine machine = shop.Asking(0);
     machine.Extra.MaxListEntries = 2;
     if (answer.isEmpty()) {
         answer = ListProgram(9999, ReadProgramFolder(shop.Folder(0)), 2);
@@ -325,12 +313,12 @@ void TstRsServer::blockOfAProgramOverTheFileCap()
         big += "N" + QByteArray::number(lines) + "G1X" + QByteArray::number(lines % 97) + ".\r\n";
     }
     big += "M30\r\n%\r\n";
-    WriteFile(shop.File(0, u"O3000.NC"_s), big);
+    writeBytes(shop.File(0, u"O3000.NC"_s), big);
     const int from = lines - 2000;
     const QByteArray answer =
         "%\r\nO3000 (LARGE)\r\nG21 G90\r\n" +
         big.mid(big.indexOf(QByteArray("\nN" + QByteArray::number(from) + "G1")) + 1);
-    shop.Start(1);
+    shop.Server.Start({shop.Asking(0)});
     QVERIFY(shop.Opened(0));
 
     shop.Cnc(0)->PunchRequest("O3000 N" + std::to_string(from));
@@ -364,9 +352,9 @@ void TstRsServer::fileSwappedDuringTheDelay()
     QFETCH(bool, atLookup);
     TShop shop(1);
     QTemporaryDir outside;
-    WriteFile(outside.filePath(u"SECRET.NC"_s), "%\r\nO1234\r\n(SECRET)\r\nM30\r\n%\r\n");
+    writeBytes(outside.filePath(u"SECRET.NC"_s), "%\r\nO1234\r\n(SECRET)\r\nM30\r\n%\r\n");
     const QString name = shop.File(0, u"O1234.NC"_s);
-    WriteFile(name, Program);
+    writeBytes(name, Program);
     const auto swapIn = [&] {
         QVERIFY(QFile::remove(name));
         if (swap == "link"_L1)
@@ -374,7 +362,7 @@ void TstRsServer::fileSwappedDuringTheDelay()
         else
             QVERIFY(makeFifo(name));
     };
-    TServedMachine machine = shop.Machine(0);
+    TServedMachine machine = shop.Asking(0);
     machine.Extra.RequestDelay = 2;
     shop.Server.Start({machine});
     QVERIFY(shop.Opened(0));
@@ -428,7 +416,7 @@ void TstRsServer::punchWhileAnswerWaits()
     while (answer.size() < 128 * 1024)
         answer += "G1 X" + QByteArray::number(answer.size() % 100) + "\r\n";
     answer += "M30\r\n%\r\n";
-    WriteFile(shop.File(0, u"O1234.NC"_s), answer);
+    writeBytes(shop.File(0, u"O1234.NC"_s), answer);
     TServedMachine machine = shop.Machine(0);
     machine.Config.ReceiveFindStartEnd = true; // the request ends at its end code
     machine.Extra.RequestDelay = whileSent ? 0 : 1;
@@ -462,7 +450,7 @@ void TstRsServer::twoMachinesAtOnce()
     for (int i = 0; big.size() < 20000; ++i)
         big += "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 100) + "\r\n";
     big += "M30\r\n%\r\n";
-    WriteFile(shop.File(0, u"O1000.NC"_s), big);
+    writeBytes(shop.File(0, u"O1000.NC"_s), big);
     shop.Start(2);
     QVERIFY(shop.Opened(0));
     QVERIFY(shop.Opened(1));
@@ -475,7 +463,7 @@ void TstRsServer::twoMachinesAtOnce()
     QVERIFY(shop.Cnc(0).Received().size() < big.size());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc(0).Received(), big, Long);
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Sent, 0).size(), 1, Long);
-    QCOMPARE(ReadFile(shop.File(1, u"O1234.NC"_s)), Program);
+    QCOMPARE(readBytes(shop.File(1, u"O1234.NC"_s)), Program);
 }
 
 void TstRsServer::portRetriedAndReportedOnce()
@@ -499,7 +487,7 @@ void TstRsServer::portRetriedAndReportedOnce()
     QVERIFY(shop.Opened(0));
     shop.Cnc(0)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored, 0).size(), 1, Long);
-    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
+    QCOMPARE(readBytes(shop.File(0, u"O1234.NC"_s)), Program);
 }
 
 void TstRsServer::portGoesAwayAndComesBack()
@@ -525,7 +513,7 @@ void TstRsServer::portGoesAwayAndComesBack()
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Opened).size(), 2, Long);
     shop.Cnc(0)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
-    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
+    QCOMPARE(readBytes(shop.File(0, u"O1234.NC"_s)), Program);
 }
 
 void TstRsServer::fullDiskKeepsPartialData()
@@ -547,7 +535,7 @@ void TstRsServer::fullDiskKeepsPartialData()
                  apart.Text.contains(u"too large"_s, Qt::CaseInsensitive),
              qPrintable(apart.Text));
     QCOMPARE(QFileInfo(apart.File).path(), shop.Folder(0) + u"/Incomplete"_s);
-    QCOMPARE(ReadFile(apart.File), big.left(4096));
+    QCOMPARE(readBytes(apart.File), big.left(4096));
     QCOMPARE(apart.Bytes, 4096);
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
     QCOMPARE(shop.Entries(0), QStringList());
@@ -555,7 +543,7 @@ void TstRsServer::fullDiskKeepsPartialData()
     // The server carries on.
     shop.Cnc(0)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
-    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
+    QCOMPARE(readBytes(shop.File(0, u"O1234.NC"_s)), Program);
 }
 
 void TstRsServer::cutPunchIsKeptApart_data()
@@ -580,7 +568,7 @@ void TstRsServer::cutPunchIsKeptApart()
     slow.Baud = 9600;
     TShop shop(1, slow);
     const QByteArray good = "%\r\nO2000\r\n(GOOD)\r\nM30\r\n%\r\n";
-    WriteFile(shop.File(0, u"O2000.NC"_s), good);
+    writeBytes(shop.File(0, u"O2000.NC"_s), good);
     const QByteArray punch = PartProgram(2000, 5000);
     const QByteArray next = "%\r\nO3000\r\nG0 X1\r\nM30\r\n%\r\n";
 
@@ -625,7 +613,7 @@ void TstRsServer::cutPunchIsKeptApart()
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 1, Long);
     const TServeEvent apart = shop.Of(TKind::Incomplete).first();
     QVERIFY2(apart.Text.startsWith(reason), qPrintable(apart.Text));
-    const QByteArray kept = ReadFile(apart.File);
+    const QByteArray kept = readBytes(apart.File);
     QVERIFY2(kept.size() > 1000, kept.constData());
     QCOMPARE(kept, punch.left(kept.size()));
     QCOMPARE(apart.Bytes, kept.size());
@@ -636,7 +624,7 @@ void TstRsServer::cutPunchIsKeptApart()
     QVERIFY2(apartName.match(where.fileName()).hasMatch(), qPrintable(apart.File));
     QCOMPARE(where.path(),
              cut == u"folder"_s ? machine.IncompleteFolder : shop.Folder(0) + u"/Incomplete"_s);
-    QCOMPARE(ReadFile(shop.File(0, u"O2000.NC"_s)), good);
+    QCOMPARE(readBytes(shop.File(0, u"O2000.NC"_s)), good);
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
     QVERIFY(shop.Of(TKind::Backup).isEmpty());
 
@@ -658,7 +646,7 @@ void TstRsServer::cutPunchIsKeptApart()
         const TServeEvent second = shop.Of(TKind::Incomplete).at(1);
         QVERIFY2(second.Text.startsWith(u"disk: the folder"_s), qPrintable(second.Text));
         QCOMPARE(QFileInfo(second.File).path(), machine.IncompleteFolder);
-        QCOMPARE(ReadFile(second.File), meanwhile.chopped(2));
+        QCOMPARE(readBytes(second.File), meanwhile.chopped(2));
         readOnly.reset();
     }
     // After the pause, the rest of the program cut short comes first, its end code and all: it
@@ -667,8 +655,8 @@ void TstRsServer::cutPunchIsKeptApart()
         QByteArray((cut == u"pause"_s ? punch.mid(half) : QByteArray()) + next).toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
     QCOMPARE(shop.Of(TKind::Stored).first().File, shop.File(0, u"O3000.NC"_s));
-    QCOMPARE(ReadFile(shop.File(0, u"O3000.NC"_s)), next.chopped(2));
-    QCOMPARE(ReadFile(shop.File(0, u"O2000.NC"_s)), good);
+    QCOMPARE(readBytes(shop.File(0, u"O3000.NC"_s)), next.chopped(2));
+    QCOMPARE(readBytes(shop.File(0, u"O2000.NC"_s)), good);
     QCOMPARE(shop.Entries(0), (QStringList{u"O2000.NC"_s, u"O3000.NC"_s}));
     QCOMPARE(shop.Of(TKind::Incomplete).size(), cut == u"folder"_s ? 2 : 1);
     QCOMPARE(shop.Apart(0).size(), cut == u"folder"_s ? 0 : 1);
@@ -702,13 +690,13 @@ void TstRsServer::idleLineHoldsNoFileOfTheFolder()
     const TServeEvent apart = shop.Of(TKind::Incomplete).first();
     QVERIFY2(apart.Text.startsWith(u"disk: the folder"_s), qPrintable(apart.Text));
     QCOMPARE(QFileInfo(apart.File).path(), shop.Machine(0).IncompleteFolder);
-    QCOMPARE(ReadFile(apart.File), first);
+    QCOMPARE(readBytes(apart.File), first);
 
     readOnly.reset();
     const QByteArray second = "%\r\nO6000\r\nG0 X2\r\nM30\r\n%\r\n";
     shop.Cnc(0)->Punch(second.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
-    QCOMPARE(ReadFile(shop.File(0, u"O6000.NC"_s)), second);
+    QCOMPARE(readBytes(shop.File(0, u"O6000.NC"_s)), second);
     QCOMPARE(shop.Entries(0), QStringList{u"O6000.NC"_s});
 }
 
@@ -733,7 +721,7 @@ void TstRsServer::stopKeepsThePartApartAndLetsPortGo()
     const QList<TServeEvent> apart = shop.Of(TKind::Incomplete);
     QCOMPARE(apart.size(), 1);
     QCOMPARE(apart.first().Text, u"stopped"_s);
-    const QByteArray kept = ReadFile(apart.first().File);
+    const QByteArray kept = readBytes(apart.first().File);
     QVERIFY(kept.size() > 8 && kept.size() < big.size());
     QCOMPARE(kept, big.left(kept.size()));
     QCOMPARE(shop.Entries(0), QStringList());
@@ -770,7 +758,7 @@ void TstRsServer::programOverTheSizeLimit()
     QCOMPARE(apart.Text, u"larger than 1 MB"_s);
     QCOMPARE(apart.Bytes, limit);
     QCOMPARE(QFileInfo(apart.File).path(), shop.Folder(0) + u"/Incomplete"_s);
-    QVERIFY(ReadFile(apart.File) == big.left(limit));
+    QVERIFY(readBytes(apart.File) == big.left(limit));
     // Told once while it came, not for every piece.
     const QList<TServeEvent> errors = shop.Of(TKind::Error);
     QCOMPARE(errors.size(), 1);
@@ -779,7 +767,7 @@ void TstRsServer::programOverTheSizeLimit()
 
     shop.Cnc(0)->Punch(next.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
-    QCOMPARE(ReadFile(shop.File(0, u"O3000.NC"_s)), endCode ? next.chopped(2) : next);
+    QCOMPARE(readBytes(shop.File(0, u"O3000.NC"_s)), endCode ? next.chopped(2) : next);
     QCOMPARE(shop.Of(TKind::Incomplete).size(), 1);
 }
 
@@ -805,7 +793,7 @@ void TstRsServer::feedIsNoProgram()
     QFETCH(bool, afterAnswer);
     TShop shop(1);
     const QByteArray asked = "%\r\nO2\r\nM30\r\n%\r\n";
-    WriteFile(shop.File(0, u"O0002.NC"_s), asked);
+    writeBytes(shop.File(0, u"O0002.NC"_s), asked);
     TServedMachine machine = shop.Machine(0);
     machine.Config.FlowControl = std::uint8_t(flowControl);
     shop.Server.Start({machine});
@@ -824,7 +812,7 @@ void TstRsServer::feedIsNoProgram()
 
     shop.Cnc(0)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
-    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), Program);
+    QCOMPARE(readBytes(shop.File(0, u"O1234.NC"_s)), Program);
     QCOMPARE(shop.Entries(0), (QStringList{u"O0002.NC"_s, u"O1234.NC"_s}));
     QCOMPARE(shop.Of(TKind::Received).size(), afterAnswer ? 2 : 1);
     QVERIFY(shop.Of(TKind::Incomplete).isEmpty());
@@ -880,7 +868,7 @@ void TstRsServer::lineNoiseIsToldOncePerBurst()
 
     shop.Cnc(0)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
-    QCOMPARE(ReadFile(shop.File(0, u"O1234.NC"_s)), endCode ? Program.chopped(2) : Program);
+    QCOMPARE(readBytes(shop.File(0, u"O1234.NC"_s)), endCode ? Program.chopped(2) : Program);
     QCOMPARE(shop.Entries(0), QStringList{u"O1234.NC"_s});
     QCOMPARE(shop.Of(TKind::Received).size(), 1);
     QVERIFY(shop.Of(TKind::Incomplete).isEmpty());
@@ -947,7 +935,7 @@ void TstRsServer::missingFolderServesNothing()
     shop.Cnc(0)->Punch(Program.toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Stored).size(), 1, Long);
     QCOMPARE(shop.Of(TKind::Stored).first().File, folder + u"/O1234.NC"_s);
-    QCOMPARE(ReadFile(folder + u"/O1234.NC"_s), Program);
+    QCOMPARE(readBytes(folder + u"/O1234.NC"_s), Program);
 }
 
 void TstRsServer::loadedMachineKeepsItsMissingFolder()
@@ -956,7 +944,7 @@ void TstRsServer::loadedMachineKeepsItsMissingFolder()
     SetFolders(dir.path() + u'/', u"vespira"_s, dir.path() + u'/');
     const QString store = dir.filePath(u"vespira.crs"_s);
     CreateDefaultConfigFile(store);
-    TCfgSerial cfg = CncRecord(u"/dev/null"_s);
+    TCfgSerial cfg = VcncRecord(u"/dev/null"_s);
     cfg.WorkingDir = dir.filePath(u"gone"_s);
     cfg.SaveConfig(store, u"MILL"_s);
     TServeLogSettings log;
@@ -973,11 +961,11 @@ void TstRsServer::leftoversOfAnEarlierRunAreKeptApart()
     // (a folder that machines share) is its own business.
     TShop shop(1);
     const QByteArray cut = "%\r\nO1234\r\nG0 X1\r\n";
-    WriteFile(shop.File(0, u".vespira-receive-4194399-1f"_s), cut);
-    WriteFile(shop.File(0, u".vespira-receive-2ab4c"_s), "G1 X2\r\n");
-    WriteFile(shop.File(0, u"..vespira-receive-4194399-2e.part-77"_s), QByteArray());
+    writeBytes(shop.File(0, u".vespira-receive-4194399-1f"_s), cut);
+    writeBytes(shop.File(0, u".vespira-receive-2ab4c"_s), "G1 X2\r\n");
+    writeBytes(shop.File(0, u"..vespira-receive-4194399-2e.part-77"_s), QByteArray());
     const QString running = shop.File(0, u".vespira-receive-1-3d"_s);
-    WriteFile(running, "G1 X3\r\n");
+    writeBytes(running, "G1 X3\r\n");
     shop.Start(1);
     QVERIFY(shop.Opened(0));
     QTRY_COMPARE_WITH_TIMEOUT(shop.Of(TKind::Incomplete).size(), 2, Long);
@@ -986,9 +974,9 @@ void TstRsServer::leftoversOfAnEarlierRunAreKeptApart()
     const QStringList apart = shop.Apart(0);
     QCOMPARE(apart.size(), 2);
     QVERIFY2(apart.first().startsWith(u"O1234."_s), qPrintable(apart.first()));
-    QCOMPARE(ReadFile(shop.Folder(0) + u"/Incomplete/"_s + apart.first()), cut);
+    QCOMPARE(readBytes(shop.Folder(0) + u"/Incomplete/"_s + apart.first()), cut);
     QVERIFY(!QFile::exists(shop.File(0, u"..vespira-receive-4194399-2e.part-77"_s)));
-    QCOMPARE(ReadFile(running), QByteArray("G1 X3\r\n"));
+    QCOMPARE(readBytes(running), QByteArray("G1 X3\r\n"));
     QVERIFY(shop.Of(TKind::Stored).isEmpty());
 }
 

@@ -3,36 +3,24 @@
 // Helpers of the transfer tests.
 
 #include "config/RSCfgmng.h"
-#include "platform/ErrorReport.h"
 #include "tests/DefaultTexts.h"
+#include "tests/ErrorReports.h"
+#include "tools/vcnc/ServedCnc.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
-// Captures the general error report for the length of a test.
-struct Reports {
-    Reports()
-    {
-        previous = SetErrorReporter([this](const QString &m) { messages.append(m); });
-    }
-    ~Reports() { SetErrorReporter(previous); }
-    QStringList messages;
-    ErrorReporter previous;
-};
+#include <string>
 
-// A machine on the virtual CNC at Port, 115200 8N1 without flow control or coding: the codes %
-// and DC1 are set but neither looked for nor waited for; no prompt, no NULs, no lines dropped.
-inline TCfgSerial CncRecord(const QString &port)
+// Writes a marker on the CNC's line from the PC's side and waits until the CNC has it: by then
+// nothing that the PC wrote before is still on its way. The marker counts among what the CNC
+// received.
+inline bool LineDrained(TServedCnc &cnc, char marker = '#')
 {
-    TCfgSerial cfg;
-    cfg.SetDefaults();
-    cfg.ComPort = port;
-    cfg.Speed = QStringLiteral("115200");
-    cfg.StartCode = QStringLiteral("37");
-    cfg.EndCode = QStringLiteral("37");
-    cfg.SendCode = QStringLiteral("17");
-    return cfg;
+    cnc->WriteFromPc(std::string(1, marker));
+    return QTest::qWaitFor([&] { return cnc.Received().endsWith(marker); }, 20000);
 }
 
 // A part program of about Size bytes, CR LF line ends, with a start and an end code.

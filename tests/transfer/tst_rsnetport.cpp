@@ -6,6 +6,7 @@
 #include "config/RSCfgmng.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
+#include "tests/TestFiles.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/FloodingServer.h"
 #include "tools/vcnc/SerialServer.h"
@@ -83,12 +84,6 @@ QByteArray Coded(int coding, QByteArray text)
     while (!text.isEmpty())
         EncodeStep(coding, text, out);
     return out;
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
@@ -210,6 +205,19 @@ public:
     {
         Send(TComPortTelnet::Command(command + TComPortTelnet::ServerOffset, value));
     }
+    // Asks the client for an option it refuses, and waits for the refusal: by then it has
+    // handled all that was sent to it before, and all it sent before has arrived. A raw TCP
+    // client answers nothing, and is sent nothing to handle.
+    bool Settled()
+    {
+        if (!m_telnet)
+            return true;
+        const char option = char(m_nextOption++);
+        const qsizetype from = Received.size();
+        Send(FromHex("fffd") + option);                      // DO
+        const QByteArray refusal = FromHex("fffc") + option; // WONT
+        return QTest::qWaitFor([&] { return Received.indexOf(refusal, from) >= 0; }, Long);
+    }
     QByteArray Received;
     std::function<QByteArray(std::uint8_t command, const QByteArray &value)> Answer =
         [](std::uint8_t, const QByteArray &value) { return value; };
@@ -245,6 +253,7 @@ private:
     QTcpSocket *m_client = nullptr;
     QByteArray m_pending;
     bool m_telnet;
+    int m_nextOption = 200; // options that no client takes
     bool m_held = false;
 };
 
@@ -599,7 +608,7 @@ void TstRsNetPort::receiveThroughServer()
     engine.ReceiveFile(target);
     engine.CloseComPort();
     QCOMPARE(engine.Stopped(), untilStop);
-    QCOMPARE(ReadFile(target).toHex(), (untilStop ? punch : file).toHex());
+    QCOMPARE(readBytes(target).toHex(), (untilStop ? punch : file).toHex());
     if (request)
         QCOMPARE(rig.cnc->Received().toHex(), QByteArray("1311"));
     QCOMPARE(reports.messages, QStringList());
@@ -812,7 +821,7 @@ void TstRsNetPort::droppedMidReceive()
     engine.ReceiveFile(target);
     QVERIFY(engine.Stopped());
     engine.CloseComPort();
-    const QByteArray kept = ReadFile(target);
+    const QByteArray kept = readBytes(target);
     QVERIFY2(kept.size() >= 200 && kept.size() == arrived,
              qPrintable(QString::number(kept.size())));
     QCOMPARE(kept, punch.left(kept.size()));
@@ -931,7 +940,7 @@ void TstRsNetPort::serverHoldsOutput()
     QVERIFY(engine.OpenComPort());
     scripted.Notify(std::uint8_t(release), std::uint8_t(releaseValue));
     scripted.Notify(std::uint8_t(hold), std::uint8_t(holdValue));
-    QTest::qWait(200);
+    QVERIFY(scripted.Settled());
     const qsizetype before = scripted.Received.size();
     QByteArray seenAtResume;
     QTimer::singleShot(500, &engine, [&] {
@@ -944,7 +953,7 @@ void TstRsNetPort::serverHoldsOutput()
     QTRY_COMPARE_WITH_TIMEOUT(scripted.Received.mid(before).toHex(), QByteArray("ffff"), Long);
 
     scripted.Notify(std::uint8_t(hold), std::uint8_t(holdValue));
-    QTest::qWait(200);
+    QVERIFY(scripted.Settled());
     QTimer::singleShot(300, &engine, [&] { engine.SetStopped(true); });
     engine.SendByte('a', false);
     QVERIFY(engine.Stopped());
@@ -983,7 +992,7 @@ void TstRsNetPort::heldServerHoldsTheSend()
     TMySerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
-    QTest::qWait(100);
+    QVERIFY(scripted.Settled());
     const qsizetype before = scripted.Received.size();
     scripted.Hold(true);
     // Released once the line's pace would long have carried the whole file.
@@ -1018,7 +1027,7 @@ void TstRsNetPort::stopDropsWhatTheServerHasNotTaken()
     TMySerialCom engine(&cfg);
     engine.SetupComPort();
     QVERIFY(engine.OpenComPort());
-    QTest::qWait(100);
+    QVERIFY(scripted.Settled());
     scripted.Hold(true);
     qsizetype atStop = -1;
     QTimer::singleShot(2000, &engine, [&] {

@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
+#include "tests/TestFiles.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -26,12 +27,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
-
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -183,7 +181,7 @@ struct Statuses {
 
 TCfgSerial Config(const QString &port)
 {
-    TCfgSerial cfg = CncRecord(port);
+    TCfgSerial cfg = VcncRecord(port);
     cfg.ConfigName = u"Test"_s;
     cfg.WorkingDir = u"/tmp/"_s;
     return cfg;
@@ -258,12 +256,6 @@ struct Rig {
     TTransferSession session;
     QTimer watchdog;
 };
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QString Sending(const QString &name)
 {
@@ -389,7 +381,6 @@ private slots:
 void TstRsSession::initTestCase()
 {
     LoadItalianTexts();
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Files are given as name=content pairs separated by "|".
@@ -609,8 +600,8 @@ void TstRsSession::sendFailures()
     } catch (const Error &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
-    QTest::qWait(50);
-    QCOMPARE(rig.cnc->Received(), line);
+    QVERIFY(LineDrained(*rig.cnc));
+    QCOMPARE(rig.cnc->Received(), line + '#');
     QCOMPARE(rig.front.Followup, followup);
     QCOMPARE(rig.front.Events.last(), u"finished"_s);
     QVERIFY(!rig.front.Active);
@@ -695,9 +686,8 @@ void TstRsSession::cancelSend()
     // by then, and nothing after it.
     const QByteArray wire = rig.line->SentBytes();
     QVERIFY2(line.startsWith(wire), wire.toHex().constData());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), wire, Long);
-    QTest::qWait(100);
-    QCOMPARE(rig.cnc->Received(), wire);
+    QVERIFY(LineDrained(*rig.cnc));
+    QCOMPARE(rig.cnc->Received(), wire + '#');
     QVERIFY(rig.front.Errors.isEmpty());
     if (stage == u"wait"_s) {
         QVERIFY(rig.front.Followup.isEmpty());
@@ -937,7 +927,7 @@ void TstRsSession::receiveFile()
         rig.CancelAtRx(int(punch.size()));
 
     QCOMPARE(rig.session.Receive(target), endsItself);
-    QCOMPARE(ReadFile(target), file);
+    QCOMPARE(readBytes(target), file);
     QCOMPARE(rig.front.Followup, (QStringList{u"Ricezione di: \""_s + target + u'"',
                                               endsItself ? Received : ReceiveStopped}));
     QCOMPARE(rig.front.Events,
@@ -980,7 +970,7 @@ void TstRsSession::receiveRequest()
 
     QVERIFY(rig.session.Receive(target));
     QCOMPARE(rig.cnc->Received(), line);
-    QCOMPARE(ReadFile(target), program.left(program.lastIndexOf('%') + 1));
+    QCOMPARE(readBytes(target), program.left(program.lastIndexOf('%') + 1));
     QCOMPARE(status.codes.mid(0, 3), (QList<int>{scConnected, scRequestingData, scReceivingFile}));
     // The request bytes count with what was received (the count of the window's counter).
     QVERIFY(rig.LogLines().contains(u"Requesting data"_s));
@@ -994,7 +984,7 @@ void TstRsSession::requestAnsweredAtOnce()
                      new TAnsweringPort({{17, "%G1 X1\nM30\n"}}), 200);
     QVERIFY(!rig.session.Receive(rig.target));
     QCOMPARE(rig.port->Written, QByteArray("\x13\x11"));
-    QCOMPARE(ReadFile(rig.target), QByteArray("%G1 X1\nM30\n"));
+    QCOMPARE(readBytes(rig.target), QByteArray("%G1 X1\nM30\n"));
 }
 
 void TstRsSession::endCodeArrivingWithTheXon()
@@ -1008,7 +998,7 @@ void TstRsSession::endCodeArrivingWithTheXon()
     QVERIFY(rig.session.Receive(rig.target));
     QVERIFY(rig.port->Written.startsWith("\x13"));
     QVERIFY(rig.port->Written.endsWith("\x11"));
-    QCOMPARE(ReadFile(rig.target), burst + "y%");
+    QCOMPARE(readBytes(rig.target), burst + "y%");
 }
 
 void TstRsSession::pausesOfTheLine_data()
@@ -1037,7 +1027,7 @@ void TstRsSession::pausesOfTheLine()
     // The pauses are far longer than the quiet time of the line (20 ms at 115200 baud).
     AnsweringRig rig(config, new TAnsweringPort({}, bursts, 200), Long);
     QVERIFY(rig.session.Receive(rig.target, idle));
-    QCOMPARE(ReadFile(rig.target), file);
+    QCOMPARE(readBytes(rig.target), file);
     QCOMPARE(rig.front.Followup.last(), Received);
 }
 
@@ -1045,7 +1035,7 @@ void TstRsSession::howAReceiveEnds_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QList<QByteArray>>("bursts");
-    QTest::addColumn<QByteArray>("file"); // "<missing>": none is made
+    QTest::addColumn<QByteArray>("file"); // "<unreadable>": none is made
     QTest::addColumn<int>("end");         // a TReceiveEnd
     QTest::addColumn<bool>("onlyFeed");
     const QString codes = u"ReceiveFindStartEnd=1"_s;
@@ -1066,13 +1056,13 @@ void TstRsSession::howAReceiveEnds_data()
         << codes << QList<QByteArray>{"M30\n%\r\n\x12 \0%\nO2\nM30\n%\n"_ba}
         << QByteArray("%\nO2\nM30\n%") << int(TReceiveEnd::EndCode) << false;
     QTest::newRow("the tail, then the idle time")
-        << codes << QList<QByteArray>{"M30\n%\r\n"} << QByteArray("<missing>")
+        << codes << QList<QByteArray>{"M30\n%\r\n"} << QByteArray("<unreadable>")
         << int(TReceiveEnd::Idle) << true;
     QTest::newRow("the CNC's XOFF and XON")
-        << u"FlowControl=2"_s << QList<QByteArray>{"\x13\x11"} << QByteArray("<missing>")
+        << u"FlowControl=2"_s << QList<QByteArray>{"\x13\x11"} << QByteArray("<unreadable>")
         << int(TReceiveEnd::Idle) << true;
     QTest::newRow("tape feed and blanks")
-        << QString() << QList<QByteArray>{"\0\0\x7f \r\n\x94\x8a"_ba} << QByteArray("<missing>")
+        << QString() << QList<QByteArray>{"\0\0\x7f \r\n\x94\x8a"_ba} << QByteArray("<unreadable>")
         << int(TReceiveEnd::Idle) << true;
     // Held back in memory up to a point only: a line without end of it goes to the file.
     QTest::newRow("NULs without end (a break on the line)")
@@ -1095,10 +1085,10 @@ void TstRsSession::howAReceiveEnds()
 
     AnsweringRig rig(config, new TAnsweringPort({}, bursts, 100), Long);
     QVERIFY(rig.session.Receive(rig.target, 0.5));
-    QCOMPARE(ReadFile(rig.target), file);
+    QCOMPARE(readBytes(rig.target), file);
     QCOMPARE(int(rig.engine.ReceiveEnd()), end);
     QCOMPARE(rig.engine.ReceivedOnlyFeed(), onlyFeed);
-    QCOMPARE(rig.session.Received(), file != "<missing>");
+    QCOMPARE(rig.session.Received(), file != "<unreadable>");
 }
 
 void TstRsSession::idleTime_data()
@@ -1114,10 +1104,10 @@ void TstRsSession::idleTime_data()
         << QByteArray("%\nG1\nM30\n");
     // A receive that brings nothing creates no file.
     QTest::newRow("nothing comes: only Cancel ends it")
-        << QString() << QByteArray() << false << QByteArray("<missing>");
+        << QString() << QByteArray() << false << QByteArray("<unreadable>");
     QTest::newRow("no start code comes: only Cancel ends it")
         << u"ReceiveFindStartEnd=1"_s << QByteArray("no start code") << false
-        << QByteArray("<missing>");
+        << QByteArray("<unreadable>");
 }
 
 void TstRsSession::idleTime()
@@ -1141,7 +1131,7 @@ void TstRsSession::idleTime()
         QTimer::singleShot(3000, &rig.engine, [&] { rig.session.Cancel(); });
     const QString target = rig.Path(u"r.txt"_s);
     QCOMPARE(rig.session.Receive(target, 0.5), endsItself);
-    QCOMPARE(ReadFile(target), file);
+    QCOMPARE(readBytes(target), file);
     QCOMPARE(rig.front.Followup.last(), endsItself ? Received : ReceiveStopped);
 }
 
@@ -1180,7 +1170,7 @@ void TstRsSession::cancelReceive()
     rig.CancelAtRx(int(punch.size()), delay);
     const QString target = rig.File(u"r.txt"_s, "old program");
     QVERIFY(!rig.session.Receive(target));
-    QCOMPARE(ReadFile(target), file);
+    QCOMPARE(readBytes(target), file);
     QCOMPARE(rig.session.Received(), file != "old program");
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
@@ -1227,7 +1217,7 @@ void TstRsSession::receiveFailures()
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
     // A record that cannot be used leaves an existing file alone.
-    QCOMPARE(ReadFile(target), QByteArray("keep me"));
+    QCOMPARE(readBytes(target), QByteArray("keep me"));
     for (QString &line : followup)
         line.replace(u"%1"_s, target);
     QCOMPARE(rig.front.Followup, followup);
@@ -1248,24 +1238,19 @@ void TstRsSession::receiveDiskFull()
     const QString target = rig.Path(u"r.txt"_s);
 
     // The disk fills at 1000 bytes: what came before stays on disk.
-    rlimit old{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     QString message;
     try {
+        const TFileSizeLimit full(1000);
         rig.session.Receive(target);
     } catch (const Error &e) {
         message = e.message();
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
 
     QVERIFY2(message.contains(target) && message.contains(u"cannot be written"_s),
              qPrintable(message));
     // The cause is named, not left an "Unknown error".
     QVERIFY2(message.contains(SystemErrorText(EFBIG)), qPrintable(message));
-    QCOMPARE(ReadFile(target), punch.left(1000));
+    QCOMPARE(readBytes(target), punch.left(1000));
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     QVERIFY(!rig.front.Active);
     QVERIFY(!rig.engine.ComPort()->IsOpen());
@@ -1294,7 +1279,7 @@ void TstRsSession::deviceVanishesDuringReceive()
                      });
     const QString target = rig.Path(u"r.txt"_s);
     QVERIFY(!rig.session.Receive(target));
-    QCOMPARE(ReadFile(target), QByteArray("%\r\nG1 X1\r\nG1 X2\r\n"));
+    QCOMPARE(readBytes(target), QByteArray("%\r\nG1 X1\r\nG1 X2\r\n"));
     QCOMPARE(rig.front.Followup.last(), ReceiveStopped);
     // Told to the front end, and to no one else.
     QCOMPARE(rig.front.Failures.size(), 1);

@@ -6,7 +6,7 @@
 #include "lang/RSLng.h"
 #include "log/RSLog.h"
 #include "platform/Error.h"
-#include "platform/ErrorReport.h"
+#include "tests/ErrorReports.h"
 #include "tests/TestFiles.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/ServedCnc.h"
@@ -156,10 +156,7 @@ void TstRsThreads::sendAndReceiveAtOnce()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList reports;
-    const ErrorReporter previous =
-        SetErrorReporter([&reports](const QString &m) { reports.append(m); });
-    const auto restore = qScopeGuard([&previous] { SetErrorReporter(previous); });
+    const Reports reports;
 
     // The mill takes a program on a paced line with a buffer that it empties slower than the
     // line fills it, so it holds the sender with XOFF again and again.
@@ -261,7 +258,7 @@ void TstRsThreads::sendAndReceiveAtOnce()
     QVERIFY(latheLog.contains(u"Receiving file: "_s));
 
     QVERIFY(ticks >= 10);
-    QCOMPARE(reports, QStringList());
+    QCOMPARE(reports.messages, QStringList());
 }
 
 // The window stops a machine's receive that waits for a CNC that never punches.

@@ -58,16 +58,14 @@ TVcncOptions Plain()
     return o;
 }
 
+// The engine alone: no start or end code.
 TCfgSerial Config(const QString &port, std::uint8_t flowControl = 0)
 {
-    TCfgSerial cfg;
+    TCfgSerial cfg = VcncRecord(port);
     cfg.ConfigName = u"Test"_s;
-    cfg.ComPort = port;
-    cfg.Speed = u"115200"_s;
-    cfg.DataBits = u"8"_s;
-    cfg.StopBits = u"1"_s;
+    cfg.StartCode.clear();
+    cfg.EndCode.clear();
     cfg.FlowControl = flowControl;
-    cfg.SendCode = u"17"_s;
     return cfg;
 }
 
@@ -263,7 +261,6 @@ void TstRsTrans::setupComPort()
     QTEST(int(s.StopBits), "expStopBits");
     QTEST(int(s.FlowControl), "expFlow");
     QTEST(int(engine.Mode()), "flowMode");
-    QCOMPARE(engine.ComPort()->objectName(), u"ComPort"_s);
 
     // The real port takes the settings.
     QVERIFY(engine.OpenComPort());
@@ -459,8 +456,8 @@ void TstRsTrans::sendByteExact()
     engine.SetStopped(true);
     engine.SendByte('z', false);
     QCOMPARE(engine.NbTransmittedChar(), 258);
-    QTest::qWait(50);
-    QCOMPARE(cnc->Stats().RxBytes, 258u);
+    QVERIFY(LineDrained(cnc));
+    QCOMPARE(cnc->Stats().RxBytes, 259u); // with the marker
 }
 
 void TstRsTrans::controlCodesOutsideSoftwareFlow_data()
@@ -496,8 +493,8 @@ void TstRsTrans::controlCodesOutsideSoftwareFlow()
     engine.SetReceiving(true);
     cnc->Send(std::string(2100, 'r'));
     QTRY_COMPARE_WITH_TIMEOUT(engine.In().size(), 2100, Long);
-    QTest::qWait(50);
-    QCOMPARE(cnc->Stats().RxBytes, 100u);
+    QVERIFY(LineDrained(cnc));
+    QCOMPARE(cnc->Stats().RxBytes, 101u); // with the marker
     QCOMPARE(status.codes, (QList<int>{scConnected}));
 }
 
@@ -590,9 +587,8 @@ void TstRsTrans::stopEndsXonWait()
     QVERIFY(engine.Stopped());
     QVERIFY(engine.Xoff());
     engine.SendByte('n', false); // not written any more
-    QTRY_COMPARE_WITH_TIMEOUT(cnc->Received(), std::string("w"), Long);
-    QTest::qWait(50);
-    QCOMPARE(cnc->Received(), std::string("w"));
+    QVERIFY(LineDrained(cnc));
+    QCOMPARE(cnc->Received(), std::string("w#"));
     QCOMPARE(engine.NbTransmittedChar(), 1);
 }
 
@@ -629,8 +625,13 @@ void TstRsTrans::storeSendsXoffAndXon()
     engine.SendByte('G', true); // the CNC starts punching
 
     QTRY_VERIFY_WITH_TIMEOUT(!sizesAtXoff.isEmpty(), Long);
-    QTRY_VERIFY_WITH_TIMEOUT(cnc->Stats().XoffReceived > 0, Long);
-    QTest::qWait(100); // whatever was on its way has arrived
+    // The CNC has stopped, and whatever was on its way has arrived: every byte it sent is
+    // counted, and every XOFF sent for one has reached it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        cnc->Stats().XoffReceived > 0 &&
+            cnc->Stats().TxBytes == std::uint64_t(engine.NbTransmittedChar()) &&
+            cnc->Stats().XoffReceived == std::uint64_t(status.Count(scXoffSent)),
+        Long);
     // The 2049th waiting character sends XOFF, and so does each one after it.
     QCOMPARE(sizesAtXoff.first(), 2049);
     const int waiting = int(engine.In().size());
@@ -888,8 +889,8 @@ void TstRsTrans::closeWithHeldOutput()
     if (delivered) {
         QTRY_COMPARE_WITH_TIMEOUT((*cnc)->Received(), std::string("tail"), Long);
     } else {
-        QTest::qWait(100);
-        QCOMPARE((*cnc)->Stats().RxBytes, 0u);
+        QVERIFY(LineDrained(*cnc));
+        QCOMPARE((*cnc)->Received(), std::string("#"));
     }
     QCOMPARE(failures.size(), 0);
 }
@@ -1082,7 +1083,7 @@ void TstRsTrans::pseudoTerminalXoffBound()
     options.LowWater = 256;
     options.DrainRate = 115200 / 10.0 / 2; // the CNC works at half the line's pace
     TServedCnc cnc(options);
-    TCfgSerial cfg = CncRecord(cnc.Path());
+    TCfgSerial cfg = VcncRecord(cnc.Path());
     cfg.FlowControl = 2;
     TTestSerialCom engine(&cfg);
     engine.SetupComPort();

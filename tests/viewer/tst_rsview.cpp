@@ -1,8 +1,7 @@
 #include "lang/RSTranslator.h"
 #include "lang/RSLng.h"
 #include "platform/Error.h"
-#include "platform/ErrorReport.h"
-#include "platform/TextFile.h"
+#include "tests/ErrorReports.h"
 #include "tests/TestFiles.h"
 #include "tests/WidgetTest.h"
 #include "viewer/RSView.h"
@@ -141,17 +140,14 @@ private:
     void Open(TFView &view, const QString &path);
 
     QTemporaryDir m_dir;
-    QStringList m_reports;
+    Reports m_reports;
     TTranslator m_translator;
 };
 
 void TestRSView::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter([this](const QString &message) { m_reports << message; });
-    SetLngText(1171, QStringLiteral("Apri un file"));
-    SetLngText(1174, QStringLiteral("Sola lettura"));
-    SetLngText(1175, QStringLiteral("Esci"));
+    LoadItalianTexts();
     // The program's own texts in Italian, as an Italian user sees them.
     m_translator.SetLanguage(QStringLiteral("Italiano"));
     QCOMPARE(QCoreApplication::translate("TFView", "Open"), QStringLiteral("Apri"));
@@ -159,7 +155,7 @@ void TestRSView::initTestCase()
 
 void TestRSView::init()
 {
-    m_reports.clear();
+    m_reports.messages.clear();
 }
 
 QString TestRSView::Write(const QString &name, const QByteArray &bytes)
@@ -212,7 +208,7 @@ void TestRSView::nulConvention()
         view.TbnSave->trigger();
     });
     view.ShowFile(throughOpen ? other : path);
-    QVERIFY(m_reports.isEmpty());
+    QVERIFY(m_reports.messages.isEmpty());
     QCOMPARE(readBytes(path), file + "M30");
     if (throughOpen)
         QCOMPARE(readBytes(other), QByteArray("M30\r\n"));
@@ -256,7 +252,7 @@ void TestRSView::roundTrip()
     Key(view.SynEdit, Qt::Key_Backspace);
     QVERIFY(view.TbnSave->isEnabled());
     view.TbnSave->trigger();
-    QVERIFY(m_reports.isEmpty());
+    QVERIFY(m_reports.messages.isEmpty());
     QCOMPARE(readBytes(path), file);
 
     Type(view.SynEdit, QStringLiteral("M30"));
@@ -435,7 +431,7 @@ void TestRSView::changedTextAsks()
         ChooseFile(other);
         view.TbnOpen->trigger();
     }
-    QVERIFY(m_reports.isEmpty());
+    QVERIFY(m_reports.messages.isEmpty());
     QCOMPARE(seen.size(), edit ? 1 : 0);
     if (edit && how == QLatin1String("open"))
         QVERIFY2(seen[0].contains(QStringLiteral("Salvarlo prima di aprirne un altro?")),
@@ -483,8 +479,8 @@ void TestRSView::saveFailureKeepsEverything()
     Type(view.SynEdit, QStringLiteral("N1"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     view.TbnSave->trigger();
-    QCOMPARE(m_reports.size(), 1);
-    QVERIFY2(m_reports[0].contains(path), qPrintable(m_reports[0]));
+    QCOMPARE(m_reports.messages.size(), 1);
+    QVERIFY2(m_reports.messages[0].contains(path), qPrintable(m_reports.messages[0]));
     QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
     QCOMPARE(view.EditorBytes(), QByteArray("N1G0\r\n"));
     QVERIFY(view.TbnSave->isEnabled());
@@ -495,14 +491,14 @@ void TestRSView::saveFailureKeepsEverything()
     QApplication::sendEvent(view.SynEdit, &arrow);
     QVERIFY(view.EditorBytes().contains("\xE2\x86\x92"));
     view.TbnSave->trigger();
-    QCOMPARE(m_reports.size(), 2);
+    QCOMPARE(m_reports.messages.size(), 2);
     QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
 
     // Quit with Yes on a failing save keeps the window open.
     QFile::setPermissions(path, QFile::ReadOwner);
     AnswerBox(QMessageBox::Yes, nullptr);
     QTest::mouseClick(view.BtnQuit, Qt::LeftButton);
-    QCOMPARE(m_reports.size(), 3);
+    QCOMPARE(m_reports.messages.size(), 3);
     QVERIFY(view.isVisible());
 }
 
@@ -552,8 +548,9 @@ void TestRSView::unreadableFile()
     } else {
         Guarded([&] { view.LoadFile(bad); });
     }
-    QCOMPARE(m_reports.size(), 1);
-    QVERIFY2(m_reports[0].contains(bad) && m_reports[0].contains(reason), qPrintable(m_reports[0]));
+    QCOMPARE(m_reports.messages.size(), 1);
+    QVERIFY2(m_reports.messages[0].contains(bad) && m_reports.messages[0].contains(reason),
+             qPrintable(m_reports.messages[0]));
     QCOMPARE(view.FileName(), path);
     QCOMPARE(view.EditorBytes(), QByteArray("G0\r\n"));
 }
@@ -820,7 +817,7 @@ void TestRSView::print()
         view.Printer().setOutputFileName(pdf);
         WhenModal<QPrintDialog>([](QPrintDialog *dialog) { dialog->accept(); });
         view.TbnPrint->trigger();
-        QVERIFY(m_reports.isEmpty());
+        QVERIFY(m_reports.messages.isEmpty());
         QProcess text;
         text.start(QStringLiteral("pdftotext"),
                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -902,32 +899,16 @@ void TestRSView::boundsKept()
 void TestRSView::language_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QStringList>("captions"); // toolbar, tooltips from the language, bottom bar
+    QTest::addColumn<QStringList>("captions"); // the toolbar
     QTest::addColumn<QStringList>("menu");
     QTest::addColumn<QStringList>("dialogs"); // find, then replace
     QTest::addColumn<QString>("question");
 
     QTest::newRow("english")
-        << "English"
-        << QStringList{u"Open"_s,
-                       u"Save"_s,
-                       u"Save As"_s,
-                       u"Print"_s,
-                       u"Copy"_s,
-                       u"Paste"_s,
-                       u"Delete"_s,
-                       u"Find"_s,
-                       u"Find Next"_s,
-                       u"Find Previous"_s,
-                       u"Replace"_s,
-                       u"Zoom In"_s,
-                       u"Zoom Out"_s,
-                       u"Normal Size"_s,
-                       u"Open a file"_s,
-                       u"Save the file"_s,
-                       u"Save the file as..."_s,
-                       u"Read only"_s,
-                       u"Exit"_s}
+        << "English" << QStringList{u"Open"_s,      u"Save"_s,          u"Save As"_s, u"Print"_s,
+                                    u"Copy"_s,      u"Paste"_s,         u"Delete"_s,  u"Find"_s,
+                                    u"Find Next"_s, u"Find Previous"_s, u"Replace"_s, u"Zoom In"_s,
+                                    u"Zoom Out"_s,  u"Normal Size"_s}
         << QStringList{u"Copy"_s, u"Paste"_s, u"Delete"_s}
         << QStringList{u"Find"_s,         u"Match &case"_s, u"Whole &words only"_s,
                        u"&Find Next"_s,   u"Cancel"_s,      u"Direction"_s,
@@ -952,12 +933,7 @@ void TestRSView::language_data()
                        u"Sostituisci"_s,
                        u"Ingrandisci"_s,
                        u"Riduci"_s,
-                       u"Dimensione normale"_s,
-                       u"Apri un file"_s,
-                       u"Salva il file"_s,
-                       u"Salva il file con nome..."_s,
-                       u"Sola lettura"_s,
-                       u"Esci"_s}
+                       u"Dimensione normale"_s}
         << QStringList{u"Copia"_s, u"Incolla"_s, u"Elimina"_s}
         << QStringList{u"Trova"_s,
                        u"&Maiuscole/minuscole"_s,
@@ -994,16 +970,7 @@ void TestRSView::language()
         m_translator.SetLanguage(QStringLiteral("Italiano"));
     });
     m_translator.SetLanguage(language);
-    if (language == QLatin1String("English")) {
-        for (const QString &line :
-             TextFile::readLines(QStringLiteral(VESPIRA_TEST_DATA "/../../lang/English.lng"))) {
-            const QString entry = TrimLngLine(line);
-            if (!entry.isEmpty() && !entry.startsWith(u'{'))
-                ApplyLngLine(entry, nullptr);
-        }
-    } else {
-        LoadItalianTexts();
-    }
+    LoadCatalogue(language);
 
     const QString path = Write(QStringLiteral("language.nc"), "G0\r\n");
     TFView view;
@@ -1013,9 +980,14 @@ void TestRSView::language()
         if (!action->isSeparator())
             shown << action->text();
     }
-    shown << view.TbnOpen->toolTip() << view.TbnSave->toolTip() << view.TbnSaveAs->toolTip()
-          << view.ChbxReadOnly->text() << view.BtnQuit->text();
     QCOMPARE(shown, captions);
+    // The tooltips and the bottom bar from the language.
+    CompareCaptions({{view.TbnOpen->toolTip(), 1171},
+                     {view.TbnSave->toolTip(), 1172},
+                     {view.TbnSaveAs->toolTip(), 1173},
+                     {view.ChbxReadOnly->text(), 1174},
+                     {view.BtnQuit->text(), 1175}},
+                    language);
     shown.clear();
     for (QAction *action : view.PopMenuView->actions())
         shown << action->text();

@@ -7,9 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 class TestRSViewFile : public QObject
 {
     Q_OBJECT
@@ -185,20 +182,13 @@ void TestRSViewFile::writeOnFullDiskKeepsOldFile()
     const QString path = dir.filePath(QStringLiteral("o1.nc"));
     writeBytes(path, "G0\r\n");
     const QByteArray big(1 << 20, 'X');
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool raised = false;
     try {
+        const TFileSizeLimit full(64 * 1024);
         WriteViewFile(path, big, TViewFormat());
     } catch (const Error &) {
         raised = true;
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     QVERIFY(raised);
     QCOMPARE(readBytes(path), QByteArray("G0\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);

@@ -3,6 +3,7 @@
 // A virtual CNC served in the same process, for the tests and benchmarks that run a transfer
 // against it on a pseudo-terminal, and a way to hold the PC's output as a CNC would.
 
+#include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "tools/vcnc/VirtualCnc.h"
 
@@ -98,4 +99,23 @@ inline TCfgSerial VcncRecord(const QString &port, const QString &speed = QString
     cfg.SendRemoveLines = QStringLiteral("0");
     cfg.ReceiveRemoveLines = QStringLiteral("0");
     return cfg;
+}
+
+// A store of machines that `vespira serve` and the server window take, empty to begin with.
+inline void MakeServedStore(const QString &store)
+{
+    CreateDefaultConfigFile(store);
+    TCfgSerial().DeleteConfig(store, QStringLiteral("Default"));
+}
+
+// Adds cfg to the store under its name, served or not, with the settings beside it that end a
+// receive after a second of silence and answer a request at once.
+inline void AddServedMachine(const QString &store, const TCfgSerial &cfg, bool served = true)
+{
+    cfg.SaveConfig(store, cfg.ConfigName);
+    TMachineExtra extra;
+    extra.Served = served;
+    extra.IdleTime = 1;
+    extra.RequestDelay = 0;
+    WriteMachineExtra(MachineExtraFile(store), cfg.ConfigName, extra);
 }

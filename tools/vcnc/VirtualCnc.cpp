@@ -241,6 +241,23 @@ void TVirtualCnc::Send(const std::string &bytes)
     Wake();
 }
 
+void TVirtualCnc::WriteFromPc(const std::string &bytes)
+{
+    // The device held open here shares the PC's output queue.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_gate, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += std::size_t(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{m_gate, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+        } else if (n < 0 && errno != EINTR) {
+            throw SystemError("write");
+        }
+    }
+}
+
 std::string TVirtualCnc::Coded(const std::string &text) const
 {
     QByteArray inBuffer(text.data(), qsizetype(text.size()));

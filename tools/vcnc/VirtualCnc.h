@@ -78,6 +78,9 @@ public:
     void Stop();
     // Bytes to send to the PC ahead of anything else (tests: a stray XOFF, a request reply).
     void Send(const std::string &bytes);
+    // Bytes written on the line from the PC's side, behind everything the PC wrote before them:
+    // once they have arrived, nothing the PC wrote earlier is still on its way.
+    void WriteFromPc(const std::string &bytes);
     // Punches Text (coded as the file is, with the trailing NULs) once what is being punched
     // has gone; from any thread.
     void Punch(const std::string &text);

@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 
 #include "tests/TestFiles.h"
+#include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSCoding.h"
@@ -133,11 +134,7 @@ public:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QByteArray Read(const QString &name) const
-    {
-        QFile f(Path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray Read(const QString &name) const { return readBytes(Path(name)); }
 
     void WriteStore(const QList<TMachine> &machines) const
     {
@@ -707,7 +704,7 @@ void TestRSCli::idle()
             // Well past the machine's idle time the receive still waits, until Ctrl+C.
             // The receive holds a few characters back until it ends.
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() >= Flange.size() - 8, Long);
-            QTest::qWait(2500);
+            QVERIFY2(!p.waitForFinished(2500), "the receive ended at the machine's idle time");
             ::kill(pid_t(p.processId()), SIGINT);
         });
     QCOMPARE(run.Err, QByteArray());
@@ -827,10 +824,11 @@ void TestRSCli::promptAndProgressOnTerminal()
         [&](QProcess &) {
             QTRY_VERIFY_WITH_TIMEOUT(readTerminal().contains("Predisponi il CNC in ricezione."),
                                      Long);
-            QTest::qWait(300);
-            QCOMPARE(cnc.Stats().RxBytes, std::uint64_t(0));
+            // Nothing goes out before the answer: the marker comes first.
+            QVERIFY(LineDrained(cnc));
+            QCOMPARE(cnc.Received(), QByteArray("#"));
             QCOMPARE(::write(master, "\n", 1), ssize_t(1));
-            QTRY_VERIFY_WITH_TIMEOUT(cnc.Received().size() == program.size(), Long);
+            QTRY_VERIFY_WITH_TIMEOUT(cnc.Received().size() == program.size() + 1, Long);
         },
         [slave] {
             ::dup2(slave, STDIN_FILENO);
@@ -840,7 +838,7 @@ void TestRSCli::promptAndProgressOnTerminal()
     ::close(slave);
     ::close(master);
     QCOMPARE(run.Status, ExitDone);
-    QCOMPARE(cnc.Received(), program);
+    QCOMPARE(cnc.Received(), "#" + program);
     QVERIFY2(terminal.contains(" bytes  ") && terminal.contains("% ") && terminal.contains(" B/s"),
              terminal.constData());
     // The progress line is wiped at the end.

@@ -3,10 +3,10 @@
 #include "config/RSCfgmng.h"
 #include "lang/RSLng.h"
 #include "log/RSLog.h"
-#include "platform/ErrorReport.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
 #include "prefs/RSAppliCfg.h"
+#include "tests/ErrorReports.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,12 +41,8 @@ class TestRSStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        SetErrorReporter([this](const QString &message) { m_errors << message; });
-    }
-    void init() { m_errors.clear(); }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { m_errors.messages.clear(); }
 
     void firstStartWritesTheDefaults();
     void settingsReachTheLog();
@@ -57,7 +53,7 @@ private slots:
     void chooseMachine();
 
 private:
-    QStringList m_errors;
+    Reports m_errors;
 };
 
 void TestRSStartup::firstStartWritesTheDefaults()
@@ -71,7 +67,7 @@ void TestRSStartup::firstStartWritesTheDefaults()
 
     const TDataFiles files = OpenProgramData(folder + "dnc"_L1, {u"-L"_s}, settings, log, &target);
 
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_errors.messages, QStringList());
     QCOMPARE(DataFolder(), folder);
     QCOMPARE(files.Settings, folder + "dnc.ini"_L1);
     QCOMPARE(files.Store, folder + "dnc.crs"_L1);
@@ -103,7 +99,7 @@ void TestRSStartup::settingsReachTheLog()
     // No language file of that name: Italian serves, without a target.
     OpenProgramData(folder + "dnc"_L1, {u"/l"_s}, settings, log, nullptr);
 
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_errors.messages, QStringList());
     QVERIFY(log.Enabled);
     QCOMPARE(log.LogItems, TRSLog::TLogItems(TRSLog::itlTiming) | TRSLog::itlData);
     QCOMPARE(settings.Language, u"english"_s);
@@ -120,8 +116,9 @@ void TestRSStartup::failingStepLeavesTheOthers()
 
     const TDataFiles files = OpenProgramData(folder + "dnc"_L1, {u"-L"_s}, settings, log, nullptr);
 
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains(files.Settings), qPrintable(m_errors.first()));
+    QCOMPARE(m_errors.messages.size(), 1);
+    QVERIFY2(m_errors.messages.first().contains(files.Settings),
+             qPrintable(m_errors.messages.first()));
     QVERIFY(QFile::exists(folder + "Italiano.lng"_L1));
     QVERIFY(QFile::exists(files.Store));
     QCOMPARE(settings.Language, u"Italiano"_s);
@@ -164,7 +161,7 @@ void TestRSStartup::installedCopyReadsWhatItShips()
 
     const TDataFiles files = OpenProgramData(bin + "dnc"_L1, {}, settings, log, &target);
 
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_errors.messages, QStringList());
     QCOMPARE(files.Store, perUser + "dnc.crs"_L1);
     QVERIFY(QFile::exists(files.Store));
     QCOMPARE(target.Texts.value(1), element1);

@@ -3,6 +3,7 @@
 // translated texts and those of Qt's standard dialogs alike.
 
 #include "app/window/RSAbout.h"
+#include "app/window/RSMachinePanel.h"
 #include "app/window/RSMain.h"
 #include "app/window/RSPCPanel.h"
 #include "app/window/RSServerView.h"
@@ -12,11 +13,10 @@
 #include "config/RSSelnam.h"
 #include "lang/RSCaption.h"
 #include "lang/RSMsg.h"
-#include "platform/ErrorReport.h"
 #include "prefs/RSPref.h"
+#include "tests/ErrorReports.h"
 #include "tests/MainWindow.h"
 #include "tests/WidgetTest.h"
-#include "app/window/RSMachinePanel.h"
 #include "viewer/RSView.h"
 #include "viewer/RSViewFind.h"
 
@@ -273,13 +273,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFMain> m_main;
     QString m_parts;
-    QStringList m_reports;
+    Reports m_reports;
 };
 
 void TstLanguageWindows::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter([this](const QString &message) { m_reports << message; });
 }
 
 void TstLanguageWindows::init()
@@ -297,7 +296,7 @@ void TstLanguageWindows::init()
     part.write("%\r\nO1000\r\nG00 X0 Y0\r\nM30\r\n%\r\n");
     part.close();
     m_parts = root.filePath(u"parts/"_s);
-    m_reports.clear();
+    m_reports.messages.clear();
 }
 
 void TstLanguageWindows::cleanup()
@@ -349,7 +348,7 @@ void TstLanguageWindows::noWordOfTheOtherLanguage()
 
     TTexts texts;
     Open(window, texts);
-    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    QVERIFY2(m_reports.messages.isEmpty(), qPrintable(m_reports.messages.join(u'\n')));
     QVERIFY(texts.Count() > 0);
 
     const QStringList found =

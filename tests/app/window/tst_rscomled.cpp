@@ -2,7 +2,7 @@
 #include "app/window/RSComLed.h"
 
 #include "config/RSCfgmng.h"
-#include "platform/ErrorReport.h"
+#include "tests/ErrorReports.h"
 #include "tools/vcnc/VirtualCnc.h"
 #include "transfer/RSTrans.h"
 
@@ -146,8 +146,7 @@ void TstRsComLed::modemLines()
 
 void TstRsComLed::pseudoTerminal()
 {
-    QStringList reports;
-    const ErrorReporter previous = SetErrorReporter([&](const QString &m) { reports.append(m); });
+    const Reports reports;
     Cnc cnc;
     TCfgSerial cfg;
     cfg.ComPort = cnc.Path();
@@ -194,8 +193,7 @@ void TstRsComLed::pseudoTerminal()
     QVERIFY(conn->Lit());
     QVERIFY(!lamps[4]->Lit());
     engine.CloseComPort();
-    SetErrorReporter(previous);
-    QCOMPARE(reports, QStringList());
+    QCOMPARE(reports.messages, QStringList());
 }
 
 QTEST_MAIN(TstRsComLed)

@@ -1,3 +1,5 @@
+#include "app/window/RSComLed.h"
+#include "app/window/RSMachinePanel.h"
 #include "app/window/RSMain.h"
 #include "app/window/RSPCPanel.h"
 #include "app/window/RSThumb.h"
@@ -6,19 +8,17 @@
 #include "config/RSSelnam.h"
 #include "lang/RSLngDefault.h"
 #include "log/RSLog.h"
-#include "platform/ErrorReport.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
 #include "prefs/RSAppliCfg.h"
 #include "prefs/RSPref.h"
+#include "tests/ErrorReports.h"
 #include "tests/MainWindow.h"
 #include "tests/TestFiles.h"
 #include "tests/WhenModal.h"
 #include "tests/WidgetTest.h"
 #include "tools/vcnc/ServedCnc.h"
-#include "app/window/RSComLed.h"
-#include "app/window/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
 #include "viewer/RSView.h"
 
@@ -115,13 +115,9 @@ class TestRSMain : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        SetErrorReporter([this](const QString &message) { m_errors << message; });
-    }
-    void init() { m_errors.clear(); }
-    void cleanup() { QCOMPARE(m_errors, QStringList()); }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { m_errors.messages.clear(); }
+    void cleanup() { QCOMPARE(m_errors.messages, QStringList()); }
 
     void firstStartInAnEmptyProgramFolder()
     {
@@ -140,7 +136,7 @@ private slots:
         QCOMPARE(PC(*window)->FileListDisplay(), 0);
         QVERIFY(!Named<QMenu>(window.get(), "MnuLanguage")->menuAction()->isVisible());
         // Italian captions come from the language file written at start-up.
-        QCOMPARE(Machine(*window)->ActSend->text(), QStringLiteral("&Invia"));
+        CompareCaptions({{Machine(*window)->ActSend->text(), 309}});
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(window->size(), QSize(640, 480));
@@ -268,9 +264,9 @@ private slots:
         QVERIFY(QFile::remove(ini));
         QVERIFY(QDir().mkdir(ini)); // a folder in the file's place cannot be written
         QVERIFY(window->close());
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY(m_errors.first().contains(ini));
-        m_errors.clear();
+        QCOMPARE(m_errors.messages.size(), 1);
+        QVERIFY(m_errors.messages.first().contains(ini));
+        m_errors.messages.clear();
     }
 
     // An installed copy lists the languages it ships in its shared folder, speaks the one
@@ -298,9 +294,9 @@ private slots:
         for (QAction *entry : menu->actions())
             captions << entry->text();
         QCOMPARE(captions, (QStringList{QStringLiteral("English"), QStringLiteral("Italiano")}));
-        QCOMPARE(Machine(window)->ActSend->text(), QStringLiteral("&Invia"));
+        CompareCaptions({{Machine(window)->ActSend->text(), 309}});
         menu->actions().constFirst()->trigger();
-        QCOMPARE(Machine(window)->ActSend->text(), QStringLiteral("&Send"));
+        CompareCaptions({{Machine(window)->ActSend->text(), 309}}, QStringLiteral("English"));
         window.close();
 
         QVERIFY(QFile::exists(perUser + QStringLiteral("vespira.ini")));
@@ -350,9 +346,9 @@ private slots:
         inst.write(QStringLiteral("vespira.ini"),
                    {QStringLiteral("[Values]"), QStringLiteral("Language=broken")});
         auto window = inst.start();
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY(m_errors.first().contains(QStringLiteral("x#bad")));
-        m_errors.clear();
+        QCOMPARE(m_errors.messages.size(), 1);
+        QVERIFY(m_errors.messages.first().contains(QStringLiteral("x#bad")));
+        m_errors.messages.clear();
         QCOMPARE(Machine(*window)->ActSend->text(), QStringLiteral("&Send"));
         QCOMPARE(Machine(*window)->CbxMachine->currentText(), QStringLiteral("Default"));
     }
@@ -376,9 +372,9 @@ private slots:
             }
             QVERIFY(broken && italian);
             broken->trigger();
-            QCOMPARE(m_errors.size(), 1);
-            QVERIFY(m_errors.first().contains(QStringLiteral("x#bad")));
-            m_errors.clear();
+            QCOMPARE(m_errors.messages.size(), 1);
+            QVERIFY(m_errors.messages.first().contains(QStringLiteral("x#bad")));
+            m_errors.messages.clear();
             QCOMPARE(window->AppliCfg().Language, QStringLiteral("Italiano"));
             QVERIFY(italian->isChecked());
             QVERIFY(!broken->isChecked());
@@ -389,7 +385,7 @@ private slots:
             QStringLiteral("Italiano"));
         // The next start shows no error.
         auto window = inst.start();
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_errors.messages, QStringList());
     }
 
     // Texts beyond the language files follow the chosen language: the program's own and those
@@ -438,8 +434,7 @@ private slots:
         QCOMPARE(lamps.size(), 7);
         for (const TComLed *lamp : lamps)
             QCOMPARE(lamp->ComPort(), window->Engine()->ComPort());
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("LblConn"))->text(),
-                 QStringLiteral("Collegato"));
+        CompareCaptions({{window->findChild<QLabel *>(QStringLiteral("LblConn"))->text(), 114}});
     }
 
     // A data file that is a FIFO neither blocks start-up nor the close: it is reported.
@@ -456,11 +451,13 @@ private slots:
         const Installation inst;
         QVERIFY(makeFifo(inst.file(name)));
         auto window = inst.start();
-        QVERIFY(!m_errors.isEmpty());
-        QVERIFY2(m_errors.first().contains(inst.file(name)), qPrintable(m_errors.first()));
-        QVERIFY2(m_errors.first().contains(QStringLiteral("FIFO")), qPrintable(m_errors.first()));
+        QVERIFY(!m_errors.messages.isEmpty());
+        QVERIFY2(m_errors.messages.first().contains(inst.file(name)),
+                 qPrintable(m_errors.messages.first()));
+        QVERIFY2(m_errors.messages.first().contains(QStringLiteral("FIFO")),
+                 qPrintable(m_errors.messages.first()));
         QVERIFY(window->close());
-        m_errors.clear();
+        m_errors.messages.clear();
     }
 
     // Saved bounds from the settings file: kept on the screen or, when they are not on it,
@@ -531,10 +528,11 @@ private slots:
             Machine(*window)->CbxMachine->setEditText(u"Mill\r1"_qs);
             QVERIFY(window->close());
         }
-        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(m_errors.messages.size(), 1);
         // In the window's language.
-        QVERIFY2(m_errors.first().contains(u"senza la macchina"_qs), qPrintable(m_errors.first()));
-        m_errors.clear();
+        QVERIFY2(m_errors.messages.first().contains(u"senza la macchina"_qs),
+                 qPrintable(m_errors.messages.first()));
+        m_errors.messages.clear();
         QCOMPARE(settingsValue(ini, QStringLiteral("FileListDisplay")), QStringLiteral("2"));
         QCOMPARE(settingsValue(ini, QStringLiteral("Machine")), QString());
     }
@@ -876,7 +874,7 @@ private slots:
     }
 
 private:
-    QStringList m_errors;
+    Reports m_errors;
 };
 
 QTEST_MAIN(TestRSMain)

@@ -1,6 +1,6 @@
 #include "app/window/RSFileModel.h"
 #include "app/window/RSPCPanel.h"
-#include "platform/ErrorReport.h"
+#include "tests/ErrorReports.h"
 #include "tests/WidgetTest.h"
 
 #include <QAbstractButton>
@@ -145,13 +145,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TPCPanel> m_panel;
-    QStringList m_reports;
+    Reports m_reports;
 };
 
 void TestRSPCPanel::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    SetErrorReporter([this](const QString &message) { m_reports << message; });
     // The browser's messages and the name of a new folder follow the language.
     InstallTranslations(u"Italiano"_qs);
 }
@@ -162,14 +161,14 @@ void TestRSPCPanel::init()
     QVERIFY(m_dir->isValid());
     m_panel = std::make_unique<TPCPanel>();
     m_panel->resize(500, 600);
-    m_reports.clear();
+    m_reports.messages.clear();
 }
 
 void TestRSPCPanel::cleanup()
 {
     m_panel.reset();
     m_dir.reset();
-    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    QVERIFY2(m_reports.messages.isEmpty(), qPrintable(m_reports.messages.join(u'\n')));
 }
 
 QStringList TestRSPCPanel::Names() const

@@ -1,19 +1,19 @@
 // The server view of the main window, driven as a user would: the machines of the store are
 // served on virtual CNCs, and the manual transfer commands keep off a served machine's line.
+#include "app/window/RSMachinePanel.h"
 #include "app/window/RSMain.h"
 #include "app/window/RSPCPanel.h"
 #include "app/window/RSServerView.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
-#include "platform/ErrorReport.h"
 #include "platform/Folders.h"
 #include "prefs/RSAppliCfg.h"
+#include "tests/ErrorReports.h"
 #include "tests/MainWindow.h"
 #include "tests/TestFiles.h"
 #include "tests/WidgetTest.h"
 #include "tests/shopview/ShopTools.h"
 #include "tools/vcnc/ServedCnc.h"
-#include "app/window/RSMachinePanel.h"
 
 #include <QAction>
 #include <QDir>
@@ -43,12 +43,6 @@ constexpr int Long = 20000; // ms: generous, for a loaded machine
 const QByteArray Part = "%\r\nO1000\r\nM30\r\n%\r\n"; // on the PC, to send
 const QByteArray Program = "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nM30\r\n%\r\n";
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // A program folder with its store of machines, each with a folder of its own; the window starts
 // on the first machine.
 class TShopInstallation
@@ -59,8 +53,7 @@ public:
         QDir(m_dir.path()).mkpath(u"prog"_s);
         // The store's backup goes to the program folder, as when the window runs.
         SettleFolders(ProgramFolder() + u"vespira"_s, {});
-        CreateDefaultConfigFile(Store());
-        TCfgSerial().DeleteConfig(Store(), u"Default"_s);
+        MakeServedStore(Store());
     }
 
     QString ProgramFolder() const { return m_dir.path() + u"/prog/"_s; }
@@ -74,12 +67,7 @@ public:
         cfg.ConfigName = name;
         cfg.WorkingDir = Folder(name);
         QVERIFY(QDir().mkpath(cfg.WorkingDir));
-        cfg.SaveConfig(Store(), name);
-        TMachineExtra extra;
-        extra.Served = served;
-        extra.IdleTime = 1;
-        extra.RequestDelay = 0;
-        WriteMachineExtra(MachineExtraFile(Store()), name, extra);
+        AddServedMachine(Store(), cfg, served);
     }
 
     std::unique_ptr<TFMain> Start() const
@@ -206,13 +194,9 @@ class TestRSServerView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        SetErrorReporter([this](const QString &message) { m_errors << message; });
-    }
-    void init() { m_errors.clear(); }
-    void cleanup() { QCOMPARE(m_errors, QStringList()); }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { m_errors.messages.clear(); }
+    void cleanup() { QCOMPARE(m_errors.messages, QStringList()); }
 
     // Every machine of the store is listed, with its served flag, stopped; one window only.
     void listsTheMachinesOfTheStore()
@@ -314,7 +298,7 @@ private slots:
             [&] { return Cell(view, u"MILL 1"_s, TServerTableModel::ColProgram) == u"O1234.NC"_s; },
             Long));
         QVERIFY(!Cell(view, u"MILL 1"_s, TServerTableModel::ColTime).isEmpty());
-        QCOMPARE(ReadFile(inst.Folder(u"MILL 1"_s) + u"O1234.NC"_s), Program);
+        QCOMPARE(readBytes(inst.Folder(u"MILL 1"_s) + u"O1234.NC"_s), Program);
         QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColError), QString());
 
         // Once the receive has ended, Stop asks nothing.
@@ -377,11 +361,11 @@ private slots:
             QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Stopped));
         }
 
-        QCOMPARE(ReadFile(folder + u"O2000.NC"_s), good);
+        QCOMPARE(readBytes(folder + u"O2000.NC"_s), good);
         const QStringList apart = QDir(folder + u"Incomplete"_s).entryList(QDir::Files);
         QCOMPARE(apart.size(), 1);
         QVERIFY2(apart.first().startsWith(u"O2000."_s), qPrintable(apart.first()));
-        const QByteArray kept = ReadFile(folder + u"Incomplete/"_s + apart.first());
+        const QByteArray kept = readBytes(folder + u"Incomplete/"_s + apart.first());
         QVERIFY(kept.size() > 1000 && kept.size() < punch.size());
         QCOMPARE(kept, punch.left(kept.size()));
         QVERIFY(QDir(folder)
@@ -558,7 +542,7 @@ private slots:
         if (answer)
             QTRY_COMPARE_WITH_TIMEOUT(shop.Cnc.Received(), program, Long);
         else
-            QCOMPARE(ReadFile(folder + u"O3000.NC"_s), program);
+            QCOMPARE(readBytes(folder + u"O3000.NC"_s), program);
         QVERIFY(window->Server()->Server()->IsServed(u"MILL 1"_s));
         QVERIFY(WaitForState(view, u"MILL 1"_s, TServeState::Open));
         QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColTransfer),
@@ -697,9 +681,10 @@ private slots:
         QVERIFY(view);
         SelectMachine(view, u"MILL 1"_s);
         QTest::mouseClick(view->BtnStart, Qt::LeftButton);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().contains(u"\"MILL 1\""_s), qPrintable(m_errors.first()));
-        m_errors.clear();
+        QCOMPARE(m_errors.messages.size(), 1);
+        QVERIFY2(m_errors.messages.first().contains(u"\"MILL 1\""_s),
+                 qPrintable(m_errors.messages.first()));
+        m_errors.messages.clear();
         QVERIFY(!window->Server()->Server()->IsServed(u"MILL 1"_s));
         QCOMPARE(Cell(view, u"MILL 1"_s, TServerTableModel::ColState),
                  ServeStateText(TServeState::Stopped));
@@ -710,7 +695,7 @@ private slots:
     }
 
 private:
-    QStringList m_errors;
+    Reports m_errors;
 };
 
 QTEST_MAIN(TestRSServerView)

@@ -3,21 +3,20 @@
 // the virtual CNC at the other end of the line.
 #include "app/window/RSTransferController.h"
 
+#include "app/window/RSMachinePanel.h"
 #include "app/window/RSMain.h"
 #include "app/window/RSPCPanel.h"
+#include "app/window/RSTransferFiles.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "log/RSLog.h"
-#include "platform/ErrorReport.h"
 #include "tests/MainWindow.h"
 #include "tests/WhenModal.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/PortModel.h"
 #include "tools/vcnc/ServedCnc.h"
 #include "tools/vcnc/VirtualCnc.h"
-#include "app/window/RSMachinePanel.h"
 #include "transfer/RSTrans.h"
-#include "app/window/RSTransferFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,10 +124,17 @@ std::function<bool(QWidget *)> Answer(const char *button, QString *text = nullpt
 // A machine on the virtual CNC at Port: no codes looked for or waited for, no prompt, no NULs.
 void OnTheCnc(TCfgSerial &cfg, const QString &port)
 {
-    TCfgSerial onCnc = CncRecord(port);
+    TCfgSerial onCnc = VcncRecord(port);
     onCnc.ConfigName = cfg.ConfigName;
     onCnc.WorkingDir = cfg.WorkingDir;
     cfg = onCnc;
+}
+
+// A follow-up line as the language gives it, with the file's name in its place.
+QString Line(int number, const QString &file = {}, const QString &language = u"Italiano"_s)
+{
+    const QString text = CatalogueText(number, language);
+    return file.isEmpty() ? text : FillText(text, {file});
 }
 
 // The model of a real port, whose first Hidden bytes of queue it does not tell of, as a
@@ -189,7 +195,6 @@ struct Rig {
     // Languages are the language files put beside the program besides the Italian one.
     explicit Rig(TVcncOptions options = Plain(), const QStringList &languages = {})
     {
-        previousReporter = SetErrorReporter([this](const QString &m) { reports << m; });
         QDir(dir.path()).mkpath(u"prog"_s);
         for (const QString &language : languages)
             QFile::copy(QStringLiteral(VESPIRA_TEST_DATA "/../../lang/") + language + u".lng"_s,
@@ -207,11 +212,7 @@ struct Rig {
             TRSLog::itlStatus | TRSLog::itlTiming | TRSLog::itlCode | TRSLog::itlData;
         transfer = window->findChild<TTransferController *>();
     }
-    ~Rig()
-    {
-        window.reset();
-        SetErrorReporter(previousReporter);
-    }
+    ~Rig() { window.reset(); }
     QString Parts() const { return dir.filePath(u"parts/"_s); }
     QString Other() const { return dir.filePath(u"other/"_s); }
     QString Write(const QString &path, const QByteArray &content) const
@@ -268,12 +269,11 @@ struct Rig {
                          });
     }
 
+    Reports reports; // first made, last gone: it hears the whole rig
     QTemporaryDir dir;
     std::unique_ptr<TServedCnc> cnc;
     std::unique_ptr<TFMain> window;
     TTransferController *transfer = nullptr;
-    QStringList reports;
-    ErrorReporter previousReporter;
 };
 
 // What the window shows at one moment.
@@ -382,7 +382,7 @@ void TstRsTransferController::sendSelectedFiles()
 
     QCOMPARE(during, Busy);
     // The language file's loader trims its texts.
-    QCOMPARE(caption, u"Caratteri trasmessi:"_s);
+    CompareCaptions({{caption, 1240}});
     QVERIFY(progressShown);
     // The final count and rate stay until the next transfer.
     QCOMPARE(TState::Of(*rig.window), Finished);
@@ -391,8 +391,7 @@ void TstRsTransferController::sendSelectedFiles()
     QVERIFY(rig.Panel()->LblTransferRate->text().endsWith(u" kB/s"_s));
     QTRY_COMPARE_WITH_TIMEOUT(rig.cnc.get()->Received(), "G1 X1\r\n" + QByteArray(600, 'c'), Long);
     QCOMPARE(rig.Followup(),
-             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s,
-                          u"Trasmissione di: \"C.nc\""_s, u"Trasmissione terminata."_s}));
+             (QStringList{Line(1234, u"A.nc"_s), Line(1235), Line(1234, u"C.nc"_s), Line(1235)}));
     // The sent files are no longer selected; the folder is, as it was not sent.
     QCOMPARE(PC(*rig.window)->SelectedFileNames(), QStringList());
     QCOMPARE(PC(*rig.window)->LvFileList->selectionModel()->selectedIndexes().size(), 1);
@@ -407,7 +406,7 @@ void TstRsTransferController::sendSelectedFiles()
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     QCOMPARE(countAtStart, QString());
     QCOMPARE(rig.Panel()->LblTransmittedChar->text(), u"7"_s);
-    QVERIFY(rig.reports.isEmpty());
+    QVERIFY(rig.reports.messages.isEmpty());
 }
 
 void TstRsTransferController::sendTakesTheListAtItsStart()
@@ -470,11 +469,10 @@ void TstRsTransferController::sendPromptAndRefusal()
 
     TBoxAnswerer boxes;
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
-    QCOMPARE(boxes.Texts, (QStringList{u"Predisponi il CNC in ricezione."_s,
-                                       u"Impossibile cancellare \"3\" linee.\n Il file è troppo "
-                                       u"piccolo."_s}));
-    QCOMPARE(rig.Followup(),
-             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione interrotta!"_s}));
+    QCOMPARE(boxes.Texts,
+             (QStringList{Line(1231), u"Impossibile cancellare \"3\" linee.\n Il file è troppo "
+                                      u"piccolo."_s}));
+    QCOMPARE(rig.Followup(), (QStringList{Line(1234, u"A.nc"_s), Line(1236)}));
     QCOMPARE(TState::Of(*rig.window), Idle);
 }
 
@@ -517,8 +515,7 @@ void TstRsTransferController::receiveThroughTheSaveDialog()
     QCOMPARE(TState::Of(*rig.window), Finished);
     QVERIFY2(rig.Panel()->LblTransmittedChar->text().toInt() >= 16,
              qPrintable(rig.Panel()->LblTransmittedChar->text()));
-    QCOMPARE(rig.Followup(),
-             (QStringList{u"Ricezione di: \""_s + target + u'"', u"Ricezione terminata."_s}));
+    QCOMPARE(rig.Followup(), (QStringList{Line(1237, target), Line(1238)}));
     // The line with the path, wider than the list, shows whole as its hint.
     QPlainTextEdit *memo = rig.Panel()->MemFollowup;
     const QPoint firstLine = memo->cursorRect(QTextCursor(memo->document())).center();
@@ -551,7 +548,7 @@ void TstRsTransferController::receiveEndsAfterTheMachinesIdleTime()
     QFile f(target);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("G1 X1\r\nM30\r\n"));
-    QCOMPARE(rig.Followup().last(), u"Ricezione terminata."_s);
+    QCOMPARE(rig.Followup().last(), Line(1238));
 }
 
 void TstRsTransferController::receiveOverwriteQuestion()
@@ -609,7 +606,7 @@ void TstRsTransferController::receiveOverwriteQuestion()
     QFile after(existing);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), QByteArray("keep"));
-    QCOMPARE(rig.Followup().last(), u"Ricezione interrotta!"_s);
+    QCOMPARE(rig.Followup().last(), Line(1239));
 }
 
 void TstRsTransferController::saveDialogListsEveryFile()
@@ -659,7 +656,7 @@ void TstRsTransferController::cancelReceiveWithEscape()
     QFile f(target);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("G1 X1\nG1 X2\n"));
-    QCOMPARE(rig.Followup().last(), u"Ricezione interrotta!"_s);
+    QCOMPARE(rig.Followup().last(), Line(1239));
     QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
     // A stopped receive shows what it counted too.
     QCOMPARE(TState::Of(*rig.window), Finished);
@@ -734,8 +731,7 @@ void TstRsTransferController::sendWhileDisconnectWaits()
     QCOMPARE(TState::Of(*rig.window), Finished);
     const QByteArray line = program + QByteArray(3, '\0');
     QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), line, Long);
-    QCOMPARE(rig.Followup(),
-             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s}));
+    QCOMPARE(rig.Followup(), (QStringList{Line(1234, u"A.nc"_s), Line(1235)}));
     rig.window->Log()->Save();
     const QStringList log = rig.LogLines();
     const qsizetype at = log.indexOf(u"-> Disconnection requested by user"_s);
@@ -756,7 +752,7 @@ void TstRsTransferController::followupTrimmedBeforeATransfer()
     QCOMPARE(lines.size(), 203);
     QCOMPARE(lines.first(), u"line 51"_s);
     QCOMPARE(lines.at(200), u"line 251"_s);
-    QCOMPARE(lines.last(), u"Trasmissione terminata."_s);
+    QCOMPARE(lines.last(), Line(1235));
 
     // 250 lines are kept as they are.
     rig.Panel()->MemFollowup->clear();
@@ -774,11 +770,11 @@ void TstRsTransferController::failureLeavesTheTransferState()
     PC(*rig.window)->GoToFolder(rig.Parts());
     rig.Select({u"A.nc"_s});
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
-    QCOMPARE(rig.reports.size(), 1);
+    QCOMPARE(rig.reports.messages.size(), 1);
     // The port's error speaks the window's language.
-    QVERIFY2(rig.reports.first().startsWith(
+    QVERIFY2(rig.reports.messages.first().startsWith(
                  u"La porta seriale \"/dev/vespira-no-such-port\" non esiste"_s),
-             qPrintable(rig.reports.first()));
+             qPrintable(rig.reports.messages.first()));
     QCOMPARE(TState::Of(*rig.window), Idle);
     QVERIFY(rig.Followup().isEmpty());
     // The file was not sent, so it stays selected.
@@ -855,9 +851,8 @@ void TstRsTransferController::closingTheWindowDuringASend()
     QVERIFY2(sentWhileAsked > 60, qPrintable(QString::number(sentWhileAsked)));
     QVERIFY(visibleAfterNo);
     QVERIFY(!rig.window->isVisible());
-    QVERIFY(rig.reports.isEmpty());
-    QCOMPARE(rig.Followup(),
-             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione interrotta!"_s}));
+    QVERIFY(rig.reports.messages.isEmpty());
+    QCOMPARE(rig.Followup(), (QStringList{Line(1234, u"A.nc"_s), Line(1236)}));
     QVERIFY(rig.LogLines().contains(u"-> Stop requested by user"_s));
     QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
     QVERIFY(rig.cnc.get()->Received().size() >= 400);
@@ -900,7 +895,7 @@ void TstRsTransferController::panelDuringATransfer()
     QVERIFY(refreshed);
     QCOMPARE(during, before);
     QCOMPARE(places(), before);
-    QVERIFY(rig.reports.isEmpty());
+    QVERIFY(rig.reports.messages.isEmpty());
 }
 
 // A file that comes into the shown folder during a transfer is listed once the transfer is
@@ -920,7 +915,7 @@ void TstRsTransferController::folderFollowedAfterATransfer()
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     QVERIFY(!listedDuring);
     QTRY_VERIFY(rig.Listed(u"late.nc"_s));
-    QVERIFY(rig.reports.isEmpty());
+    QVERIFY(rig.reports.messages.isEmpty());
 }
 
 // After a switch of language the lines already in the operations list stay as they were, and
@@ -943,10 +938,10 @@ void TstRsTransferController::followupFollowsTheLanguage()
     QTest::mouseClick(rig.Panel()->BbnSend, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(rig.cnc->Received(), QByteArray("G1\r\nG1\r\n"), Long);
     QCOMPARE(rig.Followup(),
-             (QStringList{u"Trasmissione di: \"A.nc\""_s, u"Trasmissione terminata."_s,
-                          u"Sending: \"A.nc\""_s, u"Transmission finished."_s}));
-    QCOMPARE(rig.Panel()->LblTransmittedCharTitle->text(), u"Transmitted characters:"_s);
-    QVERIFY(rig.reports.isEmpty());
+             (QStringList{Line(1234, u"A.nc"_s), Line(1235), Line(1234, u"A.nc"_s, u"English"_s),
+                          Line(1235, {}, u"English"_s)}));
+    CompareCaptions({{rig.Panel()->LblTransmittedCharTitle->text(), 1240}}, u"English"_s);
+    QVERIFY(rig.reports.messages.isEmpty());
 }
 
 void TstRsTransferController::consolePortAsksFirst_data()
@@ -982,7 +977,7 @@ void TstRsTransferController::consolePortAsksFirst()
         QCOMPARE(rig.cnc->Received(), QByteArray());
         QVERIFY(!rig.window->Engine()->ComPort()->IsOpen());
     }
-    QVERIFY(rig.reports.isEmpty());
+    QVERIFY(rig.reports.messages.isEmpty());
 }
 
 void TstRsTransferController::rateOfTheLine_data()
