@@ -69,7 +69,8 @@ QJsonObject MachineJson(const TMachineView &m)
         t[u"direction"_s] = m.Sending ? u"send"_s : u"receive"_s;
         t[u"bytes"_s] = m.Progress.Done;
         t[u"total"_s] = m.Progress.Total >= 0 ? QJsonValue(m.Progress.Total) : QJsonValue();
-        t[u"percent"_s] = m.Progress.Percent() >= 0 ? QJsonValue(m.Progress.Percent()) : QJsonValue();
+        t[u"percent"_s] =
+            m.Progress.Percent() >= 0 ? QJsonValue(m.Progress.Percent()) : QJsonValue();
         t[u"rate"_s] = qRound64(m.Progress.Rate());
         o[u"transfer"_s] = t;
     } else {

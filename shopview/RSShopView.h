@@ -2,9 +2,9 @@
 
 #include "prefs/RSAppliCfg.h"
 #include "serve/RSServer.h"
+#include "serve/RSShopState.h"
 #include "shopview/RSShopHttp.h"
 #include "shopview/RSShopMqtt.h"
-#include "serve/RSShopState.h"
 
 #include <QObject>
 #include <QString>
