@@ -34,7 +34,7 @@
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "platform/ProcessLimits.h"
-#include "shopview/RSShopState.h"
+#include "serve/RSShopState.h"
 #include "tests/TestFiles.h"
 #include "tests/transfer/TransferTest.h"
 #include "tools/vcnc/SerialServer.h"

@@ -14,15 +14,46 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-// Whether a program comes in or goes out.
-bool Transferring(TServeState state)
-{
-    return state == TServeState::Receiving || state == TServeState::Sending;
-}
-
 QString BytesText(qint64 bytes)
 {
     return TServerTableModel::tr("%Ln byte(s)", nullptr, int(std::min<qint64>(bytes, INT_MAX)));
+}
+
+// Whether the figures of a transfer under way are on show: from its first figures until it
+// ends, when its bytes stay instead.
+bool TransferShown(const TMachineView &told)
+{
+    return told.Active && told.Progress.Active && told.LastBytes < 0;
+}
+
+QString TransferText(const TMachineView &told)
+{
+    if (!TransferShown(told))
+        return told.LastBytes >= 0 ? BytesText(told.LastBytes) : QString();
+    QString text = BytesText(told.Progress.Done);
+    if (const QString figures = ProgressFigures(told.Progress); !figures.isEmpty())
+        text += u"  \u00b7  "_s + figures;
+    return text;
+}
+
+// The last program: the file's name, or for one kept apart or refused, that and why. A refused
+// request's answer program goes out under the request's number: the row says what was asked
+// and why it could not be served.
+QString ProgramText(const TMachineView &told)
+{
+    if (told.LastOutcome == "incomplete"_L1)
+        return TServerTableModel::tr("%1 incomplete: %2").arg(told.LastProgram, told.LastReason);
+    if (told.LastOutcome == "unchanged"_L1)
+        return TServerTableModel::tr("%1 unchanged").arg(told.LastProgram);
+    if (told.LastOutcome != "refused"_L1)
+        return told.LastProgram;
+    const QString &asked = told.LastAsked;
+    const QString &why = told.LastReason;
+    if (asked.isEmpty() || asked == why)
+        return TServerTableModel::tr("request refused: %1").arg(why);
+    const QString prefix = asked + u' ';
+    return TServerTableModel::tr("request %1 refused: %2")
+        .arg(asked, why.startsWith(prefix) ? why.sliced(prefix.size()) : why);
 }
 
 } // namespace
@@ -46,15 +77,13 @@ QString ServeStateText(TServeState state)
     return QString();
 }
 
-TServerTableModel::TServerTableModel(const TShopServer &Server, QString StoreFile, QObject *parent)
-    : QAbstractTableModel(parent), m_server(Server), m_storeFile(std::move(StoreFile))
+TServerTableModel::TServerTableModel(const TShopState &State, QString StoreFile, QObject *parent)
+    : QAbstractTableModel(parent), m_state(State), m_storeFile(std::move(StoreFile))
 {
-    connect(&m_server, &TShopServer::StateChanged, this, &TServerTableModel::NoteState);
-    connect(&m_server, &TShopServer::Event, this, &TServerTableModel::NoteEvent);
-    connect(&m_server, &TShopServer::Progress, this, &TServerTableModel::NoteProgress);
+    connect(&m_state, &TShopState::MachineChanged, this, &TServerTableModel::MachineChanged);
     // Machines already served show their state at once.
-    for (const QString &machine : m_server.Machines())
-        RowFor(machine);
+    for (const TMachineView &machine : m_state.Machines())
+        RowFor(machine.Name);
 }
 
 int TServerTableModel::rowCount(const QModelIndex &parent) const
@@ -72,9 +101,11 @@ QVariant TServerTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return QVariant();
     const TRow &row = m_rows.at(index.row());
-    if (role == PercentRole)
-        return index.column() == ColTransfer && row.Percent >= 0 ? QVariant(row.Percent)
-                                                                 : QVariant();
+    const TMachineView told = m_state.Machine(row.Name).value_or(TMachineView());
+    if (role == PercentRole) {
+        const int percent = TransferShown(told) ? told.Progress.Percent() : -1;
+        return index.column() == ColTransfer && percent >= 0 ? QVariant(percent) : QVariant();
+    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return QVariant();
     switch (index.column()) {
@@ -83,15 +114,16 @@ QVariant TServerTableModel::data(const QModelIndex &index, int role) const
     case ColServed:
         return row.Served ? tr("yes") : tr("no");
     case ColState:
-        return ServeStateText(m_server.State(row.Name));
+        return ServeStateText(told.State);
     case ColTransfer:
-        return row.Transfer;
+        return TransferText(told);
     case ColProgram:
-        return row.Program;
+        return ProgramText(told);
     case ColTime:
-        return row.Time.isValid() ? QLocale().toString(row.Time, QLocale::ShortFormat) : QString();
+        return told.LastTime.isValid() ? QLocale().toString(told.LastTime, QLocale::ShortFormat)
+                                       : QString();
     case ColError:
-        return row.Error;
+        return told.LastError;
     default:
         return QVariant();
     }
@@ -150,24 +182,18 @@ void TServerTableModel::Refresh()
     const QList<TMachineExtra> extras = ReadMachineExtras(MachineExtraFile(m_storeFile), names);
     m_stamps = stamps;
 
-    // A machine keeps its row while it is served, also when the store no longer holds it; what
-    // was told of a machine stays with it.
-    for (const QString &machine : m_server.Machines()) {
-        if (!names.contains(machine))
-            names << machine;
+    // A machine that was served keeps its row, also when the store no longer holds it: what
+    // was told of it stays with it.
+    for (const TMachineView &machine : m_state.Machines()) {
+        if (!names.contains(machine.Name))
+            names << machine.Name;
     }
-    QHash<QString, TRow> rows;
-    for (const TRow &row : std::as_const(m_rows))
-        rows.insert(row.Name, row);
     beginResetModel();
     m_rows.clear();
     m_rowOf.clear();
     for (qsizetype i = 0; i < names.size(); ++i) {
-        TRow row = rows.value(names.at(i));
-        row.Name = names.at(i);
-        row.Served = i < extras.size() && extras.at(i).Served;
-        m_rowOf.insert(row.Name, int(m_rows.size()));
-        m_rows << row;
+        m_rowOf.insert(names.at(i), int(m_rows.size()));
+        m_rows << TRow{names.at(i), i < extras.size() && extras.at(i).Served};
     }
     endResetModel();
 }
@@ -178,115 +204,21 @@ bool TServerTableModel::Served(const QString &machine) const
     return row >= 0 && m_rows.at(row).Served;
 }
 
-TServerTableModel::TRow &TServerTableModel::RowFor(const QString &machine)
+void TServerTableModel::RowFor(const QString &machine)
 {
-    const int row = Row(machine);
-    if (row >= 0)
-        return m_rows[row];
+    if (Row(machine) >= 0)
+        return;
     const int added = int(m_rows.size());
     beginInsertRows(QModelIndex(), added, added);
-    TRow fresh;
-    fresh.Name = machine;
-    m_rows << fresh;
+    m_rows << TRow{machine};
     m_rowOf.insert(machine, added);
     endInsertRows();
-    return m_rows[added];
 }
 
-void TServerTableModel::RowChanged(const QString &machine)
+void TServerTableModel::MachineChanged(const QString &machine)
 {
-    const int row = Row(machine);
-    if (row >= 0)
+    if (const int row = Row(machine); row >= 0)
         emit dataChanged(index(row, 0), index(row, ColCount - 1));
-}
-
-void TServerTableModel::NoteState(const QString &machine, TServeState state, const QString &text)
-{
-    TRow &row = RowFor(machine);
-    if (state == TServeState::Error && !text.isEmpty())
-        row.Error = text;
-    // The figures of a new transfer replace the last one's; the bar goes when it ends, its
-    // bytes stay.
-    if (Transferring(state))
-        row.Transfer.clear();
-    row.Percent = -1;
-    RowChanged(machine);
-}
-
-void TServerTableModel::NoteEvent(const TServeEvent &event)
-{
-    const int at = Row(event.Machine);
-    if (at < 0)
-        return;
-    TRow &row = m_rows[at];
-    switch (event.Kind) {
-    case TServeEvent::TKind::Opened:
-        // The line works again: what went wrong before is over.
-        row.Error.clear();
-        break;
-    case TServeEvent::TKind::Received:
-        row.Transfer = BytesText(event.Bytes);
-        break;
-    case TServeEvent::TKind::Stored:
-        row.Program = QFileInfo(event.File).fileName();
-        row.Time = event.Time;
-        break;
-    case TServeEvent::TKind::Unchanged:
-        row.Program = tr("%1 unchanged").arg(QFileInfo(event.File).fileName());
-        row.Time = event.Time;
-        break;
-    case TServeEvent::TKind::Request:
-        row.Asked = event.Text;
-        row.Refusal.clear();
-        break;
-    case TServeEvent::TKind::Refused: {
-        // The answer program goes out under the request's number: the row says what was asked
-        // and why it could not be served.
-        row.Refusal = event.Text;
-        if (row.Asked.isEmpty() || row.Asked == row.Refusal) {
-            row.Program = tr("request refused: %1").arg(row.Refusal);
-        } else {
-            const QString prefix = row.Asked + u' ';
-            row.Program = tr("request %1 refused: %2")
-                              .arg(row.Asked, row.Refusal.startsWith(prefix)
-                                                  ? row.Refusal.sliced(prefix.size())
-                                                  : row.Refusal);
-        }
-        row.Time = event.Time;
-        break;
-    }
-    case TServeEvent::TKind::Sent:
-        if (std::exchange(row.Refusal, QString()).isEmpty())
-            row.Program = QFileInfo(event.File).fileName();
-        row.Asked.clear();
-        row.Time = event.Time;
-        row.Transfer = BytesText(event.Bytes);
-        break;
-    case TServeEvent::TKind::Incomplete:
-        // Kept apart, never under the program's name: the row says so, and why.
-        row.Program = tr("%1 incomplete: %2").arg(QFileInfo(event.File).fileName(), event.Text);
-        row.Time = event.Time;
-        row.Transfer = BytesText(event.Bytes);
-        break;
-    case TServeEvent::TKind::Error:
-        row.Error = event.Text;
-        break;
-    default:
-        return;
-    }
-    RowChanged(event.Machine);
-}
-
-void TServerTableModel::NoteProgress(const QString &machine, const TTransferProgress &progress)
-{
-    const int at = Row(machine);
-    // Figures that cross from the machine's thread after its transfer ended are old.
-    if (at < 0 || !progress.Active || !Transferring(m_server.State(machine)))
-        return;
-    TRow &row = m_rows[at];
-    row.Transfer = BytesText(progress.Done);
-    if (const QString figures = ProgressFigures(progress); !figures.isEmpty())
-        row.Transfer += u"  \u00b7  "_s + figures;
-    row.Percent = progress.Kind == TTransferFrontEnd::TKind::Send ? progress.Percent() : -1;
-    RowChanged(machine);
+    else
+        RowFor(machine);
 }

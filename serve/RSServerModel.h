@@ -1,9 +1,9 @@
 #pragma once
 
 #include "serve/RSServer.h"
+#include "serve/RSShopState.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -14,10 +14,10 @@ QString ServeStateText(TServeState state);
 
 // The machines of a shop as a table, one row each: the machines of the store, whether each is
 // marked to be served, what it is doing, the transfer under way or the last one, the last
-// program that it punched or that was sent to it, when, and the last error. A machine served
-// and no longer in the store keeps its row. The state is the server's own; what the server only
-// tells as it happens (its events and progress) is kept here, from the server's signals. The
-// store and the file beside it are read again by Refresh, and only when one of them changed.
+// program that it punched or that was sent to it, when, and the last error. A machine the shop's
+// state knows and no longer in the store keeps its row. What a row shows of a served machine is
+// the shop's state's (the same that the page and MQTT show); the store and the file beside it
+// are read again by Refresh, and only when one of them changed.
 class TServerTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     // bar; absent otherwise.
     static constexpr int PercentRole = Qt::UserRole;
 
-    TServerTableModel(const TShopServer &Server, QString StoreFile, QObject *parent = nullptr);
+    TServerTableModel(const TShopState &State, QString StoreFile, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -57,31 +57,18 @@ public:
     bool Served(const QString &machine) const;
 
 private:
-    // What the server has told of a machine since the model was made.
     struct TRow {
         QString Name;
         bool Served = false; // marked to be served in the store's settings
-        // The bytes of the transfer under way, or of the last one, with its figures.
-        QString Transfer;
-        int Percent = -1;
-        QString Program;
-        QDateTime Time;
-        QString Error;
-        // The request being answered, and why it was refused.
-        QString Asked;
-        QString Refusal;
     };
 
-    void NoteState(const QString &machine, TServeState state, const QString &text);
-    void NoteEvent(const TServeEvent &event);
-    void NoteProgress(const QString &machine, const TTransferProgress &progress);
-    // The row of the machine, made at the end when it has none.
-    TRow &RowFor(const QString &machine);
-    void RowChanged(const QString &machine);
+    void MachineChanged(const QString &machine);
+    // Gives the machine a row at the end when it has none.
+    void RowFor(const QString &machine);
     // The moments and sizes of the store and the file beside it, as last read.
     QStringList FileStamps() const;
 
-    const TShopServer &m_server;
+    const TShopState &m_state;
     QString m_storeFile;
     QList<TRow> m_rows;
     QHash<QString, int> m_rowOf;

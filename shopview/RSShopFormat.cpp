@@ -67,10 +67,11 @@ QJsonObject MachineJson(const TMachineView &m)
     if (m.Active) {
         QJsonObject t;
         t[u"direction"_s] = m.Sending ? u"send"_s : u"receive"_s;
-        t[u"bytes"_s] = m.Done;
-        t[u"total"_s] = m.Total >= 0 ? QJsonValue(m.Total) : QJsonValue();
-        t[u"percent"_s] = m.Percent >= 0 ? QJsonValue(m.Percent) : QJsonValue();
-        t[u"rate"_s] = qRound64(m.Rate);
+        t[u"bytes"_s] = m.Progress.Done;
+        t[u"total"_s] = m.Progress.Total >= 0 ? QJsonValue(m.Progress.Total) : QJsonValue();
+        t[u"percent"_s] =
+            m.Progress.Percent() >= 0 ? QJsonValue(m.Progress.Percent()) : QJsonValue();
+        t[u"rate"_s] = qRound64(m.Progress.Rate());
         o[u"transfer"_s] = t;
     } else {
         o[u"transfer"_s] = QJsonValue();

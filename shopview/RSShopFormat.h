@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shopview/RSShopState.h"
+#include "serve/RSShopState.h"
 
 #include <QByteArray>
 #include <QJsonObject>

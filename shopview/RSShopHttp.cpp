@@ -1,6 +1,6 @@
 #include "shopview/RSShopHttp.h"
 
-#include "shopview/RSShopState.h"
+#include "serve/RSShopState.h"
 
 #include <QDir>
 #include <QJsonDocument>

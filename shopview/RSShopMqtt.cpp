@@ -1,7 +1,7 @@
 #include "shopview/RSShopMqtt.h"
 
 #include "serve/RSServer.h"
-#include "shopview/RSShopState.h"
+#include "serve/RSShopState.h"
 
 #include <QJsonDocument>
 #include <QUrl>

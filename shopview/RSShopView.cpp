@@ -3,7 +3,6 @@
 #include "shopview/RSShopPage.h"
 
 #include <QFile>
-#include <QSysInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,12 +102,7 @@ bool ShopMqttAccess(const TShopViewSettings &settings, TShopMqttSettings &mqtt, 
     return true;
 }
 
-TShopView::TShopView(TShopServer &server, const QStringList &machines, QObject *parent)
-    : QObject(parent), m_state(QSysInfo::machineHostName())
-{
-    m_state.Follow(server);
-    m_state.AddMachines(machines);
-}
+TShopView::TShopView(TShopState &state, QObject *parent) : QObject(parent), m_state(state) {}
 
 TShopView::~TShopView()
 {

@@ -2,9 +2,9 @@
 
 #include "prefs/RSAppliCfg.h"
 #include "serve/RSServer.h"
+#include "serve/RSShopState.h"
 #include "shopview/RSShopHttp.h"
 #include "shopview/RSShopMqtt.h"
-#include "shopview/RSShopState.h"
 
 #include <QObject>
 #include <QString>
@@ -21,15 +21,16 @@ bool ShopHttpAccess(const QString &listen, const QString &tokenFile, TShopHttpSe
 // the server's user alone, like the token file); false with why.
 bool ShopMqttAccess(const TShopViewSettings &settings, TShopMqttSettings &mqtt, QString &problem);
 
-// What a shop's server shows of itself beyond its journal: the state of its machines fed from
-// the server's signals, and, as the settings ask, the web page with its JSON interface and
-// metrics, and the MQTT publisher. Lives in the server's thread.
+// What a shop's server shows of itself beyond its journal: as the settings ask, the web page
+// with its JSON interface and metrics, and the MQTT publisher, both showing the state of its
+// machines that the owner feeds from the server's signals. Lives in the server's thread.
 class TShopView : public QObject
 {
     Q_OBJECT
 
 public:
-    TShopView(TShopServer &server, const QStringList &machines, QObject *parent = nullptr);
+    // State outlives the view.
+    explicit TShopView(TShopState &state, QObject *parent = nullptr);
     ~TShopView() override;
 
     // Starts the page and MQTT that the settings ask for; false with why, and nothing started,
@@ -48,7 +49,7 @@ signals:
     void Notice(const TServeEvent &event);
 
 private:
-    TShopState m_state;
+    TShopState &m_state;
     std::unique_ptr<TShopHttp> m_http;
     std::unique_ptr<TShopMqtt> m_mqtt;
 };

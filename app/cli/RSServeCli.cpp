@@ -9,10 +9,12 @@
 #include "platform/SignalWatch.h"
 #include "serve/RSServedMachine.h"
 #include "serve/RSServer.h"
+#include "serve/RSShopState.h"
 #include "shopview/RSShopPage.h"
 #include "shopview/RSShopView.h"
 
 #include <QEventLoop>
+#include <QSysInfo>
 
 #include <csignal>
 #include <cstdio>
@@ -70,7 +72,10 @@ int RunServe(const QString &StoreFile, const TRSLog &Log, const QStringList &Mac
                      [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
     QObject::connect(&server, &TShopServer::Finished, &loop, &QEventLoop::quit);
     // The page and MQTT start first: a setting that cannot be used serves nothing.
-    TShopView view(server, served);
+    TShopState state(QSysInfo::machineHostName());
+    state.Follow(server);
+    state.AddMachines(served);
+    TShopView view(state);
     QObject::connect(&view, &TShopView::Notice, &view,
                      [](const TServeEvent &event) { PrintServeLine(ServeEventLine(event)); });
     // The page speaks the chosen language; the journal keeps its own.

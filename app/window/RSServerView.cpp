@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <QSysInfo>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -85,13 +86,13 @@ public:
 
 } // namespace
 
-TServerWindow::TServerWindow(TShopServer &Server, QString StoreFile, TMachineLoader Load,
-                             QWidget *parent)
+TServerWindow::TServerWindow(TShopServer &Server, const TShopState &State, QString StoreFile,
+                             TMachineLoader Load, QWidget *parent)
     : QWidget(parent, Qt::Window), GrdMachines(new QTableView(this)),
       BtnStart(new QPushButton(this)), BtnStartServed(new QPushButton(this)),
       BtnStop(new QPushButton(this)), BtnStopAll(new QPushButton(this)),
       BtnClose(new QPushButton(this)), m_server(Server), m_load(std::move(Load)),
-      m_model(new TServerTableModel(Server, std::move(StoreFile), this))
+      m_model(new TServerTableModel(State, std::move(StoreFile), this))
 {
     setObjectName(u"FServer"_s);
     GrdMachines->setObjectName(u"GrdMachines"_s);
@@ -293,8 +294,10 @@ void TServerWindow::BtnStopAllClick()
 TServerFront::TServerFront(QWidget *Main, QMenu *Menu, QAction *Before, QString StoreFile,
                            TLogSettings LogSettings)
     : QObject(Main), ActServer(new QAction(this)), m_main(Main), m_storeFile(std::move(StoreFile)),
-      m_logSettings(std::move(LogSettings)), m_server(new TShopServer(this))
+      m_logSettings(std::move(LogSettings)), m_server(new TShopServer(this)),
+      m_shopState(QSysInfo::machineHostName())
 {
+    m_shopState.Follow(*m_server);
     setObjectName(u"ServerCommand"_s);
     ActServer->setObjectName(u"ActServer"_s);
     ActServer->setText(tr("Ser&ver..."));
@@ -310,10 +313,7 @@ TServerFront::TServerFront(QWidget *Main, QMenu *Menu, QAction *Before, QString 
         const TShopViewSettings settings = m_shopViewSettings();
         if (settings.Http.isEmpty() && settings.Mqtt.isEmpty())
             return;
-        m_shopView = new TShopView(*m_server, m_server->Machines(), this);
-        // The change that started it is one of these.
-        for (const QString &machine : m_server->Machines())
-            m_shopView->State().StateChanged(machine, m_server->State(machine), QString());
+        m_shopView = new TShopView(m_shopState, this);
         if (QString problem; !m_shopView->Start(settings, problem))
             ReportError(problem);
     });
@@ -322,6 +322,7 @@ TServerFront::TServerFront(QWidget *Main, QMenu *Menu, QAction *Before, QString 
 TServerFront::~TServerFront()
 {
     delete m_view;
+    delete m_shopView;
 }
 
 bool TServerFront::eventFilter(QObject *watched, QEvent *event)
@@ -375,7 +376,7 @@ void TServerFront::ActServerExecute()
 {
     if (!m_view) {
         m_view = new TServerWindow(
-            *m_server, m_storeFile,
+            *m_server, m_shopState, m_storeFile,
             [this](const QString &name) {
                 if (m_lineInUse && m_lineInUse(name))
                     throw Error(tr("The machine \"%1\" is in use by a transfer of the window: "

@@ -32,8 +32,9 @@ public:
     // Gives the machine of the store by its name, as the server serves it; raises Error.
     using TMachineLoader = std::function<TServedMachine(const QString &Name)>;
 
-    TServerWindow(TShopServer &Server, QString StoreFile, TMachineLoader Load,
-                  QWidget *parent = nullptr);
+    // State: what the server told of its machines, as the table shows it.
+    TServerWindow(TShopServer &Server, const TShopState &State, QString StoreFile,
+                  TMachineLoader Load, QWidget *parent = nullptr);
 
     QTableView *GrdMachines;
     QPushButton *BtnStart;
@@ -89,10 +90,12 @@ public:
     // Adds the command to Menu before Before (at the end when null).
     TServerFront(QWidget *Main, QMenu *Menu, QAction *Before, QString StoreFile,
                  TLogSettings LogSettings);
-    // The view goes before the server it shows.
+    // The view and the page go before the state they show, and that before the server.
     ~TServerFront() override;
 
     TShopServer *Server() const { return m_server; }
+    // What the server told of its machines: the window's table, the page and MQTT show it.
+    const TShopState &ShopState() const { return m_shopState; }
     // The view, once opened.
     TServerWindow *View() const { return m_view; }
     QAction *ActServer;
@@ -134,6 +137,7 @@ private:
     TLogSettings m_logSettings;
     TLineInUse m_lineInUse;
     TShopServer *m_server;
+    TShopState m_shopState;
     TShopViewSettingsOf m_shopViewSettings;
     TShopView *m_shopView = nullptr;
     QPointer<TServerWindow> m_view;

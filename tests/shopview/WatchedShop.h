@@ -5,10 +5,16 @@
 #include "tests/serve/TestShop.h"
 #include "tests/shopview/ShopTools.h"
 
+#include <QSysInfo>
+
 class TWatchedShop
 {
 public:
-    explicit TWatchedShop(TVcncOptions options = {}) : Shop(1, options) {}
+    explicit TWatchedShop(TVcncOptions options = {}) : Shop(1, options)
+    {
+        State.Follow(Shop.Server);
+        State.AddMachines({u"MILL 0"_s});
+    }
 
     // Starts the view as the settings ask; the page on a free loopback port when they name
     // neither a page nor a broker. False, the problem told, when it does not start.
@@ -24,6 +30,7 @@ public:
     }
 
     TShop Shop;
-    // Goes before the shop it watches.
-    TShopView View{Shop.Server, {u"MILL 0"_s}};
+    // Go before the shop they watch.
+    TShopState State{QSysInfo::machineHostName()};
+    TShopView View{State};
 };

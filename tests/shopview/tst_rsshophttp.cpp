@@ -3,7 +3,7 @@
 // request past its bounds, a client that takes too long).
 #include "shopview/RSShopHttp.h"
 #include "shopview/RSShopPage.h"
-#include "shopview/RSShopState.h"
+#include "serve/RSShopState.h"
 #include "shopview/RSShopView.h"
 #include "tests/shopview/WatchedShop.h"
 

@@ -2,7 +2,7 @@
 // states retained and events as they come, a broker that goes away during a transfer without
 // touching it, and the server's last will when it is killed.
 #include "shopview/RSShopMqtt.h"
-#include "shopview/RSShopState.h"
+#include "serve/RSShopState.h"
 #include "shopview/RSShopView.h"
 #include "tests/DefaultTexts.h"
 #include "tests/TestFiles.h"

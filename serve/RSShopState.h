@@ -12,31 +12,37 @@
 #include <deque>
 #include <optional>
 
-// What the shop's watchers see of one served machine: its state, the transfer under way, the
-// last program it punched or was sent with its outcome, the last error, and counts since the
-// server started.
+// What the shop's watchers see of one served machine: its state, the transfer under way or the
+// bytes of the last one, the last program it punched or was sent with its outcome, the last
+// error, the request being answered, and counts since the server started.
 struct TMachineView {
     QString Name;
     TServeState State = TServeState::Stopped;
     QString StateText;
 
-    // The transfer under way.
+    // A program comes in or goes out; Progress holds its latest figures (not Active until the
+    // first come).
     bool Active = false;
     bool Sending = false;
-    qint64 Done = 0;
-    qint64 Total = -1;
-    int Percent = -1;
-    double Rate = 0; // bytes per second
+    TTransferProgress Progress;
+    // The bytes of the last transfer that ended; -1 from the start of the next one.
+    qint64 LastBytes = -1;
 
     // The last program: its file's name, what became of it ("stored", "sent", "incomplete",
-    // "refused") and why, for one kept apart or refused.
+    // "refused") and why, for one kept apart or refused; for a refusal, what was asked.
     QString LastProgram;
     QString LastOutcome;
     QString LastReason;
+    QString LastAsked;
     QDateTime LastTime;
 
     QString LastError; // goes once the port opens again
     QDateTime LastErrorTime;
+
+    // The request being answered, until its answer goes out.
+    QString Request;
+    // The answer to it was refused (the Sent event that follows is its refusal's program).
+    bool RefusalPending = false;
 
     // Counters since the server started.
     qint64 BytesReceived = 0;
@@ -48,10 +54,6 @@ struct TMachineView {
     qint64 Answered = 0;
     qint64 Refused = 0;
     qint64 Errors = 0;
-
-    // The answer to a request under way was refused (the Sent event that follows is its
-    // refusal's program).
-    bool RefusalPending = false;
 
     friend bool operator==(const TMachineView &, const TMachineView &) = default;
 };
@@ -65,7 +67,8 @@ struct TShopEvent {
 // The shop's state as its watchers see it: one row per served machine and a bounded history
 // of the latest events. It is fed in the thread it lives in (the server's: the shop server
 // delivers its machines' signals there) and read from any thread (the HTTP front's workers),
-// under its own lock; a reader gets copies.
+// under its own lock; a reader gets copies. The server window's table, the page, its JSON, the
+// metrics and MQTT all show what one such state made of the server's signals.
 class TShopState : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "shopview/RSShopState.h"
+#include "serve/RSShopState.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -69,13 +69,13 @@ void TShopState::StateChanged(const QString &machine, TServeState state, const Q
             row.LastError = text;
             row.LastErrorTime = QDateTime::currentDateTime();
         }
-        // A new transfer starts from nothing; one that ended is no longer under way.
+        // A new transfer starts from nothing; one that ended is no longer under way, its
+        // bytes stay until the next one starts.
         row.Active = Transferring(state);
         row.Sending = state == TServeState::Sending;
-        row.Done = 0;
-        row.Total = -1;
-        row.Percent = -1;
-        row.Rate = 0;
+        row.Progress = TTransferProgress();
+        if (row.Active)
+            row.LastBytes = -1;
     }
     emit MachineChanged(machine);
 }
@@ -99,6 +99,7 @@ void TShopState::EventCame(const TServeEvent &event)
                 row.LastProgram = QFileInfo(event.File).fileName();
                 row.LastOutcome = outcome;
                 row.LastReason = reason;
+                row.LastAsked.clear();
                 row.LastTime = event.Time;
             };
             using TKind = TServeEvent::TKind;
@@ -110,17 +111,23 @@ void TShopState::EventCame(const TServeEvent &event)
                 break;
             case TKind::Received:
                 row.BytesReceived += std::max<qint64>(0, event.Bytes);
+                row.LastBytes = event.Bytes;
                 break;
             case TKind::Stored:
                 ++row.Stored;
                 last(u"stored"_s);
                 break;
+            case TKind::Unchanged:
+                last(u"unchanged"_s);
+                break;
             case TKind::Incomplete:
                 ++row.Incomplete;
+                row.LastBytes = event.Bytes;
                 last(u"incomplete"_s, event.Text);
                 break;
             case TKind::Request:
                 ++row.Requests;
+                row.Request = event.Text;
                 row.RefusalPending = false;
                 break;
             case TKind::Refused:
@@ -128,10 +135,13 @@ void TShopState::EventCame(const TServeEvent &event)
                 row.RefusalPending = true;
                 last(u"refused"_s, event.Text);
                 row.LastProgram = QString();
+                row.LastAsked = row.Request;
                 break;
             case TKind::Sent:
                 ++row.Sent;
                 row.BytesSent += std::max<qint64>(0, event.Bytes);
+                row.LastBytes = event.Bytes;
+                row.Request.clear();
                 if (!std::exchange(row.RefusalPending, false)) {
                     ++row.Answered;
                     last(u"sent"_s);
@@ -162,10 +172,7 @@ void TShopState::ProgressCame(const QString &machine, const TTransferProgress &p
             return;
         row.Active = true;
         row.Sending = progress.Kind == TTransferFrontEnd::TKind::Send;
-        row.Done = progress.Done;
-        row.Total = progress.Total;
-        row.Percent = row.Sending ? progress.Percent() : -1;
-        row.Rate = progress.Rate();
+        row.Progress = progress;
     }
     emit MachineChanged(machine);
 }
