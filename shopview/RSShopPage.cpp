@@ -1,5 +1,7 @@
 #include "shopview/RSShopPage.h"
 
+#include "serve/RSServerModel.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -149,6 +151,11 @@ refresh();
 
 QByteArray TShopPage::Html()
 {
+    // The states in the words of the server window.
+    QJsonObject states;
+    for (const TServeState state : {TServeState::Stopped, TServeState::Open, TServeState::Receiving,
+                                    TServeState::Sending, TServeState::Waiting, TServeState::Error})
+        states.insert(ServeStateName(state), ServeStateText(state));
     QJsonObject texts{
         {u"events"_s, tr("Latest events")},
         {u"bytes"_s, tr("bytes")},
@@ -160,19 +167,16 @@ QByteArray TShopPage::Html()
         {u"unauthorized"_s, tr("no valid access token")},
         {u"updated"_s, tr("Updated")},
         {u"offline"_s, tr("The server cannot be reached")},
-        {u"states"_s, QJsonObject{{u"stopped"_s, tr("stopped")},
-                                  {u"open"_s, tr("open")},
-                                  {u"receiving"_s, tr("receiving")},
-                                  {u"sending"_s, tr("sending")},
-                                  {u"waiting"_s, tr("waiting")},
-                                  {u"error"_s, tr("error")}}},
+        {u"states"_s, states},
         {u"outcomes"_s, QJsonObject{{u"stored"_s, tr("Stored")},
                                     {u"sent"_s, tr("Sent")},
+                                    {u"unchanged"_s, tr("Unchanged")},
                                     {u"incomplete"_s, tr("Incomplete")},
                                     {u"refused"_s, tr("Request refused")}}},
         {u"kinds"_s, QJsonObject{{u"opened"_s, tr("opened")},
                                  {u"received"_s, tr("received")},
                                  {u"stored"_s, tr("stored")},
+                                 {u"unchanged"_s, tr("unchanged")},
                                  {u"backup"_s, tr("backup")},
                                  {u"incomplete"_s, tr("incomplete")},
                                  {u"request"_s, tr("request")},

@@ -1417,26 +1417,6 @@ Use it all the same?</translation>
         <translation>The server cannot be reached</translation>
     </message>
     <message>
-        <source>stopped</source>
-        <translation>stopped</translation>
-    </message>
-    <message>
-        <source>open</source>
-        <translation>open</translation>
-    </message>
-    <message>
-        <source>receiving</source>
-        <translation>receiving</translation>
-    </message>
-    <message>
-        <source>sending</source>
-        <translation>sending</translation>
-    </message>
-    <message>
-        <source>waiting</source>
-        <translation>waiting</translation>
-    </message>
-    <message>
         <source>error</source>
         <translation>error</translation>
     </message>
@@ -1496,6 +1476,14 @@ Use it all the same?</translation>
         <source>en</source>
         <comment>the language code of these texts</comment>
         <translation>en</translation>
+    </message>
+    <message>
+        <source>Unchanged</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unchanged</translation>
     </message>
 </context>
 <context>

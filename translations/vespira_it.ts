@@ -1417,26 +1417,6 @@ Usarla lo stesso?</translation>
         <translation>Il server non è raggiungibile</translation>
     </message>
     <message>
-        <source>stopped</source>
-        <translation>fermo</translation>
-    </message>
-    <message>
-        <source>open</source>
-        <translation>aperto</translation>
-    </message>
-    <message>
-        <source>receiving</source>
-        <translation>in ricezione</translation>
-    </message>
-    <message>
-        <source>sending</source>
-        <translation>in invio</translation>
-    </message>
-    <message>
-        <source>waiting</source>
-        <translation>in attesa</translation>
-    </message>
-    <message>
         <source>error</source>
         <translation>errore</translation>
     </message>
@@ -1496,6 +1476,14 @@ Usarla lo stesso?</translation>
         <source>en</source>
         <comment>the language code of these texts</comment>
         <translation>it</translation>
+    </message>
+    <message>
+        <source>Unchanged</source>
+        <translation>Invariato</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>invariato</translation>
     </message>
 </context>
 <context>
