@@ -233,10 +233,9 @@ TPCPanel::TPCPanel(QWidget *parent) : QWidget(parent)
     PmnuDisplay->setObjectName(QStringLiteral("PmnuDisplay"));
     PmnuDisplay->setStatusTip(tr("Shows the selected file."));
     PmnuDisplay->setToolTip(PmnuDisplay->statusTip());
-    PmnuHistory = PopMnuPCFileList->addAction(tr("History..."));
+    PmnuHistory = PopMnuPCFileList->addAction(QString());
     PmnuHistory->setObjectName(QStringLiteral("PmnuHistory"));
-    PmnuHistory->setStatusTip(tr("Shows the versions of the selected file and what changed."));
-    PmnuHistory->setToolTip(PmnuHistory->statusTip());
+    RetranslateHistory();
 
     PnlInfo = new QWidget(this);
     PnlInfo->setObjectName(QStringLiteral("PnlInfo"));
@@ -633,11 +632,20 @@ void TPCPanel::ActPreviousDirExecute()
     ActReadDirExecute();
 }
 
+// No language file holds the history's command: it follows the program's translation.
+void TPCPanel::RetranslateHistory()
+{
+    PmnuHistory->setText(tr("History..."));
+    PmnuHistory->setStatusTip(tr("Shows the versions of the selected file and what changed."));
+    PmnuHistory->setToolTip(PmnuHistory->statusTip());
+}
+
 void TPCPanel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         for (const auto &[action, text] : std::as_const(m_actionTexts))
             action->setText(tr(text));
+        RetranslateHistory();
     }
     QWidget::changeEvent(event);
 }

@@ -115,6 +115,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void RetranslateHistory();
     void ActReadDirExecute();
     // Watches the shown folder, and only it.
     void WatchFolder();
