@@ -501,10 +501,11 @@ void TstRsServer::punchWhileAnswerWaits()
     TVcncOptions paced;
     paced.Baud = 115200;
     TShop shop(1, whileSent ? paced : TVcncOptions());
-    // Some seconds of line beyond what the pseudo-terminal holds: the send is still under way
-    // when the punch comes.
+    // Sent: some seconds of line beyond what the pseudo-terminal holds, so that the send is
+    // still under way when the punch comes. Waiting: the request's delay holds it.
+    const qsizetype size = whileSent ? 32 * 1024 : 1024;
     QByteArray answer = "%\r\nO1234\r\n";
-    while (answer.size() < 128 * 1024)
+    while (answer.size() < size)
         answer += "G1 X" + QByteArray::number(answer.size() % 100) + "\r\n";
     answer += "M30\r\n%\r\n";
     writeBytes(shop.File(0, u"O1234.NC"_s), answer);
