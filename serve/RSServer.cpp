@@ -248,7 +248,7 @@ void TMachineServer::SetState(TServeState state, const QString &text)
         return;
     m_state = state;
     if (m_progress) {
-        if (state == TServeState::Receiving || state == TServeState::Sending)
+        if (IsTransferring(state))
             m_progress->start();
         else
             m_progress->stop();
@@ -1000,6 +1000,11 @@ bool TShopServer::IsServed(const QString &machine) const
 TServeState TShopServer::State(const QString &machine) const
 {
     return m_machines.value(machine).State;
+}
+
+bool IsTransferring(TServeState state)
+{
+    return state == TServeState::Receiving || state == TServeState::Sending;
 }
 
 QString ServeStateName(TServeState state)

@@ -254,6 +254,8 @@ private:
     QHash<QString, TRunning> m_machines;
 };
 
+// Whether a program comes in or goes out.
+bool IsTransferring(TServeState state);
 // The word of a state and of an event kind, as the journal writes them ("open", "stored").
 QString ServeStateName(TServeState state);
 QString ServeEventName(TServeEvent::TKind kind);

@@ -10,11 +10,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-bool Transferring(TServeState state)
-{
-    return state == TServeState::Receiving || state == TServeState::Sending;
-}
-
 qint64 EventBytes(const TServeEvent &event)
 {
     return sizeof(TShopEvent) +
@@ -71,7 +66,7 @@ void TShopState::StateChanged(const QString &machine, TServeState state, const Q
         }
         // A new transfer starts from nothing; one that ended is no longer under way, its
         // bytes stay until the next one starts.
-        row.Active = Transferring(state);
+        row.Active = IsTransferring(state);
         row.Sending = state == TServeState::Sending;
         row.Progress = TTransferProgress();
         if (row.Active)
@@ -168,7 +163,7 @@ void TShopState::ProgressCame(const QString &machine, const TTransferProgress &p
         const QMutexLocker lock(&m_lock);
         TMachineView &row = Row(machine);
         // Figures that cross from the machine's thread after its transfer ended are old.
-        if (!progress.Active || !Transferring(row.State))
+        if (!progress.Active || !IsTransferring(row.State))
             return;
         row.Active = true;
         row.Sending = progress.Kind == TTransferFrontEnd::TKind::Send;

@@ -44,16 +44,10 @@ bool Confirmed(QWidget *owner, const QString &text, const QString &name)
     return box.exec() == QMessageBox::Yes;
 }
 
-// Whether a program comes in or goes out.
-bool Transferring(TServeState state)
-{
-    return state == TServeState::Receiving || state == TServeState::Sending;
-}
-
 // Whether a program comes in or goes out, or an answer is about to.
 bool Moving(TServeState state)
 {
-    return Transferring(state) || state == TServeState::Waiting;
+    return IsTransferring(state) || state == TServeState::Waiting;
 }
 
 // The transfer column: the share of a send as a bar behind its text, the text alone otherwise.
