@@ -535,9 +535,8 @@ void TMachineServer::ReceiveOne()
         QFileInfo(into).fileName() == name ? into : QDir(folder).filePath(name);
     QString data = QFileInfo::exists(temporary) ? temporary : QString();
     if (data.isEmpty()) {
-        const QFileInfoList parts = QFileInfo(temporary).dir()
-                                        .entryInfoList({u'.' + name + u".part-*"_s},
-                                                       QDir::Files | QDir::Hidden | QDir::System);
+        const QFileInfoList parts = QFileInfo(temporary).dir().entryInfoList(
+            {u'.' + name + u".part-*"_s}, QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &part : parts) {
             if (part.size() > 0)
                 data = part.filePath();

@@ -45,7 +45,7 @@ struct TServeEvent {
                   // added and removed when it replaced one
         // The program that came in is the one stored under its name: File, Bytes
         Unchanged,
-        Backup,   // an existing file was moved aside first: File its new name
+        Backup, // an existing file was moved aside first: File its new name
         // A program that is not whole (cut short, or its folder could not take it) was kept
         // apart: File where, Bytes, Text why
         Incomplete,

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/window/RSMachinePanel.h"
 #include "app/window/RSMain.h"
 #include "app/window/RSPCPanel.h"
 #include "tests/WidgetTest.h"
-#include "app/window/RSMachinePanel.h"
 
 // The main window's two panels, found by their object names.
 inline TPCPanel *PC(const TFMain &window)

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "lang/RSTranslator.h"
 #include "lang/RSLng.h"
+#include "lang/RSTranslator.h"
 #include "tests/Captions.h"
 #include "tests/DefaultTexts.h"
 #include "tests/WhenModal.h"

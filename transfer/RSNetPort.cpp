@@ -60,8 +60,7 @@ TNetComPort::~TNetComPort()
 
 int TNetComPort::InFlightBytes(const TComSettings &settings)
 {
-    const double bytesPerS =
-        settings.BaudRate / FrameBits(settings);
+    const double bytesPerS = settings.BaudRate / FrameBits(settings);
     return std::max(MinInFlight, int(std::ceil(bytesPerS * InFlightMs / 1000.0)));
 }
 

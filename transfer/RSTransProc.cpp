@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <unistd.h>

@@ -1,5 +1,7 @@
 #include "app/window/RSTransferController.h"
 
+#include "app/window/RSMachinePanel.h"
+#include "app/window/RSTransferFiles.h"
 #include "config/RSCfgext.h"
 #include "config/RSCfgmng.h"
 #include "history/RSHistory.h"
@@ -8,8 +10,6 @@
 #include "log/RSLog.h"
 #include "platform/ErrorReport.h"
 #include "platform/TextFile.h"
-#include "app/window/RSMachinePanel.h"
-#include "app/window/RSTransferFiles.h"
 
 #include <QAction>
 #include <QApplication>

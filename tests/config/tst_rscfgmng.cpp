@@ -766,8 +766,8 @@ private slots:
             << u"4,1,0,1,8000,0,32,50,5,.MPF"_qs << u"4,1,0,1,8000,0,32,50,5,.MPF"_qs;
         QTest::newRow("nothing") << QString() << u"0,0,1,1,9999,3,64,200,10,.NC"_qs;
         QTest::newRow("the first two") << u"7,1"_qs << u"7,1,1,1,9999,3,64,200,10,.NC"_qs;
-        QTest::newRow("out of range") << u"-1,2,x,1,10000,3601,0,10001,1001,NC"_qs
-                                      << u"0,0,1,1,9999,3,64,200,10,.NC"_qs;
+        QTest::newRow("out of range")
+            << u"-1,2,x,1,10000,3601,0,10001,1001,NC"_qs << u"0,0,1,1,9999,3,64,200,10,.NC"_qs;
         QTest::newRow("blanks") << u" 5 , 1 ,0,0, 12 ,9, 8 , 3 , 2 , .nc "_qs
                                 << u"5,1,0,0,12,9,8,3,2,.nc"_qs;
         QTest::newRow("the extension takes the rest of the line")

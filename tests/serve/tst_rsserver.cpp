@@ -43,7 +43,6 @@ const QByteArray Program = "%\r\nO1234\r\n(FLANGE)\r\nG0 X0 Y0\r\nN100 G1 X10\r\
 // Written without blanks, as most controls and CAM posts write programs.
 const QByteArray Packed = "%\r\nO2222\r\nG21G90\r\nN10G0X0.\r\nN500G1X10.\r\nM30\r\n%\r\n";
 
-
 } // namespace
 
 class TstRsServer : public QObject

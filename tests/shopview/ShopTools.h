@@ -4,9 +4,9 @@
 // of its own on a free loopback port and a subscriber of it.
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QEventLoop>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

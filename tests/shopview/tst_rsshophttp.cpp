@@ -1,9 +1,9 @@
 // The HTTP front of the shop view: who may read it (the token rules), what it answers (JSON of
 // a program punched by a virtual CNC, metrics Prometheus accepts), and what it refuses (a
 // request past its bounds, a client that takes too long).
+#include "serve/RSShopState.h"
 #include "shopview/RSShopHttp.h"
 #include "shopview/RSShopPage.h"
-#include "serve/RSShopState.h"
 #include "shopview/RSShopView.h"
 #include "tests/shopview/WatchedShop.h"
 

@@ -1,8 +1,8 @@
 // The shop's events on a real MQTT broker (mosquitto on a loopback port of the test's own):
 // states retained and events as they come, a broker that goes away during a transfer without
 // touching it, and the server's last will when it is killed.
-#include "shopview/RSShopMqtt.h"
 #include "serve/RSShopState.h"
+#include "shopview/RSShopMqtt.h"
 #include "shopview/RSShopView.h"
 #include "tests/DefaultTexts.h"
 #include "tests/TestFiles.h"

@@ -1,7 +1,7 @@
 // The shop's state as its watchers see it: rows fed by the server's signals, the bounded
 // history, and the JSON and metrics made of them (the metrics checked by Prometheus' own tool).
-#include "shopview/RSShopFormat.h"
 #include "serve/RSShopState.h"
+#include "shopview/RSShopFormat.h"
 #include "tests/shopview/ShopTools.h"
 
 #include <QJsonArray>

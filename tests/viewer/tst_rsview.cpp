@@ -1,5 +1,5 @@
-#include "lang/RSTranslator.h"
 #include "lang/RSLng.h"
+#include "lang/RSTranslator.h"
 #include "platform/Error.h"
 #include "tests/ErrorReports.h"
 #include "tests/TestFiles.h"

@@ -946,8 +946,12 @@ void TestRSCli::errors_data()
         << QStringList{u"serve"_s, u"-m"_s, u"Mill"_s, u"--http"_s, u"0.0.0.0:8080"_s}
         << QByteArray("Mill") << ExitUsage << u"needs an access token (--http-token-file)"_s;
     QTest::newRow("serve a page with a missing token file")
-        << QStringList{u"serve"_s, u"-m"_s, u"Mill"_s, u"--http=0.0.0.0:8080"_s,
-                       u"--http-token-file"_s, u"none.token"_s}
+        << QStringList{u"serve"_s,
+                       u"-m"_s,
+                       u"Mill"_s,
+                       u"--http=0.0.0.0:8080"_s,
+                       u"--http-token-file"_s,
+                       u"none.token"_s}
         << QByteArray("Mill") << ExitUsage << u"none.token cannot be read"_s;
     QTest::newRow("serve to no MQTT address")
         << QStringList{u"serve"_s, u"-m"_s, u"Mill"_s, u"--mqtt"_s, u"http://broker"_s}
